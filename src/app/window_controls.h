@@ -1,0 +1,69 @@
+#pragma once
+
+#include "scenario/bitmap.h"
+
+#include <cstdint>
+#include <string>
+
+namespace pavo {
+
+// The window's controls as the plain-C++ parts of the program see them.
+// TForm1 implements them with Qt widgets; tests implement them with fakes.
+
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+class ImagePane {
+public:
+    virtual ~ImagePane() = default;
+    virtual void SetVisible(bool visible) = 0;
+    // Moves the pane behind every other control of the window.
+    virtual void SendToBack() = 0;
+    virtual void SetPicture(Bitmap picture) = 0;
+};
+
+class TextLine {
+public:
+    virtual ~TextLine() = default;
+    // The text as the scenario holds it: CP932 bytes.
+    virtual void SetText(const std::string& cp932) = 0;
+    virtual void SetFontColor(Rgb colour) = 0;
+};
+
+class MenuItem {
+public:
+    virtual ~MenuItem() = default;
+    virtual void SetEnabled(bool enabled) = 0;
+};
+
+class Timer {
+public:
+    virtual ~Timer() = default;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual bool Enabled() const = 0;
+    virtual void SetInterval(std::uint32_t milliseconds) = 0;
+    virtual std::uint32_t Interval() const = 0;
+};
+
+// Modal boxes with a single OK button; texts are UTF-8.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual void InformationBox(const std::string& text) = 0;
+    virtual void CustomBox(const std::string& text) = 0;
+    virtual void ErrorBox(const std::string& text) = 0;
+};
+
+class ProcessEnd {
+public:
+    virtual ~ProcessEnd() = default;
+    // Ends the process with exit status 0 after the usual clean-up.
+    // Implementations throw ProcessExit so that the running handler stops here.
+    [[noreturn]] virtual void EndProcess() = 0;
+};
+
+} // namespace pavo

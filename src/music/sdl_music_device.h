@@ -1,0 +1,31 @@
+#pragma once
+
+#include "music/media_device.h"
+
+#include <memory>
+
+namespace pavo {
+
+// The music device on SDL2_mixer (audio only).
+class SdlMusicDevice final : public MediaDevice {
+public:
+    SdlMusicDevice();
+    ~SdlMusicDevice() override;
+    SdlMusicDevice(const SdlMusicDevice&) = delete;
+    SdlMusicDevice& operator=(const SdlMusicDevice&) = delete;
+
+    void Open(const std::filesystem::path& file) override;
+    bool IsOpen() const override;
+    void Play() override;
+    void Stop() override;
+    void Rewind() override;
+    std::int32_t Position() override;
+    std::int32_t Length() override;
+    void Close() override;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace pavo

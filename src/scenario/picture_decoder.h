@@ -1,0 +1,28 @@
+#pragma once
+
+#include "scenario/bitmap.h"
+
+#include <memory>
+#include <string>
+
+namespace pavo {
+
+// The picture decoder of one ShowPage call: loading reads the whole file and
+// its header, converting decodes it into a bitmap.
+class PictureDecoder {
+public:
+    virtual ~PictureDecoder() = default;
+    // `picture_line` is the scenario line; the file is "data\" + that line.
+    // Throws when the file is missing, unreadable or has no valid JPEG header.
+    virtual void Load(const std::string& picture_line) = 0;
+    // Throws JpegError on a fatal decoder fault (an empty file is one).
+    virtual Bitmap Convert() = 0;
+};
+
+class PictureDecoderFactory {
+public:
+    virtual ~PictureDecoderFactory() = default;
+    virtual std::unique_ptr<PictureDecoder> MakeDecoder() = 0;
+};
+
+} // namespace pavo
