@@ -1,0 +1,748 @@
+#include "scenario/jpeg_picture.h"
+
+#include "app/program_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+// Every picture is made here with libjpeg's compressor; no fixture files.
+
+namespace {
+
+using pavo::Bitmap;
+using pavo::JpegError;
+using pavo::JpegPicture;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Rgb {
+    int r, g, b;
+};
+
+const Rgb kRed{255, 0, 0};
+const Rgb kBlue{0, 0, 255};
+
+struct CompressOptions {
+    int quality = 90;
+    bool progressive = false;
+    bool arithmetic = false;
+    // For 4-component input: which colour space the file stores, and whether
+    // it carries an Adobe APP14 marker.
+    J_COLOR_SPACE file_space = JCS_UNKNOWN; // UNKNOWN: libjpeg's default for the input
+    bool adobe_marker = true;
+};
+
+// Compresses `samples` (width * height * components, row by row).
+Bytes Compress(int width, int height, int components, J_COLOR_SPACE in_space,
+               const std::vector<std::uint8_t>& samples, const CompressOptions& options = {})
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = in_space;
+    jpeg_set_defaults(&cinfo);
+    if (options.file_space != JCS_UNKNOWN) {
+        jpeg_set_colorspace(&cinfo, options.file_space);
+    }
+    if (components == 4) {
+        cinfo.write_Adobe_marker = options.adobe_marker ? TRUE : FALSE;
+    }
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
+    if (options.progressive) {
+        jpeg_simple_progression(&cinfo);
+    }
+    cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
+    jpeg_start_compress(&cinfo, TRUE);
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * components;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPLE*>(samples.data() + cinfo.next_scanline * row_bytes);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+// An RGB picture whose colour at (x, y) is `colour(x, y)`.
+Bytes RgbPicture(int width, int height, const std::function<Rgb(int, int)>& colour,
+                 const CompressOptions& options = {})
+{
+    std::vector<std::uint8_t> samples;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = colour(x, y);
+            samples.push_back(static_cast<std::uint8_t>(c.r));
+            samples.push_back(static_cast<std::uint8_t>(c.g));
+            samples.push_back(static_cast<std::uint8_t>(c.b));
+        }
+    }
+    return Compress(width, height, 3, JCS_RGB, samples, options);
+}
+
+// Red left half, blue right half.
+Bytes RedBluePicture(int width, int height, const CompressOptions& options = {})
+{
+    return RgbPicture(width, height, [width](int x, int) { return x < width / 2 ? kRed : kBlue; },
+                      options);
+}
+
+// Four vertical bands of grey levels 0, 85, 170 and 255.
+const int kGreyLevels[4] = {0, 85, 170, 255};
+
+Bytes GreyBandsPicture(int width, int height)
+{
+    std::vector<std::uint8_t> samples;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            samples.push_back(static_cast<std::uint8_t>(kGreyLevels[x * 4 / width]));
+        }
+    }
+    return Compress(width, height, 1, JCS_GRAYSCALE, samples);
+}
+
+// A busy picture (large scan data), for truncation and corruption tests.
+Bytes NoisyPicture(int width, int height)
+{
+    std::mt19937 random(12345);
+    return RgbPicture(width, height, [&random](int x, int y) {
+        const int noise = static_cast<int>(random() % 64);
+        return Rgb{(x * 3 + noise) & 255, (y * 5 + noise) & 255, (x + y + noise) & 255};
+    });
+}
+
+// The offset of marker 0xFF `code` in a JPEG written by libjpeg (its headers
+// hold no 0xFF bytes before the scan data), or npos.
+std::size_t FindMarkerFrom(const Bytes& jpeg, std::uint8_t code, std::size_t from)
+{
+    for (std::size_t i = from; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == code) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+std::size_t FindMarker(const Bytes& jpeg, std::uint8_t code)
+{
+    return FindMarkerFrom(jpeg, code, 0);
+}
+
+std::size_t FindFrameHeader(const Bytes& jpeg)
+{
+    for (std::uint8_t code : {0xC0, 0xC1, 0xC2, 0xC9, 0xCA}) {
+        const std::size_t at = FindMarker(jpeg, code);
+        if (at != std::string::npos) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
+// Sets the frame header's declared size. Layout after the marker: length (2),
+// precision (1), height (2), width (2).
+void PatchDimensions(Bytes& jpeg, int width, int height)
+{
+    const std::size_t sof = FindFrameHeader(jpeg);
+    ASSERT_NE(sof, std::string::npos);
+    jpeg[sof + 5] = static_cast<std::uint8_t>(height >> 8);
+    jpeg[sof + 6] = static_cast<std::uint8_t>(height & 0xFF);
+    jpeg[sof + 7] = static_cast<std::uint8_t>(width >> 8);
+    jpeg[sof + 8] = static_cast<std::uint8_t>(width & 0xFF);
+}
+
+Rgb PixelAt(const Bitmap& bitmap, int x, int y)
+{
+    const std::size_t row = static_cast<std::size_t>(y) * bitmap.stride;
+    if (bitmap.format == Bitmap::Format::Rgb24) {
+        const std::uint8_t* p = bitmap.pixels.data() + row + static_cast<std::size_t>(x) * 3;
+        return Rgb{p[0], p[1], p[2]};
+    }
+    const std::uint8_t index = bitmap.pixels[row + static_cast<std::size_t>(x)];
+    EXPECT_LT(index, bitmap.palette.size());
+    if (index >= bitmap.palette.size()) {
+        return Rgb{-1000, -1000, -1000};
+    }
+    const std::uint32_t entry = bitmap.palette[index];
+    return Rgb{static_cast<int>((entry >> 16) & 0xFF), static_cast<int>((entry >> 8) & 0xFF),
+               static_cast<int>(entry & 0xFF)};
+}
+
+::testing::AssertionResult Near(const Rgb& actual, const Rgb& expected, int tolerance)
+{
+    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance
+        && std::abs(actual.b - expected.b) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+        << "got (" << actual.r << ", " << actual.g << ", " << actual.b << "), expected ("
+        << expected.r << ", " << expected.g << ", " << expected.b << ") within " << tolerance;
+}
+
+void ExpectWellFormed(const Bitmap& bitmap, int width, int height)
+{
+    EXPECT_EQ(bitmap.width, width);
+    EXPECT_EQ(bitmap.height, height);
+    EXPECT_EQ(bitmap.stride % 4, 0);
+    const int pixel_bytes = bitmap.format == Bitmap::Format::Rgb24 ? 3 : 1;
+    EXPECT_GE(bitmap.stride, width * pixel_bytes);
+    EXPECT_LT(bitmap.stride, width * pixel_bytes + 4);
+    EXPECT_EQ(bitmap.pixels.size(), static_cast<std::size_t>(bitmap.stride) * height);
+    if (bitmap.format == Bitmap::Format::Indexed8) {
+        EXPECT_GT(bitmap.palette.size(), 0u);
+        EXPECT_LE(bitmap.palette.size(), 236u);
+        for (std::uint32_t entry : bitmap.palette) {
+            EXPECT_EQ(entry >> 24, 0xFFu);
+        }
+    } else {
+        EXPECT_TRUE(bitmap.palette.empty());
+    }
+}
+
+// Each red-blue picture check: the halves' colours, away from the edge.
+void ExpectRedBlue(const Bitmap& bitmap, int tolerance)
+{
+    const int w = bitmap.width;
+    const int h = bitmap.height;
+    for (int y : {1, h / 2, h - 2}) {
+        EXPECT_TRUE(Near(PixelAt(bitmap, 2, y), kRed, tolerance)) << "y " << y;
+        EXPECT_TRUE(Near(PixelAt(bitmap, w / 2 - 6, y), kRed, tolerance)) << "y " << y;
+        EXPECT_TRUE(Near(PixelAt(bitmap, w / 2 + 6, y), kBlue, tolerance)) << "y " << y;
+        EXPECT_TRUE(Near(PixelAt(bitmap, w - 2, y), kBlue, tolerance)) << "y " << y;
+    }
+}
+
+// The code of the JpegError that `action` throws, or -1 if it throws none.
+int JpegErrorCode(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const JpegError& error) {
+        return error.code();
+    }
+    return -1;
+}
+
+int LoadErrorCode(const Bytes& bytes)
+{
+    return JpegErrorCode([&bytes] {
+        JpegPicture picture;
+        picture.Load(bytes);
+    });
+}
+
+int ConvertErrorCode(const Bytes& bytes, bool quantize_all = false)
+{
+    JpegPicture picture;
+    picture.Load(bytes);
+    JpegPicture::ConvertOptions options;
+    options.quantize_all = quantize_all;
+    return JpegErrorCode([&] { (void)picture.Convert(options); });
+}
+
+Bitmap Decode(const Bytes& bytes, bool quantize_all = false)
+{
+    JpegPicture picture;
+    picture.Load(bytes);
+    JpegPicture::ConvertOptions options;
+    options.quantize_all = quantize_all;
+    return picture.Convert(options);
+}
+
+} // namespace
+
+TEST(JpegPicture, ColourPictureDecodesToRgb24)
+{
+    JpegPicture picture;
+    picture.Load(RedBluePicture(63, 40));
+    EXPECT_EQ(picture.width(), 63);
+    EXPECT_EQ(picture.height(), 40);
+
+    const Bitmap bitmap = picture.Convert();
+    EXPECT_EQ(bitmap.format, Bitmap::Format::Rgb24);
+    ExpectWellFormed(bitmap, 63, 40);
+    EXPECT_EQ(bitmap.stride, 192);
+    ExpectRedBlue(bitmap, 24);
+}
+
+TEST(JpegPicture, StrideIsAMultipleOfFourForEveryWidth)
+{
+    for (int width = 1; width <= 9; ++width) {
+        const Bitmap rgb = Decode(RedBluePicture(width, 3));
+        ExpectWellFormed(rgb, width, 3);
+        const Bitmap indexed = Decode(RedBluePicture(width, 3), true);
+        ExpectWellFormed(indexed, width, 3);
+        EXPECT_EQ(indexed.stride, (width + 3) / 4 * 4);
+    }
+}
+
+TEST(JpegPicture, PaddingBytesAreZero)
+{
+    const Bitmap bitmap = Decode(RedBluePicture(63, 16));
+    for (int y = 0; y < bitmap.height; ++y) {
+        for (int i = 63 * 3; i < bitmap.stride; ++i) {
+            EXPECT_EQ(bitmap.pixels[static_cast<std::size_t>(y) * bitmap.stride + i], 0);
+        }
+    }
+}
+
+TEST(JpegPicture, GreyscaleIsQuantizedToIndexed8WithTheRightGreys)
+{
+    JpegPicture picture;
+    picture.Load(GreyBandsPicture(65, 20));
+    EXPECT_EQ(picture.width(), 65);
+
+    const Bitmap bitmap = picture.Convert();
+    EXPECT_EQ(bitmap.format, Bitmap::Format::Indexed8);
+    ExpectWellFormed(bitmap, 65, 20);
+    EXPECT_EQ(bitmap.stride, 68);
+    for (std::uint32_t entry : bitmap.palette) {
+        EXPECT_EQ((entry >> 16) & 0xFF, entry & 0xFF);
+        EXPECT_EQ((entry >> 8) & 0xFF, entry & 0xFF);
+    }
+    for (int band = 0; band < 4; ++band) {
+        const int x = band * 65 / 4 + 8;
+        const int level = kGreyLevels[band];
+        for (int y : {2, 10, 17}) {
+            EXPECT_TRUE(Near(PixelAt(bitmap, x, y), Rgb{level, level, level}, 6))
+                << "band " << band << " y " << y;
+        }
+    }
+}
+
+TEST(JpegPicture, QuantizeAllGivesIndexed8ForAColourPicture)
+{
+    const Bitmap bitmap = Decode(RedBluePicture(64, 48), true);
+    EXPECT_EQ(bitmap.format, Bitmap::Format::Indexed8);
+    ExpectWellFormed(bitmap, 64, 48);
+    ExpectRedBlue(bitmap, 40);
+}
+
+TEST(JpegPicture, QuantizeAllKeepsAtMost236ColoursOfABusyPicture)
+{
+    const Bitmap bitmap = Decode(NoisyPicture(128, 96), true);
+    EXPECT_EQ(bitmap.format, Bitmap::Format::Indexed8);
+    ExpectWellFormed(bitmap, 128, 96);
+    EXPECT_GT(bitmap.palette.size(), 100u);
+    for (int y = 0; y < bitmap.height; ++y) {
+        for (int x = 0; x < bitmap.width; ++x) {
+            ASSERT_LT(bitmap.pixels[static_cast<std::size_t>(y) * bitmap.stride + x],
+                      bitmap.palette.size());
+        }
+    }
+}
+
+TEST(JpegPicture, ConvertCanRunTwiceWithTheSameResult)
+{
+    JpegPicture picture;
+    picture.Load(NoisyPicture(40, 30));
+    const Bitmap first = picture.Convert();
+    const Bitmap second = picture.Convert();
+    EXPECT_EQ(first.pixels, second.pixels);
+}
+
+TEST(JpegPicture, TruncatedPictureDecodesToFullSizeSilently)
+{
+    const Bytes whole = NoisyPicture(160, 120);
+    const Bitmap reference = Decode(whole);
+    const std::size_t sos = FindMarker(whole, 0xDA);
+    ASSERT_NE(sos, std::string::npos);
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(
+                                                       sos + (whole.size() - sos) / 2));
+
+    JpegPicture picture;
+    ::testing::internal::CaptureStderr();
+    picture.Load(cut);
+    Bitmap bitmap;
+    EXPECT_NO_THROW(bitmap = picture.Convert());
+    EXPECT_NO_THROW((void)picture.Convert(JpegPicture::ConvertOptions{true}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    EXPECT_EQ(bitmap.format, Bitmap::Format::Rgb24);
+    ExpectWellFormed(bitmap, 160, 120);
+    // The top rows decoded before the cut match the whole picture's.
+    for (int x = 0; x < 160; x += 7) {
+        EXPECT_TRUE(Near(PixelAt(bitmap, x, 3), PixelAt(reference, x, 3), 0)) << "x " << x;
+    }
+}
+
+TEST(JpegPicture, PictureCutRightAfterItsHeaderDecodes)
+{
+    const Bytes whole = RedBluePicture(32, 32);
+    const std::size_t sos = FindMarker(whole, 0xDA);
+    ASSERT_NE(sos, std::string::npos);
+    const std::size_t sos_length = whole[sos + 2] * 256u + whole[sos + 3];
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(sos + 2 + sos_length));
+    const Bitmap bitmap = Decode(cut);
+    ExpectWellFormed(bitmap, 32, 32);
+}
+
+TEST(JpegPicture, EmptyContentLoadsButDoesNotConvert)
+{
+    JpegPicture picture;
+    EXPECT_NO_THROW(picture.Load({}));
+    EXPECT_EQ(picture.width(), 0);
+    EXPECT_EQ(picture.height(), 0);
+    EXPECT_EQ(JpegErrorCode([&] { (void)picture.Convert(); }), JERR_INPUT_EMPTY);
+    EXPECT_EQ(JpegErrorCode([&] { (void)picture.Convert(JpegPicture::ConvertOptions{true}); }),
+              JERR_INPUT_EMPTY);
+}
+
+TEST(JpegPicture, NeverLoadedPictureDoesNotConvert)
+{
+    const JpegPicture picture;
+    EXPECT_EQ(JpegErrorCode([&] { (void)picture.Convert(); }), JERR_INPUT_EMPTY);
+}
+
+TEST(JpegPicture, TextIsNotAJpeg)
+{
+    const std::string text = "This is a scenario line, not a picture.\r\n";
+    EXPECT_EQ(LoadErrorCode(Bytes(text.begin(), text.end())), JERR_NO_SOI);
+    EXPECT_EQ(LoadErrorCode(Bytes{'x'}), JERR_NO_SOI);
+}
+
+TEST(JpegPicture, PngIsNotAJpeg)
+{
+    const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D,
+                       'I',  'H', 'D', 'R', 0,    0,    0,    1,    0, 0, 0, 1};
+    EXPECT_EQ(LoadErrorCode(png), JERR_NO_SOI);
+}
+
+TEST(JpegPicture, ErrorMessageCarriesTheCode)
+{
+    try {
+        JpegPicture picture;
+        picture.Load(Bytes{'G', 'I', 'F', '8', '9', 'a'});
+        FAIL() << "no JpegError";
+    } catch (const pavo::ProgramError& error) {
+        EXPECT_EQ(std::string(error.what()), "JPEG エラー #" + std::to_string(JERR_NO_SOI));
+    }
+}
+
+TEST(JpegPicture, EveryHeaderCutShortIsAnError)
+{
+    const Bytes whole = RedBluePicture(16, 16);
+    const std::size_t sos = FindMarker(whole, 0xDA);
+    ASSERT_NE(sos, std::string::npos);
+    const std::size_t sos_end = sos + 2 + (whole[sos + 2] * 256u + whole[sos + 3]);
+    // Every cut before the last component's table selectors in the
+    // start-of-scan header fails at Load.
+    for (std::size_t length = 1; length < sos_end - 4; ++length) {
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        const int code = LoadErrorCode(cut);
+        EXPECT_GT(code, 0) << "cut at " << length;
+        EXPECT_LT(code, JMSG_LASTMSGCODE) << "cut at " << length;
+    }
+    // In the last four bytes, the fake end-of-image marker (0xFF 0xD9) stands
+    // in for table selectors and spectral parameters, which libjpeg checks
+    // only when decoding starts (or merely warns about): such a cut may load,
+    // and then converts to a full-size picture or fails with JpegError.
+    for (std::size_t length = sos_end - 4; length < sos_end; ++length) {
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        JpegPicture picture;
+        try {
+            picture.Load(cut);
+            ExpectWellFormed(picture.Convert(), 16, 16);
+        } catch (const JpegError& error) {
+            EXPECT_GT(error.code(), 0) << "cut at " << length;
+        }
+    }
+    // SOI alone: a datastream without an image.
+    EXPECT_EQ(LoadErrorCode(Bytes(whole.begin(), whole.begin() + 2)), JERR_NO_IMAGE);
+}
+
+TEST(JpegPicture, FailedLoadKeepsThePreviousPicture)
+{
+    JpegPicture picture;
+    picture.Load(RedBluePicture(20, 10));
+    EXPECT_EQ(LoadErrorCode(Bytes{'n', 'o'}), JERR_NO_SOI);
+    EXPECT_THROW(picture.Load(Bytes{'n', 'o'}), JpegError);
+    EXPECT_EQ(picture.width(), 20);
+    EXPECT_EQ(picture.height(), 10);
+    ExpectWellFormed(picture.Convert(), 20, 10);
+}
+
+TEST(JpegPicture, HugeDeclaredDimensionsAreRefused)
+{
+    for (bool progressive : {false, true}) {
+        CompressOptions options;
+        options.progressive = progressive;
+        Bytes jpeg = RedBluePicture(16, 16, options);
+        PatchDimensions(jpeg, 65000, 65000);
+
+        JpegPicture picture;
+        picture.Load(jpeg); // the header itself is valid
+        EXPECT_EQ(picture.width(), 65000);
+        EXPECT_EQ(picture.height(), 65000);
+        EXPECT_EQ(ConvertErrorCode(jpeg), JERR_OUT_OF_MEMORY) << "progressive " << progressive;
+        EXPECT_EQ(ConvertErrorCode(jpeg, true), JERR_OUT_OF_MEMORY) << "progressive " << progressive;
+    }
+}
+
+TEST(JpegPicture, HugeGreyscaleDimensionsAreRefused)
+{
+    Bytes jpeg = GreyBandsPicture(16, 16);
+    PatchDimensions(jpeg, 65000, 65000);
+    EXPECT_EQ(ConvertErrorCode(jpeg), JERR_OUT_OF_MEMORY);
+}
+
+TEST(JpegPicture, DimensionsBeyondLibjpegsLimitAreRefusedAtLoad)
+{
+    Bytes jpeg = RedBluePicture(16, 16);
+    PatchDimensions(jpeg, 65535, 65535);
+    EXPECT_EQ(LoadErrorCode(jpeg), JERR_IMAGE_TOO_BIG);
+}
+
+TEST(JpegPicture, ZeroDimensionsAreAnError)
+{
+    Bytes jpeg = RedBluePicture(16, 16);
+    PatchDimensions(jpeg, 0, 16);
+    EXPECT_EQ(LoadErrorCode(jpeg), JERR_EMPTY_IMAGE);
+}
+
+TEST(JpegPicture, ProgressivePictureDecodes)
+{
+    CompressOptions options;
+    options.progressive = true;
+    const Bytes jpeg = RedBluePicture(64, 48, options);
+    ASSERT_NE(FindMarker(jpeg, 0xC2), std::string::npos);
+    const Bitmap bitmap = Decode(jpeg);
+    EXPECT_EQ(bitmap.format, Bitmap::Format::Rgb24);
+    ExpectWellFormed(bitmap, 64, 48);
+    ExpectRedBlue(bitmap, 24);
+    ExpectRedBlue(Decode(jpeg, true), 40);
+}
+
+// For each scan, the offset halfway through its entropy-coded data.
+std::vector<std::size_t> ScanDataMiddles(const Bytes& jpeg)
+{
+    std::vector<std::size_t> middles;
+    std::size_t at = 0;
+    while ((at = FindMarkerFrom(jpeg, 0xDA, at)) != std::string::npos) {
+        const std::size_t data = at + 2 + (jpeg[at + 2] * 256u + jpeg[at + 3]);
+        std::size_t end = data;
+        // Entropy-coded data ends at the first 0xFF not followed by a stuffed
+        // zero or a restart marker.
+        while (end + 1 < jpeg.size()
+               && !(jpeg[end] == 0xFF && jpeg[end + 1] != 0x00
+                    && !(jpeg[end + 1] >= 0xD0 && jpeg[end + 1] <= 0xD7))) {
+            ++end;
+        }
+        if (end > data + 1) {
+            middles.push_back(data + (end - data) / 2);
+        }
+        at = end;
+    }
+    return middles;
+}
+
+TEST(JpegPicture, ProgressivePictureCutInAnyScanDecodes)
+{
+    CompressOptions options;
+    options.progressive = true;
+    const Bytes whole = RgbPicture(64, 48, [](int x, int y) { return Rgb{x * 4, y * 5, (x * y) & 255}; },
+                                   options);
+    const std::vector<std::size_t> middles = ScanDataMiddles(whole);
+    EXPECT_GE(middles.size(), 5u);
+    for (std::size_t middle : middles) {
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(middle));
+        Bitmap bitmap;
+        EXPECT_NO_THROW(bitmap = Decode(cut)) << "cut at " << middle;
+        ExpectWellFormed(bitmap, 64, 48);
+    }
+}
+
+TEST(JpegPicture, ArithmeticCodedPictureDecodes)
+{
+    CompressOptions options;
+    options.arithmetic = true;
+    const Bytes jpeg = RedBluePicture(64, 48, options);
+    ASSERT_NE(FindMarker(jpeg, 0xC9), std::string::npos);
+    const Bitmap bitmap = Decode(jpeg);
+    ExpectWellFormed(bitmap, 64, 48);
+    ExpectRedBlue(bitmap, 24);
+}
+
+TEST(JpegPicture, ProgressiveArithmeticCodedPictureDecodes)
+{
+    CompressOptions options;
+    options.progressive = true;
+    options.arithmetic = true;
+    const Bytes jpeg = RedBluePicture(64, 48, options);
+    ASSERT_NE(FindMarker(jpeg, 0xCA), std::string::npos);
+    const Bitmap bitmap = Decode(jpeg);
+    ExpectWellFormed(bitmap, 64, 48);
+    ExpectRedBlue(bitmap, 24);
+}
+
+TEST(JpegPicture, TwelveBitPictureIsRefused)
+{
+    // libjpeg62-turbo is built for 8-bit samples: a 12-bit frame header
+    // (extended sequential, SOF1) fails at Load with JERR_BAD_PRECISION.
+    Bytes jpeg = RedBluePicture(16, 16);
+    const std::size_t sof = FindMarker(jpeg, 0xC0);
+    ASSERT_NE(sof, std::string::npos);
+    jpeg[sof + 1] = 0xC1;
+    jpeg[sof + 4] = 12;
+    EXPECT_EQ(LoadErrorCode(jpeg), JERR_BAD_PRECISION);
+}
+
+TEST(JpegPicture, LosslessPictureIsRefused)
+{
+    Bytes jpeg = RedBluePicture(16, 16);
+    const std::size_t sof = FindMarker(jpeg, 0xC0);
+    ASSERT_NE(sof, std::string::npos);
+    jpeg[sof + 1] = 0xC3;
+    EXPECT_EQ(LoadErrorCode(jpeg), JERR_SOF_UNSUPPORTED);
+}
+
+// CMYK samples of red (left half) and blue (right half); `inverted` stores
+// them as Adobe Photoshop does (255 = no ink).
+std::vector<std::uint8_t> RedBlueCmyk(int width, int height, bool inverted)
+{
+    std::vector<std::uint8_t> samples;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // red = magenta + yellow; blue = cyan + magenta; no black.
+            const std::uint8_t ink[4] = {
+                static_cast<std::uint8_t>(x < width / 2 ? 0 : 255), 255,
+                static_cast<std::uint8_t>(x < width / 2 ? 255 : 0), 0};
+            for (std::uint8_t v : ink) {
+                samples.push_back(inverted ? static_cast<std::uint8_t>(255 - v) : v);
+            }
+        }
+    }
+    return samples;
+}
+
+TEST(JpegPicture, AdobeCmykPictureDecodesToRgb)
+{
+    // libjpeg's compressor writes an Adobe marker for CMYK: the inks are taken
+    // as inverted, as in Photoshop files.
+    const Bytes jpeg = Compress(64, 48, 4, JCS_CMYK, RedBlueCmyk(64, 48, true));
+    ASSERT_NE(FindMarker(jpeg, 0xEE), std::string::npos);
+    const Bitmap bitmap = Decode(jpeg);
+    EXPECT_EQ(bitmap.format, Bitmap::Format::Rgb24);
+    ExpectWellFormed(bitmap, 64, 48);
+    ExpectRedBlue(bitmap, 24);
+}
+
+TEST(JpegPicture, PlainCmykPictureDecodesToRgb)
+{
+    CompressOptions options;
+    options.adobe_marker = false;
+    const Bytes jpeg = Compress(64, 48, 4, JCS_CMYK, RedBlueCmyk(64, 48, false), options);
+    ASSERT_EQ(FindMarker(jpeg, 0xEE), std::string::npos);
+    const Bitmap bitmap = Decode(jpeg);
+    ExpectWellFormed(bitmap, 64, 48);
+    ExpectRedBlue(bitmap, 24);
+}
+
+TEST(JpegPicture, YcckPictureDecodesToRgb)
+{
+    CompressOptions options;
+    options.file_space = JCS_YCCK;
+    const Bytes jpeg = Compress(64, 48, 4, JCS_CMYK, RedBlueCmyk(64, 48, true), options);
+    const Bitmap bitmap = Decode(jpeg);
+    ExpectWellFormed(bitmap, 64, 48);
+    ExpectRedBlue(bitmap, 24);
+}
+
+TEST(JpegPicture, CmykPictureQuantizes)
+{
+    const Bytes jpeg = Compress(64, 48, 4, JCS_CMYK, RedBlueCmyk(64, 48, true));
+    const Bitmap bitmap = Decode(jpeg, true);
+    EXPECT_EQ(bitmap.format, Bitmap::Format::Indexed8);
+    ExpectWellFormed(bitmap, 64, 48);
+    ExpectRedBlue(bitmap, 40);
+}
+
+TEST(JpegPicture, TruncatedCmykPictureDecodes)
+{
+    const Bytes whole = Compress(64, 48, 4, JCS_CMYK, RedBlueCmyk(64, 48, true));
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 3 / 4));
+    ExpectWellFormed(Decode(cut), 64, 48);
+}
+
+TEST(JpegPicture, RgbStoredPictureDecodes)
+{
+    // An Adobe-marked file that stores RGB rather than YCbCr.
+    CompressOptions options;
+    options.file_space = JCS_RGB;
+    const Bytes jpeg = RedBluePicture(64, 48, options);
+    const Bitmap bitmap = Decode(jpeg);
+    ExpectWellFormed(bitmap, 64, 48);
+    ExpectRedBlue(bitmap, 24);
+}
+
+TEST(JpegPicture, PictureOfUnknownColourSpaceFailsCleanly)
+{
+    // Two components: libjpeg cannot convert them to RGB.
+    const std::vector<std::uint8_t> samples(16 * 16 * 2, 100);
+    const Bytes jpeg = Compress(16, 16, 2, JCS_UNKNOWN, samples);
+    JpegPicture picture;
+    picture.Load(jpeg);
+    EXPECT_EQ(picture.width(), 16);
+    EXPECT_EQ(ConvertErrorCode(jpeg), JERR_CONVERSION_NOTIMPL);
+    EXPECT_EQ(ConvertErrorCode(jpeg, true), JERR_CONVERSION_NOTIMPL);
+}
+
+TEST(JpegPicture, DamagedPicturesDecodeOrFailWithJpegError)
+{
+    CompressOptions progressive;
+    progressive.progressive = true;
+    const Bytes originals[] = {NoisyPicture(48, 40), RgbPicture(48, 40, [](int x, int y) {
+                                   return Rgb{x * 5, y * 6, 128};
+                               }, progressive), GreyBandsPicture(40, 24)};
+    std::mt19937 random(2024);
+    ::testing::internal::CaptureStderr();
+    for (const Bytes& original : originals) {
+        for (int round = 0; round < 150; ++round) {
+            Bytes damaged = original;
+            const int flips = 1 + static_cast<int>(random() % 8);
+            for (int i = 0; i < flips; ++i) {
+                damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+            }
+            JpegPicture picture;
+            try {
+                picture.Load(damaged);
+            } catch (const JpegError&) {
+                continue;
+            }
+            if (static_cast<long>(picture.width()) * picture.height() > 1'000'000) {
+                continue; // a damaged size: keep the test fast
+            }
+            for (bool quantize_all : {false, true}) {
+                try {
+                    const Bitmap bitmap = picture.Convert(JpegPicture::ConvertOptions{quantize_all});
+                    EXPECT_EQ(bitmap.width, picture.width());
+                    EXPECT_EQ(bitmap.height, picture.height());
+                    EXPECT_EQ(bitmap.pixels.size(),
+                              static_cast<std::size_t>(bitmap.stride) * bitmap.height);
+                } catch (const JpegError& error) {
+                    EXPECT_GT(error.code(), 0);
+                    EXPECT_LT(error.code(), JMSG_LASTMSGCODE);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
