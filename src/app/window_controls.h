@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/program_errors.h"
 #include "scenario/bitmap.h"
 
 #include <cstdint>
@@ -61,9 +62,18 @@ public:
 class ProcessEnd {
 public:
     virtual ~ProcessEnd() = default;
-    // Ends the process with exit status 0 after the usual clean-up.
-    // Implementations throw ProcessExit so that the running handler stops here.
-    [[noreturn]] virtual void EndProcess() = 0;
+    // Ends the process with exit status 0 after the usual clean-up. Throws
+    // ProcessExit, so the running handler stops here and unwinds to the event
+    // loop, which then ends.
+    [[noreturn]] void EndProcess()
+    {
+        OnEndProcess();
+        throw ProcessExit{};
+    }
+
+protected:
+    // What must happen at once, before the running handler unwinds.
+    virtual void OnEndProcess() = 0;
 };
 
 } // namespace pavo

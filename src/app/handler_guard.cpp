@@ -1,0 +1,32 @@
+#include "app/handler_guard.h"
+
+#include "app/error_box_text.h"
+#include "app/program_errors.h"
+
+#include <exception>
+
+namespace pavo {
+
+HandlerGuard::HandlerGuard(MessageBoxes& boxes, std::function<void()> end_application)
+    : boxes_(boxes), end_application_(std::move(end_application))
+{
+}
+
+void HandlerGuard::Run(const std::function<void()>& handler)
+{
+    if (ending_) {
+        return;
+    }
+    try {
+        handler();
+    } catch (const ProcessExit&) {
+        ending_ = true;
+        end_application_();
+    } catch (const std::exception& error) {
+        boxes_.ErrorBox(error.what());
+    } catch (...) {
+        boxes_.ErrorBox({});
+    }
+}
+
+} // namespace pavo

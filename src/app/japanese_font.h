@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QFont>
+
+namespace pavo {
+
+// The stories were laid out for "ＭＳ Ｐゴシック", a proportional Japanese
+// Gothic that Linux systems do not have. Map it to the proportional Gothics
+// they do have, so that text keeps its designed width.
+void RegisterJapaneseFontSubstitutes();
+
+// The text lines' font at a character height in pixels.
+QFont DesignedFont(int pixel_size);
+
+} // namespace pavo

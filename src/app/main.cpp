@@ -1,0 +1,36 @@
+#include "app/application_title.h"
+#include "app/japanese_font.h"
+#include "app/program_errors.h"
+#include "app/qt_message_boxes.h"
+#include "app/tform1.h"
+#include "music/sdl_music_device.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <exception>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const QString title =
+        QString::fromStdString(pavo::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+    QCoreApplication::setApplicationName(title);
+    pavo::RegisterJapaneseFontSubstitutes();
+    pavo::QtMessageBoxes boxes(title);
+
+    // Every way out, errors included, ends here with status 0 after the
+    // window and its controls (the music device among them) are destroyed.
+    try {
+        pavo::TForm1::Options options;
+        options.few_colours = QGuiApplication::primaryScreen()->depth() <= 8;
+        pavo::TForm1 form(boxes, std::make_unique<pavo::SdlMusicDevice>(), std::move(options));
+        form.ShowCentred();
+        QApplication::exec();
+    } catch (const pavo::ProcessExit&) {
+    } catch (const std::exception& error) {
+        boxes.ErrorBox(error.what());
+    } catch (...) {
+        boxes.ErrorBox({});
+    }
+    return 0;
+}

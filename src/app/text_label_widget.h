@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/window_controls.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+namespace pavo {
+
+// A text line: one line, sized to its text, transparent, drawn with the '&'
+// prefix rule (a single '&' underlines the next character, "&&" shows '&').
+class TextLabelWidget final : public QWidget, public TextLine {
+    Q_OBJECT
+public:
+    explicit TextLabelWidget(QWidget* parent);
+
+    void SetText(const std::string& cp932) override;
+    void SetFontColor(Rgb colour) override;
+    void SetCaption(const QString& text);
+
+    const QString& text() const { return text_; }
+    QColor fontColor() const { return colour_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FitToText();
+
+    QString text_;
+    QColor colour_ = Qt::white;
+};
+
+} // namespace pavo

@@ -1,0 +1,273 @@
+#include "app/tform1.h"
+
+#include "app/access_keys.h"
+#include "app/japanese_font.h"
+#include "app/program_errors.h"
+#include "scenario/data_path.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMenuBar>
+#include <QScreen>
+#include <cstdio>
+
+namespace pavo {
+namespace {
+
+// The designed outer size of 652 x 536 left a client area of 644 x 490 below
+// the menu bar on the system the stories come from; the frame is the window
+// manager's here.
+constexpr QSize kClientSize(644, 490);
+constexpr std::uint32_t kDesignedPageInterval = 4000;
+constexpr std::uint32_t kLoopInterval = 10;
+constexpr int kTextPixelSize = 24; // 18 points at 96 dots per inch
+
+bool IsDoubleByteLocale()
+{
+    switch (QLocale::system().language()) {
+    case QLocale::Japanese:
+    case QLocale::Chinese:
+    case QLocale::Korean:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Gives every action of one menu level its access key.
+void AssignKeys(const std::vector<QAction*>& actions, const std::vector<std::string>& captions)
+{
+    const std::vector<char> keys = AssignAccessKeys(captions, IsDoubleByteLocale());
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        actions[i]->setText(QString::fromStdString(CaptionWithAccessKey(captions[i], keys[i])));
+    }
+}
+
+bool CanOpenForReading(const std::filesystem::path& file)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return false;
+    }
+    std::FILE* stream = std::fopen(file.c_str(), "rb");
+    if (!stream) {
+        return false;
+    }
+    std::fclose(stream);
+    return true;
+}
+
+} // namespace
+
+TForm1::TForm1(MessageBoxes& boxes, std::unique_ptr<MediaDevice> device, Options options)
+    : Image2(&canvas_),
+      Image1(&canvas_),
+      Label1(&canvas_),
+      Label2(&canvas_),
+      Label3(&canvas_),
+      MediaPlayer1(std::move(device)),
+      countdown1_([this] { guard_.Run([this] { Timer1Timer(); }); }),
+      countdown2_([this] { guard_.Run([this] { Timer2Timer(); }); }),
+      Timer1(countdown1_, kDesignedPageInterval, true),
+      Timer2(countdown2_, kLoopInterval, false),
+      boxes_(boxes),
+      guard_(boxes, options.end_application ? std::move(options.end_application) : [] { QCoreApplication::exit(0); }),
+      n18_item_(&N18),
+      n17_item_(&N17),
+      n16_item_(N16.menuAction()),
+      decoders_(JpegPicture::ConvertOptions{options.few_colours}),
+      music_(ListBox1, *MediaPlayer1, Timer1, Timer2, boxes, *this),
+      presenter_(ListBox1,
+                 PresenterControls{Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
+                                   Timer2, boxes, *this},
+                 counters, decoders_, music_),
+      bookmarks_(Timer1, boxes, counters, presenter_)
+{
+    // The designed window.
+    setWindowTitle(QStringLiteral("pavoLinde"));
+    setFont(DesignedFont(12));
+    scroll_area_.setFrameShape(QFrame::NoFrame);
+    scroll_area_.setWidgetResizable(true);
+    QPalette black = scroll_area_.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    scroll_area_.setPalette(black);
+    scroll_area_.setWidget(&canvas_);
+    setCentralWidget(&scroll_area_);
+    BuildMenu();
+    Image2.setGeometry(112, 176, 145, 49);
+    Image1.setGeometry(120, 96, 113, 41);
+    for (TextLabelWidget* label : {&Label1, &Label2, &Label3}) {
+        label->setFont(DesignedFont(kTextPixelSize));
+    }
+    Label1.move(56, 240);
+    Label1.SetCaption(QStringLiteral("Label1"));
+    Label2.move(48, 280);
+    Label2.SetCaption(QStringLiteral("Label2"));
+    Label3.move(48, 320);
+    Label3.SetCaption(QStringLiteral("Label3"));
+    for (QWidget* control : std::initializer_list<QWidget*>{&Image2, &Image1, &Label1, &Label2, &Label3}) {
+        canvas_.Track(control);
+    }
+    resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
+
+    // The start-up.
+    Timer1.SetEnabled(false);
+    Timer2.SetEnabled(false);
+    const std::filesystem::path scenario = ResolveDataPath("data.txt");
+    if (!CanOpenForReading(scenario)) {
+        boxes_.InformationBox(kScenarioMissingMessage);
+        EndProcess();
+    }
+    ListBox1.Load(ReadWholeFile(scenario, ShownDataName("data.txt")));
+    Label1.move(20, 260);
+    Label2.move(20, 320);
+    Label3.move(20, 380);
+    Image1.setGeometry(2, 0, 640, 480);
+    Image2.setGeometry(2, 0, 640, 480);
+    N18.setEnabled(true);
+    N17.setEnabled(true);
+    N16.menuAction()->setEnabled(true);
+    counters.PageNo = 1;
+    counters.SwapCount = 1;
+    ShowPage(1, PagePresenter::kStart);
+}
+
+TForm1::~TForm1()
+{
+    Timer1.SetEnabled(false);
+    Timer2.SetEnabled(false);
+    MediaPlayer1->Close();
+}
+
+void TForm1::ShowCentred()
+{
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+    const QSize window = frameGeometry().size();
+    move(std::max(0, (desktop.width() - window.width()) / 2), std::max(0, (desktop.height() - window.height()) / 2));
+    show();
+}
+
+void TForm1::BuildMenu()
+{
+    N1.setTitle(QStringLiteral("実行"));
+    N2.setTitle(QStringLiteral("ページ送り時間"));
+    N13.setTitle(QStringLiteral("ページ移動"));
+    N16.setTitle(QStringLiteral("しおり設定"));
+    QMenuBar* bar = menuBar();
+    bar->addMenu(&N1);
+    N1.addAction(&N18);
+    N1.addAction(&N21);
+    bar->addMenu(&N2);
+    QAction* intervals[] = {&N3, &N4, &N5, &N6, &N7, &N8, &N9, &N10, &N11, &N12};
+    for (QAction* item : intervals) {
+        N2.addAction(item);
+    }
+    bar->addMenu(&N13);
+    N13.addAction(&N15);
+    N13.addAction(&N14);
+    bar->addMenu(&N16);
+    N16.addAction(&N17);
+    bar->addAction(&N19);
+
+    AssignKeys({N1.menuAction(), N2.menuAction(), N13.menuAction(), N16.menuAction(), &N19},
+               {"実行", "ページ送り時間", "ページ移動", "しおり設定", "一時停止"});
+    AssignKeys({&N18, &N21}, {"開始", "終了"});
+    AssignKeys({intervals, intervals + 10},
+               {"１秒", "２秒", "３秒", "４秒", "５秒", "６秒", "７秒", "８秒", "９秒", "１０秒"});
+    AssignKeys({&N15, &N14}, {"しおり", "文頭"});
+    AssignKeys({&N17}, {"設定"});
+
+    Connect(N18, &TForm1::N18Click);
+    Connect(N21, &TForm1::N21Click);
+    Connect(N3, &TForm1::N3Click);
+    Connect(N4, &TForm1::N4Click);
+    Connect(N5, &TForm1::N5Click);
+    Connect(N6, &TForm1::N6Click);
+    Connect(N7, &TForm1::N7Click);
+    Connect(N8, &TForm1::N8Click);
+    Connect(N9, &TForm1::N9Click);
+    Connect(N10, &TForm1::N10Click);
+    Connect(N11, &TForm1::N11Click);
+    Connect(N12, &TForm1::N12Click);
+    Connect(N15, &TForm1::N15Click);
+    Connect(N14, &TForm1::N14Click);
+    Connect(N17, &TForm1::N17Click);
+    Connect(N19, &TForm1::N19Click);
+}
+
+void TForm1::Connect(QAction& action, void (TForm1::*handler)())
+{
+    connect(&action, &QAction::triggered, this, [this, handler] { guard_.Run([this, handler] { (this->*handler)(); }); });
+}
+
+void TForm1::OnEndProcess()
+{
+    Timer1.SetEnabled(false);
+    Timer2.SetEnabled(false);
+    guard_.BeginEnding();
+}
+
+void TForm1::ShowPage(std::int32_t page, std::int32_t mode)
+{
+    presenter_.ShowPage(page, mode);
+}
+
+void TForm1::SetMusic(const std::string& name, std::int32_t action)
+{
+    music_.SetMusic(name, action);
+}
+
+void TForm1::Timer1Timer()
+{
+    ++counters.PageNo;
+    ShowPage(counters.PageNo, PagePresenter::kAdvance);
+}
+
+void TForm1::Timer2Timer()
+{
+    music_.Timer2Timer();
+}
+
+void TForm1::N3Click() { Timer1.SetInterval(1000); }
+void TForm1::N4Click() { Timer1.SetInterval(2000); }
+void TForm1::N5Click() { Timer1.SetInterval(3000); }
+void TForm1::N6Click() { Timer1.SetInterval(4000); }
+void TForm1::N7Click() { Timer1.SetInterval(5000); }
+void TForm1::N8Click() { Timer1.SetInterval(6000); }
+void TForm1::N9Click() { Timer1.SetInterval(7000); }
+void TForm1::N10Click() { Timer1.SetInterval(8000); }
+void TForm1::N11Click() { Timer1.SetInterval(9000); }
+void TForm1::N12Click() { Timer1.SetInterval(10000); }
+
+void TForm1::N14Click()
+{
+    ShowPage(1, PagePresenter::kStart);
+}
+
+void TForm1::N15Click()
+{
+    bookmarks_.N15Click();
+}
+
+void TForm1::N17Click()
+{
+    bookmarks_.N17Click();
+}
+
+void TForm1::N18Click()
+{
+    Timer1.SetEnabled(true);
+}
+
+void TForm1::N19Click()
+{
+    Timer1.SetEnabled(false);
+}
+
+void TForm1::N21Click()
+{
+    EndProcess();
+}
+
+} // namespace pavo

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "app/handler_guard.h"
+#include "app/image_pane_widget.h"
+#include "app/qt_countdown.h"
+#include "app/scroll_canvas.h"
+#include "app/text_label_widget.h"
+#include "app/vcl_timer.h"
+#include "bookmark/bookmark_commands.h"
+#include "music/media_device.h"
+#include "music/music_channel.h"
+#include "scenario/page_counters.h"
+#include "scenario/page_presenter.h"
+#include "scenario/scenario_lines.h"
+#include "scenario/scenario_picture_decoder.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QScrollArea>
+#include <functional>
+#include <memory>
+
+namespace pavo {
+
+// A menu command that can be greyed: wraps a QAction (or a menu's action).
+class ActionMenuItem final : public MenuItem {
+public:
+    explicit ActionMenuItem(QAction* action) : action_(action) {}
+    void SetEnabled(bool enabled) override { action_->setEnabled(enabled); }
+
+private:
+    QAction* action_;
+};
+
+// The player's one window. It owns the controls, the counters and the menu,
+// and wires the menu commands and timers to the page presenter, the music
+// channel and the bookmark commands.
+class TForm1 final : public QMainWindow, private ProcessEnd {
+    Q_OBJECT
+public:
+    struct Options {
+        // Called when the program must end; by default it ends the event loop.
+        std::function<void()> end_application;
+        // Quantize pictures to 236 colours, as for a display of 8 bits or fewer.
+        bool few_colours = false;
+    };
+
+    // Runs the start-up: checks and loads the scenario below the current
+    // directory and shows page 1. Throws ProcessExit when the program must end
+    // before the window is shown, and passes other errors on.
+    TForm1(MessageBoxes& boxes, std::unique_ptr<MediaDevice> device, Options options);
+    ~TForm1() override;
+
+    // Shows the window centred on the desktop.
+    void ShowCentred();
+
+    void ShowPage(std::int32_t page, std::int32_t mode);
+    void SetMusic(const std::string& name, std::int32_t action);
+
+    // Event handlers.
+    void Timer1Timer();
+    void Timer2Timer();
+    void N3Click();
+    void N4Click();
+    void N5Click();
+    void N6Click();
+    void N7Click();
+    void N8Click();
+    void N9Click();
+    void N10Click();
+    void N11Click();
+    void N12Click();
+    void N14Click();
+    void N15Click();
+    void N17Click();
+    void N18Click();
+    void N19Click();
+    void N21Click();
+
+    bool Ending() const { return guard_.Ending(); }
+
+    // The controls, in creation order (the image panes and text lines also
+    // stack in this order, bottom first).
+private:
+    QScrollArea scroll_area_;
+    ScrollCanvas canvas_;
+
+public:
+    ImagePaneWidget Image2;
+    ImagePaneWidget Image1;
+    TextLabelWidget Label1;
+    TextLabelWidget Label2;
+    TextLabelWidget Label3;
+    ScenarioLines ListBox1;
+    std::unique_ptr<MediaDevice> MediaPlayer1;
+
+private:
+    QtCountdown countdown1_;
+    QtCountdown countdown2_;
+
+public:
+    VclTimer Timer1; // page clock
+    VclTimer Timer2; // music loop timer
+
+    QMenu N1;
+    QAction N18;
+    QAction N21;
+    QMenu N2;
+    QAction N3, N4, N5, N6, N7, N8, N9, N10, N11, N12;
+    QMenu N13;
+    QAction N15;
+    QAction N14;
+    QMenu N16;
+    QAction N17;
+    QAction N19;
+
+    PageCounters counters;
+
+private:
+    void OnEndProcess() override;
+    void BuildMenu();
+    void Connect(QAction& action, void (TForm1::*handler)());
+
+    MessageBoxes& boxes_;
+    HandlerGuard guard_;
+    ActionMenuItem n18_item_;
+    ActionMenuItem n17_item_;
+    ActionMenuItem n16_item_;
+    ScenarioPictureDecoderFactory decoders_;
+    MusicChannel music_;
+    PagePresenter presenter_;
+    BookmarkCommands bookmarks_;
+};
+
+inline constexpr const char* kScenarioMissingMessage = "data.txtのファイルが開けませんでした。";
+
+} // namespace pavo

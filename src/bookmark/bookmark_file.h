@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pavo {
+
+// The bookmark file holds seven digits and nothing else: the page as four
+// digits, then the image-change counter as three ("0012003" is page 12,
+// counter 3).
+
+struct BookmarkFields {
+    std::int32_t PageNo = 0;
+    std::int32_t SwapCount = 0;
+};
+
+// The file content for a position, or nothing when the page does not fit in
+// four digits. Only the counter's parity matters, so it is stored as a number
+// from 0 to 999 with the same parity.
+std::optional<std::string> FormatBookmark(std::int32_t page, std::int32_t swap_count);
+
+// Reads the page from bytes 0 to 3 and the counter from bytes 4 to 6, each
+// field on its own bytes: leading white space, one sign, then digits up to
+// the first other byte. A field without digits, or past the end, is 0.
+BookmarkFields ParseBookmark(std::string_view content);
+std::int32_t ParseBookmarkField(std::string_view field);
+
+// The first seven bytes of the file, or nothing when it cannot be read.
+std::optional<std::string> ReadBookmarkFile(const std::filesystem::path& file);
+
+// Writes `content` to a new file beside `file` and renames it over `file`
+// once every byte is on disk, so a failure never loses the old bookmark.
+// `write` is the byte writer (fwrite; tests pass failing ones).
+using ByteWriter = std::size_t (*)(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
+bool WriteBookmarkFile(const std::filesystem::path& file, std::string_view content, ByteWriter write = &std::fwrite);
+
+} // namespace pavo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/window_controls.h"
+#include "music/media_device.h"
+#include "scenario/scenario_lines.h"
+#include "scenario/sound_cues.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace pavo {
+
+// The background music: one sound at a time, repeated without end, steered
+// by the pages' sound cues: a file name starts that file from its beginning,
+// "on" leaves the music as it is, "off" stops it.
+class MusicChannel final : public SoundCues {
+public:
+    enum Action : std::int32_t { kStart = 1, kStop = 2 };
+
+    MusicChannel(const ScenarioLines& lines, MediaDevice& MediaPlayer1, Timer& Timer1, Timer& Timer2,
+                 MessageBoxes& boxes, ProcessEnd& process, std::filesystem::path base = {});
+
+    // action 1 starts the sound file "data\" + name, 2 stops the music.
+    void SetMusic(const std::string& name, std::int32_t action);
+
+    void ApplyCue(const std::string& cue) override;
+    void ApplyResumeCue(std::int32_t page) override;
+
+    // The loop timer's tick: a sound that has played to its end starts again.
+    void Timer2Timer();
+
+private:
+    void StopMusic();
+
+    const ScenarioLines& lines_;
+    MediaDevice& MediaPlayer1_;
+    Timer& Timer1_;
+    Timer& Timer2_;
+    MessageBoxes& boxes_;
+    ProcessEnd& process_;
+    std::filesystem::path base_;
+};
+
+inline constexpr const char* kSoundErrorMessage = "音声ファイル名が不正です。";
+
+} // namespace pavo

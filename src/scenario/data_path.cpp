@@ -1,0 +1,119 @@
+#include "scenario/data_path.h"
+
+#include "scenario/cp932.h"
+
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace pavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kDataFolder = "data\\";
+
+// Splits at '\' and '/'. With `cp932` set, the second byte of a two-byte
+// character is never taken for a separator (0x5C is a common second byte).
+std::vector<std::string> SplitComponents(std::string_view name, bool cp932)
+{
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (cp932 && IsCp932LeadByte(byte) && i + 1 < name.size()) {
+            parts.back() += name.substr(i, 2);
+            ++i;
+        } else if (byte == '\\' || byte == '/') {
+            parts.emplace_back();
+        } else {
+            parts.back() += static_cast<char>(byte);
+        }
+    }
+    return parts;
+}
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (fold(a[i]) != fold(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Exists(const fs::path& path)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+std::optional<std::string> FindIgnoringCase(const fs::path& folder, const std::string& component)
+{
+    std::error_code error;
+    fs::directory_iterator entries(folder.empty() ? fs::path(".") : folder, error);
+    if (error) {
+        return std::nullopt;
+    }
+    for (const auto& entry : entries) {
+        std::string name = entry.path().filename().string();
+        if (SameIgnoringAsciiCase(name, component)) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+struct Resolution {
+    fs::path path;
+    bool found = false;
+};
+
+Resolution Resolve(const std::vector<std::string>& components, const fs::path& base)
+{
+    Resolution result{base, true};
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const std::string& component = components[i];
+        if (component.empty()) {
+            // "data\" + an empty line names the folder itself.
+            continue;
+        }
+        if (result.found && !Exists(result.path / component)) {
+            if (auto match = FindIgnoringCase(result.path, component)) {
+                result.path /= *match;
+                continue;
+            }
+            result.found = false;
+        }
+        result.path /= component;
+    }
+    if (result.path.empty()) {
+        result.path = ".";
+    }
+    return result;
+}
+
+} // namespace
+
+std::string ShownDataName(std::string_view line_cp932)
+{
+    return Cp932ToUtf8(std::string(kDataFolder) + std::string(line_cp932));
+}
+
+fs::path ResolveDataPath(std::string_view line_cp932, const fs::path& base)
+{
+    const std::string name = std::string(kDataFolder) + std::string(line_cp932);
+    // Unpackers on this system write the names as UTF-8; try that form first.
+    const Resolution utf8 = Resolve(SplitComponents(Cp932ToUtf8(name), false), base);
+    if (utf8.found) {
+        return utf8.path;
+    }
+    const Resolution raw = Resolve(SplitComponents(name, true), base);
+    return raw.found ? raw.path : utf8.path;
+}
+
+} // namespace pavo

@@ -1,0 +1,33 @@
+#include "scenario/display_rules.h"
+
+namespace pavo {
+
+std::optional<Rgb> ColourForCode(const std::string& code)
+{
+    if (code == "w") {
+        return Rgb{255, 255, 255};
+    }
+    if (code == "bl") {
+        return Rgb{0, 0, 255};
+    }
+    if (code == "y") {
+        return Rgb{255, 255, 0};
+    }
+    if (code == "bk") {
+        return Rgb{0, 0, 0};
+    }
+    return std::nullopt;
+}
+
+bool IsEmptyPlaceholder(int k, const std::string& line)
+{
+    return line.size() == 1 && line[0] == static_cast<char>('0' + k);
+}
+
+bool IsDigitPlaceholder(int k, const std::string& line)
+{
+    const char digit = static_cast<char>('0' + k);
+    return line.size() == 2 && line[0] == digit && line[1] == digit;
+}
+
+} // namespace pavo

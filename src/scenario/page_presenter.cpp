@@ -1,0 +1,213 @@
+#include "scenario/page_presenter.h"
+
+#include "scenario/display_rules.h"
+
+namespace pavo {
+namespace {
+
+std::int64_t FirstLineOf(std::int32_t page)
+{
+    return 6 * (static_cast<std::int64_t>(page) - 1);
+}
+
+} // namespace
+
+PagePresenter::PagePresenter(const ScenarioLines& lines, PresenterControls controls, PageCounters& counters,
+                             PictureDecoderFactory& decoders, SoundCues& cues)
+    : lines_(lines), c_(controls), counters_(counters), decoders_(decoders), cues_(cues)
+{
+}
+
+void PagePresenter::ShowPage(std::int32_t page, std::int32_t mode)
+{
+    switch (mode) {
+    case kStart:
+        StartMode();
+        break;
+    case kAdvance:
+        AdvanceMode(page);
+        break;
+    case kResume:
+        ResumeMode(page);
+        break;
+    default:
+        break;
+    }
+}
+
+bool PagePresenter::HasPage(std::int32_t page) const
+{
+    const std::int64_t first = FirstLineOf(page);
+    return page >= 1 && lines_.Has(first + 4) && lines_.Line(first) != kEndMarker;
+}
+
+std::string PagePresenter::NextPictureLine(std::int32_t page) const
+{
+    const std::int64_t next = FirstLineOf(page) + 6;
+    return lines_.Has(next) ? lines_.Line(next) : std::string(kEndMarker);
+}
+
+void PagePresenter::StartMode()
+{
+    c_.Timer1.SetEnabled(false);
+    c_.N18.SetEnabled(true);
+    c_.N17.SetEnabled(true);
+    c_.N16.SetEnabled(true);
+    ApplyColourRule();
+    ClearTextLines();
+    c_.Image2.SetVisible(false);
+    c_.Image2.SendToBack();
+    c_.Image1.SetVisible(true);
+    auto decoder = decoders_.MakeDecoder();
+    GuardedPaneLoad(*decoder, 0, c_.Image1);
+    // Page 1 always shows Image1 and preloads Image2, so the first page turn
+    // must find an odd counter whatever the pages turned before made of it.
+    counters_.SwapCount = 1;
+    const std::string next = NextPictureLine(1);
+    if (next != kEndMarker) {
+        if (lines_.Line(0) == next) {
+            counters_.SwapCount = 2;
+        } else {
+            GuardedPaneLoad(*decoder, 6, c_.Image2);
+        }
+    }
+    ApplyTextLineRule(0);
+    decoder.reset();
+    cues_.ApplyCue(lines_.Line(4));
+    counters_.PageNo = 1;
+}
+
+void PagePresenter::AdvanceMode(std::int32_t page)
+{
+    if (!HasPage(page)) {
+        // Past the end of the story: the page on screen stays.
+        counters_.PageNo = page - 1;
+        StopAtEnd();
+        return;
+    }
+    const std::int64_t first = FirstLineOf(page);
+    ApplyColourRule();
+    ClearTextLines();
+    const bool odd = IsOdd(counters_.SwapCount);
+    ImagePane& spare = odd ? c_.Image1 : c_.Image2;
+    ImagePane& shown = odd ? c_.Image2 : c_.Image1;
+    spare.SetVisible(false);
+    spare.SendToBack();
+    shown.SetVisible(true);
+    const std::string next = NextPictureLine(page);
+    auto decoder = decoders_.MakeDecoder();
+    if (next != lines_.Line(first) && next != kEndMarker) {
+        GuardedPaneLoad(*decoder, first + 6, spare);
+        counters_.SwapCount = NextSwapCount(counters_.SwapCount);
+    }
+    decoder.reset();
+    ApplyTextLineRule(first);
+    if (next == kEndMarker) {
+        StopAtEnd();
+        return;
+    }
+    cues_.ApplyCue(lines_.Line(first + 4));
+}
+
+void PagePresenter::ResumeMode(std::int32_t page)
+{
+    if (!HasPage(page)) {
+        return;
+    }
+    const std::int64_t first = FirstLineOf(page);
+    c_.N18.SetEnabled(true);
+    c_.N17.SetEnabled(true);
+    c_.N16.SetEnabled(true);
+    ClearTextLines();
+    const bool odd = IsOdd(counters_.SwapCount);
+    ImagePane& shown = odd ? c_.Image2 : c_.Image1;
+    ImagePane& spare = odd ? c_.Image1 : c_.Image2;
+    auto decoder = decoders_.MakeDecoder();
+    shown.SetVisible(true);
+    spare.SendToBack();
+    UnguardedPaneLoad(*decoder, first, shown);
+    spare.SetVisible(false);
+    ApplyTextLineRule(first);
+    cues_.ApplyResumeCue(page);
+    // Preload the next page as a page turn would, so that it shows its own
+    // picture and not this one.
+    const std::string next = NextPictureLine(page);
+    if (next != lines_.Line(first) && next != kEndMarker) {
+        UnguardedPaneLoad(*decoder, first + 6, spare);
+        counters_.SwapCount = NextSwapCount(counters_.SwapCount);
+    }
+}
+
+void PagePresenter::ApplyColourRule()
+{
+    if (!lines_.Has(5)) {
+        return;
+    }
+    if (const auto colour = ColourForCode(lines_.Line(5))) {
+        c_.Label1.SetFontColor(*colour);
+        c_.Label2.SetFontColor(*colour);
+        c_.Label3.SetFontColor(*colour);
+    }
+}
+
+void PagePresenter::ClearTextLines()
+{
+    c_.Label1.SetText({});
+    c_.Label2.SetText({});
+    c_.Label3.SetText({});
+}
+
+void PagePresenter::ApplyTextLineRule(std::int64_t first_line)
+{
+    TextLine* labels[] = {&c_.Label1, &c_.Label2, &c_.Label3};
+    for (int k = 1; k <= 3; ++k) {
+        const std::string& line = lines_.Line(first_line + k);
+        if (!IsEmptyPlaceholder(k, line) && !IsDigitPlaceholder(k, line)) {
+            labels[k - 1]->SetText(line);
+        }
+    }
+    for (int k = 1; k <= 3; ++k) {
+        if (IsDigitPlaceholder(k, lines_.Line(first_line + k))) {
+            labels[k - 1]->SetText(std::string(1, static_cast<char>('0' + k)));
+        }
+    }
+}
+
+void PagePresenter::GuardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane)
+{
+    bool loaded = false;
+    try {
+        decoder.Load(lines_.Line(line));
+        loaded = true;
+    } catch (...) {
+        // Any failure to load the picture ends the story: see PictureErrorStop.
+    }
+    if (!loaded) {
+        PictureErrorStop();
+    }
+    pane.SetPicture(decoder.Convert());
+}
+
+void PagePresenter::UnguardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane)
+{
+    decoder.Load(lines_.Line(line));
+    pane.SetPicture(decoder.Convert());
+}
+
+void PagePresenter::PictureErrorStop()
+{
+    c_.Timer1.SetEnabled(false);
+    c_.Timer2.SetEnabled(false);
+    c_.boxes.CustomBox(kPictureErrorMessage);
+    c_.process.EndProcess();
+}
+
+void PagePresenter::StopAtEnd()
+{
+    c_.Timer1.SetEnabled(false);
+    c_.N18.SetEnabled(false);
+    c_.N17.SetEnabled(false);
+    c_.N16.SetEnabled(false);
+}
+
+} // namespace pavo

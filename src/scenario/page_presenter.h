@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/window_controls.h"
+#include "scenario/page_counters.h"
+#include "scenario/picture_decoder.h"
+#include "scenario/scenario_lines.h"
+#include "scenario/sound_cues.h"
+
+#include <cstdint>
+#include <string>
+
+namespace pavo {
+
+// The window's parts that the page presenter works on.
+struct PresenterControls {
+    ImagePane& Image1;
+    ImagePane& Image2;
+    TextLine& Label1;
+    TextLine& Label2;
+    TextLine& Label3;
+    MenuItem& N18; // start
+    MenuItem& N17; // save bookmark
+    MenuItem& N16; // the menu that holds "save bookmark"
+    Timer& Timer1; // page clock
+    Timer& Timer2; // music loop timer
+    MessageBoxes& boxes;
+    ProcessEnd& process;
+};
+
+// Puts pages on screen. Two image panes form a double buffer: while a page is
+// shown in one, the next page's picture is decoded into the other, so a page
+// turn is a swap of panes.
+class PagePresenter {
+public:
+    enum Mode : std::int32_t { kStart = 0, kAdvance = 1, kResume = 2 };
+
+    PagePresenter(const ScenarioLines& lines, PresenterControls controls, PageCounters& counters,
+                  PictureDecoderFactory& decoders, SoundCues& cues);
+
+    // mode 0: page 1 from the beginning; 1: the page after a page turn;
+    // 2: a page resumed from the bookmark. Other modes do nothing.
+    void ShowPage(std::int32_t page, std::int32_t mode);
+
+    // True when the scenario has page `page` to show: its picture, text and
+    // cue lines exist and its picture line is not the end marker.
+    bool HasPage(std::int32_t page) const;
+
+private:
+    void StartMode();
+    void AdvanceMode(std::int32_t page);
+    void ResumeMode(std::int32_t page);
+
+    void ApplyColourRule();
+    void ClearTextLines();
+    void ApplyTextLineRule(std::int64_t first_line);
+    void GuardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane);
+    void UnguardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane);
+    [[noreturn]] void PictureErrorStop();
+    void StopAtEnd();
+    // The next page's picture line; a missing line counts as the end marker.
+    std::string NextPictureLine(std::int32_t page) const;
+
+    const ScenarioLines& lines_;
+    PresenterControls c_;
+    PageCounters& counters_;
+    PictureDecoderFactory& decoders_;
+    SoundCues& cues_;
+};
+
+inline constexpr const char* kEndMarker = "end";
+inline constexpr const char* kPictureErrorMessage = "画像ファイル名が不正です。";
+
+} // namespace pavo

@@ -1,0 +1,29 @@
+#include "scenario/scenario_picture_decoder.h"
+
+#include "scenario/data_path.h"
+#include "scenario/scenario_lines.h"
+
+namespace pavo {
+
+ScenarioPictureDecoder::ScenarioPictureDecoder(std::filesystem::path base, JpegPicture::ConvertOptions options)
+    : base_(std::move(base)), options_(options)
+{
+}
+
+void ScenarioPictureDecoder::Load(const std::string& picture_line)
+{
+    const std::string content = ReadWholeFile(ResolveDataPath(picture_line, base_), ShownDataName(picture_line));
+    picture_.Load(std::vector<std::uint8_t>(content.begin(), content.end()));
+}
+
+Bitmap ScenarioPictureDecoder::Convert()
+{
+    return picture_.Convert(options_);
+}
+
+std::unique_ptr<PictureDecoder> ScenarioPictureDecoderFactory::MakeDecoder()
+{
+    return std::make_unique<ScenarioPictureDecoder>(base_, options_);
+}
+
+} // namespace pavo

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "scenario/jpeg_picture.h"
+#include "scenario/picture_decoder.h"
+
+#include <filesystem>
+
+namespace pavo {
+
+// Pictures named by scenario lines, read from the story's data folder below
+// `base` (the current directory when empty) and decoded with libjpeg.
+class ScenarioPictureDecoder final : public PictureDecoder {
+public:
+    ScenarioPictureDecoder(std::filesystem::path base, JpegPicture::ConvertOptions options);
+    void Load(const std::string& picture_line) override;
+    Bitmap Convert() override;
+
+private:
+    std::filesystem::path base_;
+    JpegPicture::ConvertOptions options_;
+    JpegPicture picture_;
+};
+
+class ScenarioPictureDecoderFactory final : public PictureDecoderFactory {
+public:
+    explicit ScenarioPictureDecoderFactory(JpegPicture::ConvertOptions options = {},
+                                           std::filesystem::path base = {})
+        : base_(std::move(base)), options_(options)
+    {
+    }
+    std::unique_ptr<PictureDecoder> MakeDecoder() override;
+
+private:
+    std::filesystem::path base_;
+    JpegPicture::ConvertOptions options_;
+};
+
+} // namespace pavo
