@@ -1,6 +1,7 @@
 #include "scenario/jpeg_picture.h"
 
 #include "app/program_errors.h"
+#include "support/jpeg_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,79 +25,15 @@ using pavo::Bitmap;
 using pavo::JpegError;
 using pavo::JpegPicture;
 using Bytes = std::vector<std::uint8_t>;
+using pavo::testing::Compress;
+using pavo::testing::CompressOptions;
+using pavo::testing::Rgb;
+using pavo::testing::RgbPicture;
 
-struct Rgb {
-    int r, g, b;
-};
 
 const Rgb kRed{255, 0, 0};
 const Rgb kBlue{0, 0, 255};
 
-struct CompressOptions {
-    int quality = 90;
-    bool progressive = false;
-    bool arithmetic = false;
-    // For 4-component input: which colour space the file stores, and whether
-    // it carries an Adobe APP14 marker.
-    J_COLOR_SPACE file_space = JCS_UNKNOWN; // UNKNOWN: libjpeg's default for the input
-    bool adobe_marker = true;
-};
-
-// Compresses `samples` (width * height * components, row by row).
-Bytes Compress(int width, int height, int components, J_COLOR_SPACE in_space,
-               const std::vector<std::uint8_t>& samples, const CompressOptions& options = {})
-{
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = components;
-    cinfo.in_color_space = in_space;
-    jpeg_set_defaults(&cinfo);
-    if (options.file_space != JCS_UNKNOWN) {
-        jpeg_set_colorspace(&cinfo, options.file_space);
-    }
-    if (components == 4) {
-        cinfo.write_Adobe_marker = options.adobe_marker ? TRUE : FALSE;
-    }
-    jpeg_set_quality(&cinfo, options.quality, TRUE);
-    if (options.progressive) {
-        jpeg_simple_progression(&cinfo);
-    }
-    cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
-    jpeg_start_compress(&cinfo, TRUE);
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * components;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(samples.data() + cinfo.next_scanline * row_bytes);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
-}
-
-// An RGB picture whose colour at (x, y) is `colour(x, y)`.
-Bytes RgbPicture(int width, int height, const std::function<Rgb(int, int)>& colour,
-                 const CompressOptions& options = {})
-{
-    std::vector<std::uint8_t> samples;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Rgb c = colour(x, y);
-            samples.push_back(static_cast<std::uint8_t>(c.r));
-            samples.push_back(static_cast<std::uint8_t>(c.g));
-            samples.push_back(static_cast<std::uint8_t>(c.b));
-        }
-    }
-    return Compress(width, height, 3, JCS_RGB, samples, options);
-}
 
 // Red left half, blue right half.
 Bytes RedBluePicture(int width, int height, const CompressOptions& options = {})

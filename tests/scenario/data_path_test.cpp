@@ -1,0 +1,88 @@
+#include "scenario/data_path.h"
+
+#include "scenario/cp932.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace pavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DataPath : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        base_ = fs::temp_directory_path() / ("pavo_data_path_" + std::to_string(::getpid()));
+        fs::remove_all(base_);
+        fs::create_directories(base_);
+    }
+    void TearDown() override { fs::remove_all(base_); }
+    void Touch(const fs::path& relative)
+    {
+        fs::create_directories((base_ / relative).parent_path());
+        std::ofstream(base_ / relative) << "x";
+    }
+    fs::path Resolve(std::string_view line) { return ResolveDataPath(line, base_); }
+
+    fs::path base_;
+};
+
+TEST_F(DataPath, BackslashesAndSlashesSeparateFolders)
+{
+    Touch("data/bg/a.jpg");
+    EXPECT_EQ(Resolve("bg\\a.jpg"), base_ / "data/bg/a.jpg");
+    EXPECT_EQ(Resolve("bg/a.jpg"), base_ / "data/bg/a.jpg");
+}
+
+TEST_F(DataPath, NamesFromWindowsIgnoreCaseInEveryFolder)
+{
+    Touch("DATA/Bg/Yuki.JPG");
+    EXPECT_EQ(Resolve("bg\\yuki.jpg"), base_ / "DATA/Bg/Yuki.JPG");
+    EXPECT_EQ(Resolve("BG\\YUKI.jpg"), base_ / "DATA/Bg/Yuki.JPG");
+}
+
+TEST_F(DataPath, TheExactNameWinsOverOtherCases)
+{
+    Touch("data/a.jpg");
+    Touch("data/A.jpg");
+    EXPECT_EQ(Resolve("A.jpg"), base_ / "data/A.jpg");
+    EXPECT_EQ(Resolve("a.jpg"), base_ / "data/a.jpg");
+}
+
+TEST_F(DataPath, ShiftJisNamesMatchUtf8FilesFirstThenRawBytes)
+{
+    // "表.jpg": its second byte is 0x5C, which must not split the name.
+    const std::string line = "\x95\x5c.jpg";
+    Touch(fs::path("data") / Cp932ToUtf8(line));
+    EXPECT_EQ(Resolve(line), base_ / "data" / "表.jpg");
+    fs::remove(base_ / "data" / "表.jpg");
+    Touch(fs::path("data") / line);
+    EXPECT_EQ(Resolve(line), base_ / "data" / line);
+}
+
+TEST_F(DataPath, MissingFilesKeepTheFoundFoldersAndTheNameAsWritten)
+{
+    Touch("Data/x");
+    EXPECT_EQ(Resolve("Missing.jpg"), base_ / "Data/Missing.jpg");
+    EXPECT_EQ(Resolve("sub\\Missing.jpg"), base_ / "Data/sub/Missing.jpg");
+}
+
+TEST_F(DataPath, AnEmptyLineNamesTheFolderAndNothingIsTrimmed)
+{
+    Touch("data/a.jpg");
+    EXPECT_EQ(Resolve(""), base_ / "data");
+    EXPECT_EQ(Resolve("a.jpg "), base_ / "data/a.jpg ");
+    EXPECT_EQ(Resolve(" a.jpg"), base_ / "data/ a.jpg");
+}
+
+TEST(ShownDataName, IsTheWindowsNameInUtf8)
+{
+    EXPECT_EQ(ShownDataName("\x8a\xbf.jpg"), "data\\漢.jpg");
+    EXPECT_EQ(ShownDataName(""), "data\\");
+}
+
+} // namespace
+} // namespace pavo

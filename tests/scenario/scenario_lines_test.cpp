@@ -1,0 +1,96 @@
+#include "scenario/scenario_lines.h"
+
+#include "app/program_errors.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace pavo {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+std::vector<std::string> LinesOf(std::string_view bytes)
+{
+    ScenarioLines lines(bytes);
+    std::vector<std::string> out;
+    for (std::int64_t i = 0; lines.Has(i); ++i) {
+        out.push_back(lines.Line(i));
+    }
+    return out;
+}
+
+struct SplitCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+class LineSplitting : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(LineSplitting, SplitsAtCrLfAndStopsAtNul)
+{
+    EXPECT_THAT(LinesOf(GetParam().bytes), ElementsAreArray(GetParam().lines));
+}
+
+using namespace std::string_literals;
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineSplitting,
+    ::testing::Values(SplitCase{"crlf", "a\r\nb", {"a", "b"}}, SplitCase{"lf", "a\nb", {"a", "b"}},
+                      SplitCase{"cr", "a\rb", {"a", "b"}}, SplitCase{"lf_cr", "a\n\rb", {"a", "", "b"}},
+                      SplitCase{"cr_cr_lf", "a\r\r\nb", {"a", "", "b"}},
+                      SplitCase{"crlf_at_end", "a\r\n", {"a"}}, SplitCase{"no_line_end", "a", {"a"}},
+                      SplitCase{"two_crlf_at_end", "a\r\n\r\n", {"a", ""}},
+                      SplitCase{"crlf_at_start", "\r\na", {"", "a"}},
+                      SplitCase{"nul_in_middle", "a\0b\r\nc"s, {"a"}},
+                      SplitCase{"nul_at_start", "\0a\r\nb"s, {}}, SplitCase{"empty", "", {}},
+                      SplitCase{"mixed_ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+                      SplitCase{"tabs_and_blanks_kept", " a\t\r\n b ", {" a\t", " b "}},
+                      // Shift-JIS second bytes never take these values; 0x5C stays.
+                      SplitCase{"shift_jis", "\x95\x5c\x8e\xa6\r\n\x83\x5c", {"\x95\x5c\x8e\xa6", "\x83\x5c"}},
+                      SplitCase{"utf8_bom_stays_in_line_0", "\xEF\xBB\xBF" "a.jpg\r\n", {"\xEF\xBB\xBF" "a.jpg"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ScenarioLines, ReadingALineItDoesNotHaveRaisesTheIndexError)
+{
+    ScenarioLines lines("a\r\nb\r\n");
+    EXPECT_EQ(lines.Line(1), "b");
+    try {
+        lines.Line(2);
+        FAIL() << "no error";
+    } catch (const ListIndexError& error) {
+        EXPECT_STREQ(error.what(), "リストのインデックスが範囲を超えています (2)");
+    }
+    EXPECT_THROW(lines.Line(-1), ListIndexError);
+    EXPECT_FALSE(lines.Has(-1));
+}
+
+TEST(ScenarioLines, LoadReplacesTheLines)
+{
+    ScenarioLines lines("a\nb\nc");
+    lines.Load("x");
+    EXPECT_EQ(lines.Line(0), "x");
+    EXPECT_FALSE(lines.Has(1));
+}
+
+TEST(ReadWholeFile, ReadsBytesAndNamesWhatCannotBeOpened)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "pavo_read_whole_file";
+    std::filesystem::create_directories(folder);
+    const std::string bytes("x\0y\r\n\xff", 6);
+    std::ofstream(folder / "f", std::ios::binary) << bytes;
+    EXPECT_EQ(ReadWholeFile(folder / "f", "f"), bytes);
+    try {
+        ReadWholeFile(folder / "missing", "data\\missing");
+        FAIL() << "no error";
+    } catch (const FileOpenError& error) {
+        EXPECT_STREQ(error.what(), "ファイル data\\missing は開けません");
+    }
+    EXPECT_THROW(ReadWholeFile(folder, "a folder"), FileOpenError);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace pavo
