@@ -34,6 +34,9 @@ e2e_wait_pixel $((x + 5)) $((y + 5)) "$green" 2
 if ((x >= 10)); then
     [[ $(e2e_pixel $((x - 10)) $((y + 10))) == 0,0,0 ]] || e2e_fail "left of the window is not the root"
 fi
+# The picture starts right inside the window; the blue half 150 pixels in.
+[[ $(e2e_find_row $((x + 5)) $((y - 10)) $((y + 50)) "$green") == "$y" ]] || e2e_fail "first green row"
+[[ $(e2e_find_row $((x + 150)) $((y + 20)) $((y + 50)) "$blue") == $((y + 20)) ]] || e2e_fail "first blue row"
 # Counting: a 100x20 strip across the middle is half green, half blue.
 n=$(e2e_count_pixels $((x + 100)) $((y + 90)) 100 20 "$green")
 [[ $n == 1000 ]] || e2e_fail "counted $n green pixels, not 1000"

@@ -10,7 +10,7 @@
 #   e2e_focus "$wid"; e2e_key Right
 #   read -r x y < <(e2e_window_origin "$wid")
 #   e2e_wait_pixel $((x + 10)) $((y + 40)) 245,182,201 12
-#   e2e_key ctrl+q; e2e_wait_exit 10          # sets $E2E_STATUS
+#   e2e_key Escape; e2e_wait_exit 10          # (a key that ends it) sets $E2E_STATUS
 #   [[ $E2E_STATUS == 0 ]] || e2e_fail "exit status $E2E_STATUS"
 #   e2e_pass
 #
@@ -22,7 +22,13 @@
 # - Without a window manager, keys only reach the window that has the input
 #   focus: call e2e_focus before e2e_key (a message box needs it too).
 # - On failure the test's folder is kept and its path printed: it holds the
-#   program's logs, the Xvfb log and a screenshot fail.png.
+#   program's logs, the Xvfb log and a screenshot fail.png; the program's
+#   stdout/stderr are printed too.
+# - Without a window manager a Qt main window opens at screen (0,0) and its
+#   menu bar is part of the X window: e2e_window_origin is the top of the menu
+#   bar; e2e_find_row finds where a picture of a known colour starts below it.
+# - Menus and message boxes are further top-level windows: e2e_wait_other_window
+#   finds them (a Qt box by its title too, e.g. '^情報$'); e2e_click clicks.
 #
 # Settings (environment): E2E_KEEP=1 keeps $E2E_DIR even after a pass;
 # E2E_TIMEOUT (default 10) is the default timeout in seconds of the waits.
@@ -453,4 +459,21 @@ e2e_count_pixels() {
             function near(v, t) {return (v - t <= tol && t - v <= tol)}
             near($1, c[1]) && near($2, c[2]) && near($3, c[3]) {n++}
             END {print n + 0}'
+}
+
+# e2e_find_row X Y0 Y1 R,G,B [TOLERANCE] — prints the first screen row y from
+# Y0 to Y1 (both included) where the pixel in column X is within TOLERANCE
+# (default 8) of R,G,B: e.g. where a picture starts below a menu bar. Fails if
+# there is none.
+e2e_find_row() {
+    local x=$1 y0=$2 y1=$3 want=$4 tol=${5:-8} row
+    ((y1 >= y0)) || e2e_fail "e2e_find_row: empty range $y0..$y1"
+    row=$(import -silent -window root -crop "1x$((y1 - y0 + 1))+$x+$y0" +repage -depth 8 rgb:- 2>/dev/null |
+        od -An -v -tu1 -w3 |
+        awk -v want="$want" -v tol="$tol" -v y0="$y0" '
+            BEGIN {split(want, c, ",")}
+            function near(v, t) {return (v - t <= tol && t - v <= tol)}
+            near($1, c[1]) && near($2, c[2]) && near($3, c[3]) {print y0 + NR - 1; exit}')
+    [[ -n $row ]] || e2e_fail "no pixel near $want in column $x, rows $y0..$y1"
+    echo "$row"
 }
