@@ -4,7 +4,7 @@
 # Usage: bash harness_selftest.sh [anything]   (the argument is not used)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=lib.sh
+# shellcheck source=tests/e2e/lib.sh
 source "$here/lib.sh"
 
 e2e_start_x
@@ -52,7 +52,7 @@ e2e_screenshot "$E2E_DIR/shot.png"
 [[ $(identify -format '%wx%h' "$E2E_DIR/shot.png") == 1024x768 ]] || e2e_fail "screenshot size"
 
 # ---- a message box with a Japanese title, in front of the picture window
-e2e_launch "$(command -v xmessage)" -- -title '情報' -buttons done:7 -default done \
+e2e_launch "$(command -v xmessage)" -- -title '情報' -buttons 'done:7' -default 'done' \
     'the box'
 box_pid=$E2E_PID
 box=$(e2e_wait_other_window "$wid")
@@ -114,7 +114,8 @@ echo "prog=$E2E_PID"; sleep 0.3; e2e_wait_exit 0.5; echo AFTER-FAILURE'
 check_failed_child no_exit "did not end within 0.5s"
 [[ $child_out == *child-speaks* ]] || e2e_fail "no_exit: program output not shown: $child_out"
 prog=$(sed -n 's/^prog=//p' <<<"$child_out")
-[[ -n $prog ]] && ! _e2e_running "$prog" || e2e_fail "no_exit: program $prog still runs"
+[[ -n $prog ]] || e2e_fail "no_exit: no program pid in: $child_out"
+! _e2e_running "$prog" || e2e_fail "no_exit: program $prog still runs"
 
 # A pixel that never turns up.
 child_test no_pixel 'e2e_wait_pixel 5 5 255,255,255 0 0.5; echo AFTER-FAILURE'

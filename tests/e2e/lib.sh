@@ -36,6 +36,7 @@
 #
 # Needs: Xvfb (xvfb), xdotool, xwininfo (x11-utils), import/convert (imagemagick).
 
+# shellcheck disable=SC2034 # for the tests that source this file
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
 E2E_DIR=
@@ -184,7 +185,8 @@ e2e_start_x() {
     ) </dev/null >/dev/null 2>&1 &
     _E2E_WATCHDOG_PID=$!
 
-    local deadline=$(_e2e_deadline "$E2E_TIMEOUT") number=
+    local deadline number=
+    deadline=$(_e2e_deadline "$E2E_TIMEOUT")
     while :; do
         number=$(<"$fdfile")
         [[ $number == *[0-9]* ]] && break
@@ -259,7 +261,8 @@ e2e_wait_exit() {
     [[ $BASHPID == "$_E2E_MAIN_PID" ]] || e2e_fail "call e2e_wait_exit directly, not inside \$( )"
     local timeout=${1:-$E2E_TIMEOUT} pid=${2:-$E2E_PID}
     [[ -n $pid ]] || e2e_fail "e2e_wait_exit: nothing was launched"
-    local deadline=$(_e2e_deadline "$timeout")
+    local deadline
+    deadline=$(_e2e_deadline "$timeout")
     while _e2e_running "$pid"; do
         if ! _e2e_before "$deadline"; then
             kill -KILL "$pid" 2>/dev/null
@@ -310,7 +313,8 @@ e2e_find_windows() {
 # title matches REGEX; prints its id (the topmost one if several match).
 e2e_wait_window() {
     local re=$1 timeout=${2:-$E2E_TIMEOUT}
-    local deadline=$(_e2e_deadline "$timeout") ids
+    local deadline ids
+    deadline=$(_e2e_deadline "$timeout")
     while :; do
         ids=$(e2e_find_windows "$re")
         if [[ -n $ids ]]; then
@@ -327,7 +331,8 @@ e2e_wait_window() {
 # matching REGEX; prints its id.
 e2e_wait_other_window() {
     local main=$1 re=${2:-} timeout=${3:-$E2E_TIMEOUT}
-    local deadline=$(_e2e_deadline "$timeout") wid found
+    local deadline wid found
+    deadline=$(_e2e_deadline "$timeout")
     while :; do
         found=
         for wid in $(e2e_find_windows "$re"); do
@@ -357,7 +362,8 @@ _e2e_viewable() { # WID
 # e2e_wait_window_gone WID [TIMEOUT] — waits until the window is unmapped or destroyed.
 e2e_wait_window_gone() {
     local wid=$1 timeout=${2:-$E2E_TIMEOUT}
-    local deadline=$(_e2e_deadline "$timeout")
+    local deadline
+    deadline=$(_e2e_deadline "$timeout")
     while _e2e_viewable "$wid"; do
         _e2e_before "$deadline" || e2e_fail "window $wid ($(e2e_window_name "$wid")) still shown after ${timeout}s"
         sleep 0.1
@@ -424,8 +430,9 @@ e2e_pixel() {
 
 # e2e_colour_near R,G,B R,G,B [TOLERANCE] — true when no channel differs by more than TOLERANCE (default 8).
 e2e_colour_near() {
-    local IFS=,
-    local -a a=($1) b=($2)
+    local -a a b
+    IFS=, read -ra a <<<"$1"
+    IFS=, read -ra b <<<"$2"
     local tol=${3:-8} i d
     for i in 0 1 2; do
         d=$((a[i] - b[i]))
@@ -438,7 +445,8 @@ e2e_colour_near() {
 # X,Y is within TOLERANCE (default 8) of R,G,B in every channel.
 e2e_wait_pixel() {
     local x=$1 y=$2 want=$3 tol=${4:-8} timeout=${5:-$E2E_TIMEOUT}
-    local deadline=$(_e2e_deadline "$timeout") seen
+    local deadline seen
+    deadline=$(_e2e_deadline "$timeout")
     while :; do
         seen=$(e2e_pixel "$x" "$y")
         e2e_colour_near "$seen" "$want" "$tol" && return 0
