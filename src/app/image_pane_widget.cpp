@@ -1,5 +1,6 @@
 #include "app/image_pane_widget.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace pavo {

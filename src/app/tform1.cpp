@@ -142,10 +142,11 @@ TForm1::~TForm1()
 
 void TForm1::ShowCentred()
 {
-    const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
-    const QSize window = frameGeometry().size();
-    move(std::max(0, (desktop.width() - window.width()) / 2), std::max(0, (desktop.height() - window.height()) / 2));
+    // The frame's size is known once the window is shown.
     show();
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+    const QSize outer = frameGeometry().size();
+    move(std::max(0, (desktop.width() - outer.width()) / 2), std::max(0, (desktop.height() - outer.height()) / 2));
 }
 
 void TForm1::BuildMenu()
