@@ -6,7 +6,10 @@
 
 namespace pavo {
 
-// The music device on SDL2_mixer (audio only).
+// The music device on SDL2_mixer (audio only). Positions and lengths are in
+// milliseconds. Play() lets the mixer repeat the sound without a gap, so
+// Position() equals Length() only if the sound stopped by itself.
+// Only one device may exist at a time: the mixer has one music channel.
 class SdlMusicDevice final : public MediaDevice {
 public:
     SdlMusicDevice();

@@ -1,0 +1,311 @@
+#include "music/sdl_music_device.h"
+
+#include "app/program_errors.h"
+#include "music/sound_file_check.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pavo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Reported as the length of a sound whose decoder cannot tell it; far beyond
+// any position, so that only a sound that stopped by itself reaches it.
+constexpr std::int32_t kUnknownLength = std::numeric_limits<std::int32_t>::max();
+
+constexpr int kSampleRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kChunkFrames = 2048; // about 46 ms: no underruns on a busy machine
+
+struct MusicDeleter {
+    void operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
+};
+using MusicPtr = std::unique_ptr<Mix_Music, MusicDeleter>;
+
+// The mixer and SDL's audio state are global: a second device would take the
+// music away from the first.
+class OnlyDeviceClaim {
+public:
+    OnlyDeviceClaim()
+    {
+        if (claimed_.exchange(true))
+            throw std::logic_error("only one SdlMusicDevice may exist at a time");
+    }
+    ~OnlyDeviceClaim() { claimed_ = false; }
+    OnlyDeviceClaim(const OnlyDeviceClaim&) = delete;
+    OnlyDeviceClaim& operator=(const OnlyDeviceClaim&) = delete;
+
+private:
+    static inline std::atomic<bool> claimed_ { false };
+};
+
+bool OpenOutput()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    if (Mix_OpenAudio(kSampleRate, MIX_DEFAULT_FORMAT, kChannels, kChunkFrames) != 0) {
+        const std::string reason = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetError("%s", reason.c_str());
+        return false;
+    }
+    return true;
+}
+
+// SDL's audio output and the mixer, open while the device lives. Without a
+// usable sound card the music goes to SDL's silent "dummy" output, so the
+// story still runs.
+class AudioOutput {
+public:
+    AudioOutput()
+    {
+        // Before SDL_Init: otherwise SDL takes SIGINT/SIGTERM from the program.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC | MIX_INIT_MID);
+        if (OpenOutput())
+            return;
+        const std::string reason = SDL_GetError();
+        // Overrides SDL_AUDIODRIVER from the environment, for this one init.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        const bool opened = OpenOutput();
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (!opened) {
+            const std::string dummy_reason = SDL_GetError();
+            QuitSdl();
+            throw MediaDeviceError("音声出力を開けません: " + reason + " / " + dummy_reason);
+        }
+        std::fprintf(stderr, "pavolinde: no audio output (%s); music is silent\n", reason.c_str());
+    }
+
+    ~AudioOutput()
+    {
+        Mix_CloseAudio();
+        QuitSdl();
+    }
+
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+private:
+    static void QuitSdl()
+    {
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
+    }
+};
+
+Mix_MusicType MixerType(SoundFormat format)
+{
+    switch (format) {
+    case SoundFormat::Wav:
+        return MUS_WAV;
+    case SoundFormat::Midi:
+        return MUS_MID;
+    case SoundFormat::Mp3:
+        return MUS_MP3;
+    case SoundFormat::Ogg:
+        return MUS_OGG;
+    case SoundFormat::Flac:
+        return MUS_FLAC;
+    }
+    return MUS_NONE;
+}
+
+MediaDeviceError CannotOpen(const std::filesystem::path& file, const std::string& reason)
+{
+    return MediaDeviceError("音声ファイルを開けません: " + file.string() + " (" + reason + ")");
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& file)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        throw CannotOpen(file, "ファイルがありません");
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    // SDL's memory streams take an int size.
+    if (error || size > static_cast<std::uintmax_t>(std::numeric_limits<int>::max()))
+        throw CannotOpen(file, "大きさを読めません");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::ifstream in(file, std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in)
+        throw CannotOpen(file, "読めません");
+    return bytes;
+}
+
+// The length the decoder reports, rounded up so that a sound shorter than a
+// millisecond still has a length.
+std::int32_t DecodedLengthMs(Mix_Music* music)
+{
+    const double seconds = Mix_MusicDuration(music);
+    if (seconds < 0)
+        return kUnknownLength;
+    const double ms = std::ceil(seconds * 1000);
+    return static_cast<std::int32_t>(std::min(ms, double { kUnknownLength - 1 }));
+}
+
+} // namespace
+
+struct SdlMusicDevice::State {
+    OnlyDeviceClaim claim;
+    AudioOutput output;
+    std::vector<std::uint8_t> file; // the decoder streams from these bytes...
+    MusicPtr music;                 // ...so the music is declared after them and freed first
+    std::int32_t length_ms = 0;
+    std::int32_t rest_position_ms = 0; // where Play() starts while not playing
+    bool playing = false;              // Play() ran and nothing halted it since
+    Clock::time_point play_started;
+    std::int32_t play_started_from_ms = 0;
+
+    // Playing and not stopped by itself.
+    bool Sounding() const { return playing && Mix_PlayingMusic() != 0; }
+
+    // The mixer's own position is unusable: it reports how far the decoder has
+    // read ahead, and nothing at all for MIDI. The clock serves every format.
+    std::int32_t SoundingPosition() const
+    {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - play_started);
+        const std::int64_t position = play_started_from_ms + elapsed.count();
+        if (length_ms == kUnknownLength)
+            return static_cast<std::int32_t>(std::min<std::int64_t>(position, kUnknownLength - 1));
+        return static_cast<std::int32_t>(position % length_ms);
+    }
+
+    // Loops = -1: the mixer repeats the sound itself, without the gap that a
+    // restart from the program's loop timer would leave.
+    void StartPlaying(std::int32_t from_ms)
+    {
+        playing = Mix_PlayMusic(music.get(), -1) == 0;
+        if (!playing)
+            return;
+        // MIDI cannot seek; it starts over from the beginning.
+        if (from_ms > 0 && Mix_SetMusicPosition(from_ms / 1000.0) != 0)
+            from_ms = 0;
+        play_started = Clock::now();
+        play_started_from_ms = from_ms;
+    }
+
+    void RequireOpen() const
+    {
+        if (!music)
+            throw MediaDeviceError::NoDevice();
+    }
+};
+
+SdlMusicDevice::SdlMusicDevice() : state_(std::make_unique<State>()) { }
+
+SdlMusicDevice::~SdlMusicDevice() { Close(); }
+
+void SdlMusicDevice::Open(const std::filesystem::path& file)
+{
+    Close();
+    const std::optional<SoundFormat> format = SoundFormatOfName(file);
+    if (!format)
+        throw CannotOpen(file, "再生できない種類のファイルです");
+    std::vector<std::uint8_t> bytes = ReadWholeFile(file);
+    SoundContent content;
+    try {
+        content = CheckSoundContent(*format, bytes);
+    } catch (const SoundContentError& error) {
+        throw CannotOpen(file, error.what());
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data() + content.offset, static_cast<int>(content.size));
+    if (!stream)
+        throw CannotOpen(file, SDL_GetError());
+    MusicPtr music(Mix_LoadMUSType_RW(stream, MixerType(*format), SDL_TRUE));
+    if (!music)
+        throw CannotOpen(file, Mix_GetError());
+    const std::int32_t length_ms = content.length_ms ? *content.length_ms : DecodedLengthMs(music.get());
+    // Repeating a sound without samples would keep the mixer busy forever.
+    if (length_ms == 0)
+        throw CannotOpen(file, "音がありません");
+
+    State& state = *state_;
+    state.file = std::move(bytes); // the buffer moves along, the stream still points into it
+    state.music = std::move(music);
+    state.length_ms = length_ms;
+    state.rest_position_ms = 0;
+    state.playing = false;
+}
+
+bool SdlMusicDevice::IsOpen() const { return state_->music != nullptr; }
+
+void SdlMusicDevice::Play()
+{
+    State& state = *state_;
+    state.RequireOpen();
+    if (state.Sounding())
+        return;
+    // After the sound stopped by itself there is nothing left to play from
+    // where it was: it starts over.
+    state.StartPlaying(state.playing ? 0 : state.rest_position_ms);
+}
+
+void SdlMusicDevice::Stop()
+{
+    State& state = *state_;
+    state.RequireOpen();
+    if (state.playing)
+        state.rest_position_ms = state.Sounding() ? state.SoundingPosition() : 0;
+    Mix_HaltMusic();
+    state.playing = false;
+}
+
+void SdlMusicDevice::Rewind()
+{
+    State& state = *state_;
+    state.RequireOpen();
+    state.rest_position_ms = 0;
+    if (state.Sounding())
+        state.StartPlaying(0);
+    else
+        state.playing = false;
+}
+
+std::int32_t SdlMusicDevice::Position()
+{
+    const State& state = *state_;
+    if (!state.music)
+        return 0;
+    if (!state.playing)
+        return state.rest_position_ms;
+    if (!state.Sounding())
+        return state.length_ms; // played to its end: waits to be rewound
+    return state.SoundingPosition();
+}
+
+std::int32_t SdlMusicDevice::Length()
+{
+    state_->RequireOpen();
+    return state_->length_ms;
+}
+
+void SdlMusicDevice::Close()
+{
+    State& state = *state_;
+    if (!state.music)
+        return;
+    Mix_HaltMusic();
+    state.music.reset();
+    state.file = {};
+    state.length_ms = 0;
+    state.rest_position_ms = 0;
+    state.playing = false;
+}
+
+} // namespace pavo

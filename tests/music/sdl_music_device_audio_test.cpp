@@ -1,0 +1,507 @@
+#include "music/sdl_music_device.h"
+
+#include "app/program_errors.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pavo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+const fs::path kSounds = fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "sounds";
+
+std::string ReadFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A directory of its own for the files a test writes.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::random_device random;
+        path_ = fs::temp_directory_path() / ("pavo_music_test_" + std::to_string(random()));
+        fs::create_directories(path_);
+    }
+    ~ScratchDir() { fs::remove_all(path_); }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    fs::path Write(const std::string& name, const std::string& bytes) const
+    {
+        WriteFile(path_ / name, bytes);
+        return path_ / name;
+    }
+    fs::path Path(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+// MIDI data, byte by byte.
+std::string BigEndian16(unsigned value) { return { static_cast<char>(value >> 8), static_cast<char>(value & 0xFF) }; }
+std::string BigEndian32(std::size_t value) { return BigEndian16(value >> 16 & 0xFFFF) + BigEndian16(value & 0xFFFF); }
+std::string LittleEndian32(std::size_t value)
+{
+    std::string bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+    return bytes;
+}
+std::string Chunk(const std::string& id, const std::string& body) { return id + BigEndian32(body.size()) + body; }
+std::string Header(unsigned format, unsigned tracks, unsigned division)
+{
+    return Chunk("MThd", BigEndian16(format) + BigEndian16(tracks) + BigEndian16(division));
+}
+std::string Track(const std::string& events) { return Chunk("MTrk", events); }
+
+const std::string kEndOfTrack = "\x00\xFF\x2F\x00"s;
+// A quarter note at division 96, then the end: 500 ms at the default tempo.
+const std::string kQuarterNote = "\x00\x90\x3C\x64"s + "\x60\x80\x3C\x40"s + kEndOfTrack;
+const std::string kTempo250ms = "\x00\xFF\x51\x03\x03\xD0\x90"s; // 250000 us a quarter
+const std::string kTempo1s = "\x00\xFF\x51\x03\x0F\x42\x40"s;    // 1000000 us a quarter
+
+std::string WrapInRmid(const std::string& smf, const std::string& chunks_before = "")
+{
+    const std::string body = "RMID" + chunks_before + "data" + LittleEndian32(smf.size()) + smf;
+    return "RIFF" + LittleEndian32(body.size()) + body;
+}
+
+bool MixerPlaying() { return Mix_PlayingMusic() != 0; }
+
+class SdlMusicDeviceTest : public ::testing::Test {
+protected:
+    void ExpectOpenFails(const fs::path& file)
+    {
+        EXPECT_THROW(device.Open(file), MediaDeviceError) << file;
+        EXPECT_FALSE(device.IsOpen()) << file;
+    }
+
+    SdlMusicDevice device;
+    ScratchDir scratch;
+};
+
+struct GoodSound {
+    const char* file;
+    std::int32_t min_length_ms;
+    std::int32_t max_length_ms;
+};
+
+TEST_F(SdlMusicDeviceTest, EachFormatOpensPlaysAndHasItsLength)
+{
+    const GoodSound sounds[] = {
+        { "tone_200ms.wav", 200, 200 },
+        { "tone_200ms.ogg", 200, 200 },
+        { "tone_200ms.flac", 200, 200 },
+        { "tone_200ms.mp3", 200, 300 }, // the encoder pads the frames
+        { "tone_500ms.mid", 500, 500 },
+    };
+    for (const GoodSound& sound : sounds) {
+        SCOPED_TRACE(sound.file);
+        device.Open(kSounds / sound.file);
+        ASSERT_TRUE(device.IsOpen());
+        EXPECT_GE(device.Length(), sound.min_length_ms);
+        EXPECT_LE(device.Length(), sound.max_length_ms);
+        EXPECT_EQ(device.Position(), 0);
+        device.Play();
+        EXPECT_TRUE(MixerPlaying());
+        std::this_thread::sleep_for(80ms);
+        EXPECT_TRUE(MixerPlaying());
+        EXPECT_GT(device.Position(), 0);
+        EXPECT_LT(device.Position(), device.Length());
+    }
+}
+
+TEST_F(SdlMusicDeviceTest, ExtensionsAreMatchedWithoutRegardToCase)
+{
+    const std::string wav = ReadFile(kSounds / "tone_200ms.wav");
+    const std::string midi = ReadFile(kSounds / "tone_500ms.mid");
+    const std::pair<std::string, const std::string*> files[] = {
+        { "TONE.WAV", &wav },
+        { "Tone.Wav", &wav },
+        { "tone.MID", &midi },
+        { "tone.midi", &midi },
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        device.Open(scratch.Write(name, *bytes));
+        EXPECT_TRUE(device.IsOpen());
+        device.Play();
+        EXPECT_TRUE(MixerPlaying());
+    }
+}
+
+TEST_F(SdlMusicDeviceTest, RiffMidiIsUnwrapped)
+{
+    const std::string smf = ReadFile(kSounds / "tone_500ms.mid");
+    const std::pair<std::string, std::string> files[] = {
+        { "plain.rmi", WrapInRmid(smf) },
+        // An odd-sized chunk before the data is padded to an even size.
+        { "with_info.rmi", WrapInRmid(smf, "INFO"s + LittleEndian32(3) + "abc\0"s) },
+        { "riff_midi.mid", WrapInRmid(smf) },
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        device.Open(scratch.Write(name, bytes));
+        EXPECT_EQ(device.Length(), 500);
+        device.Play();
+        EXPECT_TRUE(MixerPlaying());
+    }
+}
+
+TEST_F(SdlMusicDeviceTest, BadFilesOfEveryFormatFailAtOpen)
+{
+    const std::string garbage = "This is not a sound file, only some text.\n"s + std::string(400, 'x');
+    struct Format {
+        const char* extension;
+        const char* good_file;
+        const char* other_format_file; // good content of another format
+        std::string magic;             // how the format's files begin
+    };
+    const Format formats[] = {
+        { ".wav", "tone_200ms.wav", "tone_200ms.ogg", "RIFF\x24\x00\x00\x00WAVE"s },
+        { ".mid", "tone_500ms.mid", "tone_200ms.wav", "MThd"s },
+        { ".rmi", "tone_500ms.mid", "tone_200ms.flac", "RIFF\x24\x00\x00\x00RMID"s },
+        { ".mp3", "tone_200ms.mp3", "tone_200ms.wav", "ID3\x03\x00\x00\x00\x00\x00\x10"s },
+        { ".mp3", "tone_200ms.mp3", "tone_500ms.mid", "\xFF\xFB\x90\x00"s },
+        { ".ogg", "tone_200ms.ogg", "tone_200ms.mp3", "OggS"s },
+        { ".flac", "tone_200ms.flac", "tone_200ms.ogg", "fLaC"s },
+    };
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.extension);
+        const std::string ext = format.extension;
+        // Each failure also closes the file that was open before.
+        device.Open(kSounds / format.good_file);
+        ExpectOpenFails(scratch.Path("missing" + ext));
+        device.Open(kSounds / format.good_file);
+        ExpectOpenFails(scratch.Write("garbage" + ext, garbage));
+        ExpectOpenFails(scratch.Write("empty" + ext, ""));
+        ExpectOpenFails(scratch.Write("other_format" + ext, ReadFile(kSounds / format.other_format_file)));
+        ExpectOpenFails(scratch.Write("magic_then_garbage" + ext, format.magic + garbage));
+        ExpectOpenFails(scratch.Write("magic_only" + ext, format.magic));
+    }
+}
+
+TEST_F(SdlMusicDeviceTest, OtherExtensionsFailEvenWithPlayableContent)
+{
+    const std::string wav = ReadFile(kSounds / "tone_200ms.wav");
+    for (const char* name : { "tone.xyz", "tone", "tone.wav.bak", "tone.aiff", "tone.wa" }) {
+        SCOPED_TRACE(name);
+        ExpectOpenFails(scratch.Write(name, wav));
+    }
+    fs::create_directory(scratch.Path("folder.wav"));
+    ExpectOpenFails(scratch.Path("folder.wav"));
+}
+
+TEST_F(SdlMusicDeviceTest, BrokenMidiFailsAtOpen)
+{
+    // Played with repetition, the synthesizer would spin on each of these.
+    const std::pair<const char*, std::string> files[] = {
+        { "header length 5", "MThd"s + BigEndian32(5) + "\x00\x00\x00\x01\x60"s + Track(kQuarterNote) },
+        { "header cut short", "MThd"s + BigEndian32(6) + "\x00\x00"s },
+        { "format 3", Header(3, 1, 96) + Track(kQuarterNote) },
+        { "no tracks in header", Header(0, 0, 96) + Track(kQuarterNote) },
+        { "SMPTE timing", Header(0, 1, 0xE728) + Track(kQuarterNote) },
+        { "division 0", Header(0, 1, 0) + Track(kQuarterNote) },
+        { "track runs past the end", Header(0, 1, 96) + "MTrk"s + BigEndian32(100) + kQuarterNote },
+        { "fewer tracks than the header", Header(1, 2, 96) + Track(kQuarterNote) },
+        { "no track chunk", Header(0, 1, 96) + Chunk("XFIH", "abcd") },
+        { "other chunk runs past the end", Header(0, 1, 96) + "XFIH"s + BigEndian32(50) + Track(kQuarterNote) },
+        { "chunk name not ASCII", Header(0, 1, 96) + Chunk("\x80TRK", "") + Track(kQuarterNote) },
+        { "data byte without status", Header(0, 1, 96) + Track("\x00\x3C\x64"s + kQuarterNote) },
+        { "tempo of two bytes", Header(0, 1, 96) + Track("\x00\xFF\x51\x02\x07\xA1"s + kQuarterNote) },
+        { "end of track with data", Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x60\xFF\x2F\x01\x00"s) },
+        { "sysex escape F7", Header(0, 1, 96) + Track("\x00\xF7\x01\xF7"s + kQuarterNote) },
+        { "song position F2", Header(0, 1, 96) + Track("\x00\xF2\x00\x00"s + kQuarterNote) },
+        { "delta of 5 bytes", Header(0, 1, 96) + Track("\x81\x81\x81\x81\x01\x90\x3C\x64"s + kEndOfTrack) },
+        { "event cut by the end of the file", Header(0, 1, 96) + Track("\x00\x90\x3C"s) },
+        { "meta data cut by the end", Header(0, 1, 96) + Track("\x00\xFF\x01\x20text"s) },
+        { "nothing to play: end at once", Header(0, 1, 96) + Track(kEndOfTrack) },
+        { "nothing to play: empty track", Header(0, 1, 96) + Track("") },
+        { "nothing to play: notes at tick 0", Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x00\x80\x3C\x40"s) },
+        { "too many tracks", Header(1, 128, 96) + [] {
+             std::string tracks;
+             for (int i = 0; i < 128; ++i)
+                 tracks += Track(kQuarterNote);
+             return tracks;
+         }() },
+        { "RMID without data", "RIFF"s + LittleEndian32(12) + "RMID" + "LIST" + LittleEndian32(0) },
+        { "RMID data runs past the end", "RIFF"s + LittleEndian32(4) + "RMIDdata" + LittleEndian32(90) + "MThd" },
+        { "RMID with broken MIDI", WrapInRmid(Header(0, 1, 96) + "MTrk"s + BigEndian32(100)) },
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        ExpectOpenFails(scratch.Write("broken.mid", bytes));
+    }
+}
+
+TEST_F(SdlMusicDeviceTest, MidiLengthFollowsTheTempo)
+{
+    const std::pair<const char*, std::pair<std::string, std::int32_t>> files[] = {
+        { "default tempo", { Header(0, 1, 96) + Track(kQuarterNote), 500 } },
+        { "tempo at the start", { Header(0, 1, 96) + Track(kTempo250ms + kQuarterNote), 250 } },
+        { "tempo change halfway",
+            { Header(0, 1, 96)
+                    + Track("\x00\x90\x3C\x64\x60\x80\x3C\x40"s + kTempo250ms + "\x60\x90\x3C\x64"s + kEndOfTrack),
+                750 } },
+        { "tempo in the first track of format 1",
+            { Header(1, 2, 96) + Track(kTempo1s + kEndOfTrack) + Track(kQuarterNote), 1000 } },
+        { "longest track counts", { Header(1, 2, 96) + Track(kQuarterNote) + Track("\x81\x40\xFF\x2F\x00"s), 1000 } },
+        { "division 480", { Header(0, 1, 480) + Track("\x00\x90\x3C\x64\x83\x60\x80\x3C\x40"s + kEndOfTrack), 500 } },
+        { "running status", { Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x30\x3C\x00\x30\x40\x64"s + kEndOfTrack), 500 } },
+        { "other chunks are skipped", { Header(0, 1, 96) + Chunk("XFIH", "abc") + Track(kQuarterNote), 500 } },
+        { "track without end of track", { Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x60\x80\x3C\x40"s), 500 } },
+        { "tempo 0 is ignored", { Header(0, 1, 96) + Track("\x00\xFF\x51\x03\x00\x00\x00"s + kQuarterNote), 500 } },
+    };
+    for (const auto& [what, file] : files) {
+        SCOPED_TRACE(what);
+        device.Open(scratch.Write("song.mid", file.first));
+        EXPECT_EQ(device.Length(), file.second);
+    }
+}
+
+TEST_F(SdlMusicDeviceTest, SoundsWithoutSamplesAreRefused)
+{
+    for (const char* name : { "no_samples.wav", "no_samples.ogg", "no_samples.flac" }) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::is_regular_file(kSounds / name));
+        ExpectOpenFails(kSounds / name);
+    }
+}
+
+TEST_F(SdlMusicDeviceTest, ShortSoundRepeatsWhileTheLoopTimerPolls)
+{
+    device.Open(kSounds / "short_50ms.wav");
+    device.Play();
+    // Like the program's 10 ms loop timer: equality would restart the sound.
+    for (int poll = 0; poll < 30; ++poll) {
+        std::this_thread::sleep_for(10ms);
+        const std::int32_t position = device.Position();
+        ASSERT_NE(position, device.Length()) << "poll " << poll;
+        ASSERT_GE(position, 0);
+        ASSERT_LT(position, device.Length());
+    }
+    EXPECT_TRUE(MixerPlaying());
+}
+
+TEST_F(SdlMusicDeviceTest, MidiRepeatsWithoutReachingItsLength)
+{
+    device.Open(kSounds / "tone_500ms.mid");
+    device.Play();
+    for (int poll = 0; poll < 70; ++poll) {
+        std::this_thread::sleep_for(10ms);
+        ASSERT_LT(device.Position(), device.Length()) << "poll " << poll;
+    }
+    EXPECT_TRUE(MixerPlaying());
+}
+
+TEST_F(SdlMusicDeviceTest, StopHaltsAndKeepsThePosition)
+{
+    device.Open(kSounds / "tone_200ms.wav");
+    device.Play();
+    std::this_thread::sleep_for(90ms);
+    device.Stop();
+    EXPECT_TRUE(device.IsOpen());
+    EXPECT_FALSE(MixerPlaying());
+    const std::int32_t stopped_at = device.Position();
+    EXPECT_GT(stopped_at, 0);
+    EXPECT_NE(stopped_at, device.Length());
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(device.Position(), stopped_at);
+
+    device.Play(); // resumes where it stopped
+    EXPECT_TRUE(MixerPlaying());
+    EXPECT_GE(device.Position(), stopped_at);
+}
+
+TEST_F(SdlMusicDeviceTest, RewindGoesBackToTheStart)
+{
+    device.Open(kSounds / "tone_500ms.mid");
+    device.Play();
+    std::this_thread::sleep_for(150ms);
+    device.Rewind(); // while playing: starts over and keeps playing
+    EXPECT_TRUE(MixerPlaying());
+    EXPECT_LT(device.Position(), 100);
+
+    std::this_thread::sleep_for(150ms);
+    device.Stop();
+    device.Rewind();
+    EXPECT_EQ(device.Position(), 0);
+    EXPECT_FALSE(MixerPlaying());
+}
+
+TEST_F(SdlMusicDeviceTest, SoundThatStoppedByItselfWaitsToBeRewound)
+{
+    device.Open(kSounds / "tone_200ms.ogg");
+    device.Play();
+    std::this_thread::sleep_for(50ms);
+    Mix_HaltMusic(); // what the mixer does when the decoder gives up
+    EXPECT_EQ(device.Position(), device.Length());
+
+    // The loop timer's answer.
+    device.Rewind();
+    EXPECT_NE(device.Position(), device.Length());
+    device.Play();
+    EXPECT_TRUE(MixerPlaying());
+    EXPECT_LT(device.Position(), device.Length());
+}
+
+TEST_F(SdlMusicDeviceTest, ReopeningTheSameFileStartsItOver)
+{
+    const fs::path file = kSounds / "tone_500ms.mid";
+    device.Open(file);
+    device.Play();
+    std::this_thread::sleep_for(200ms);
+    ASSERT_GE(device.Position(), 150);
+    device.Open(file);
+    EXPECT_FALSE(MixerPlaying());
+    EXPECT_EQ(device.Position(), 0);
+    device.Play();
+    EXPECT_TRUE(MixerPlaying());
+    EXPECT_LT(device.Position(), 100);
+}
+
+TEST_F(SdlMusicDeviceTest, RequestsWithoutAFileAreRefused)
+{
+    const std::string no_device = MediaDeviceError::NoDevice().what();
+    const auto expect_no_device = [&](auto request) {
+        try {
+            request();
+            ADD_FAILURE() << "no error";
+        } catch (const MediaDeviceError& error) {
+            EXPECT_EQ(error.what(), no_device);
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "never opened" : "after Close");
+        EXPECT_FALSE(device.IsOpen());
+        expect_no_device([&] { device.Play(); });
+        expect_no_device([&] { device.Stop(); });
+        expect_no_device([&] { device.Rewind(); });
+        expect_no_device([&] { device.Length(); });
+        EXPECT_EQ(device.Position(), 0);
+        device.Open(kSounds / "tone_200ms.wav");
+        device.Play();
+        device.Close();
+        EXPECT_FALSE(MixerPlaying());
+    }
+}
+
+TEST(SdlMusicDeviceLifetime, OnlyOneDeviceAtATime)
+{
+    SdlMusicDevice first;
+    EXPECT_THROW(SdlMusicDevice second, std::logic_error);
+    first.Open(kSounds / "tone_200ms.wav");
+    first.Play();
+    EXPECT_TRUE(MixerPlaying());
+}
+
+TEST(SdlMusicDeviceLifetime, CanBeMadeAgainAndAgain)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        SdlMusicDevice device;
+        device.Open(kSounds / (round % 2 ? "tone_500ms.mid" : "tone_200ms.ogg"));
+        device.Play();
+        EXPECT_TRUE(MixerPlaying());
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+// Sets an environment variable for one scope; SDL reads it at init.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        setenv(name, value, 1);
+    }
+    ~EnvironmentOverride()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+int LinesContaining(const std::string& text, const std::string& part)
+{
+    std::istringstream lines(text);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.find(part) != std::string::npos;
+    return count;
+}
+
+TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)
+{
+    // Another part of SDL in use keeps SDL itself (and its settings) alive
+    // while devices come and go.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    struct QuitEvents {
+        ~QuitEvents() { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+    } quit_events;
+    // "alsa" fails only on a machine without a sound card; a driver SDL does
+    // not have fails everywhere.
+    for (const char* driver : { "no-such-driver", "alsa" }) {
+        SCOPED_TRACE(driver);
+        EnvironmentOverride environment("SDL_AUDIODRIVER", driver);
+        ::testing::internal::CaptureStderr();
+        std::optional<SdlMusicDevice> device(std::in_place);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        const std::string used = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
+        if (driver == "no-such-driver"s) {
+            EXPECT_EQ(used, "dummy");
+        }
+        EXPECT_EQ(LinesContaining(errors, "music is silent"), used == "dummy" ? 1 : 0) << errors;
+
+        device->Open(kSounds / "tone_200ms.wav");
+        device->Play();
+        EXPECT_TRUE(MixerPlaying());
+        std::this_thread::sleep_for(30ms);
+        EXPECT_LT(device->Position(), device->Length());
+    }
+    // The fallback lasts only as long as the device: the next one gets the
+    // driver it asks for.
+    ScratchDir scratch;
+    EnvironmentOverride disk_driver("SDL_AUDIODRIVER", "disk");
+    EnvironmentOverride disk_file("SDL_DISKAUDIOFILE", scratch.Path("output.raw").c_str());
+    SdlMusicDevice device;
+    EXPECT_EQ(std::string(SDL_GetCurrentAudioDriver()), "disk");
+}
+
+} // namespace
+} // namespace pavo
