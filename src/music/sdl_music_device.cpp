@@ -165,10 +165,10 @@ struct SdlMusicDevice::State {
     OnlyDeviceClaim claim;
     AudioOutput output;
     std::vector<std::uint8_t> file; // the decoder streams from these bytes...
-    MusicPtr music;                 // ...so the music is declared after them and freed first
+    MusicPtr music; // ...so the music is declared after them and freed first
     std::int32_t length_ms = 0;
     std::int32_t rest_position_ms = 0; // where Play() starts while not playing
-    bool playing = false;              // Play() ran and nothing halted it since
+    bool playing = false; // Play() ran and nothing halted it since
     Clock::time_point play_started;
     std::int32_t play_started_from_ms = 0;
 
@@ -179,7 +179,8 @@ struct SdlMusicDevice::State {
     // read ahead, and nothing at all for MIDI. The clock serves every format.
     std::int32_t SoundingPosition() const
     {
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - play_started);
+        const auto elapsed
+            = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - play_started);
         const std::int64_t position = play_started_from_ms + elapsed.count();
         if (length_ms == kUnknownLength)
             return static_cast<std::int32_t>(std::min<std::int64_t>(position, kUnknownLength - 1));
@@ -207,9 +208,15 @@ struct SdlMusicDevice::State {
     }
 };
 
-SdlMusicDevice::SdlMusicDevice() : state_(std::make_unique<State>()) { }
+SdlMusicDevice::SdlMusicDevice()
+    : state_(std::make_unique<State>())
+{
+}
 
-SdlMusicDevice::~SdlMusicDevice() { Close(); }
+SdlMusicDevice::~SdlMusicDevice()
+{
+    Close();
+}
 
 void SdlMusicDevice::Open(const std::filesystem::path& file)
 {
@@ -243,7 +250,10 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
     state.playing = false;
 }
 
-bool SdlMusicDevice::IsOpen() const { return state_->music != nullptr; }
+bool SdlMusicDevice::IsOpen() const
+{
+    return state_->music != nullptr;
+}
 
 void SdlMusicDevice::Play()
 {

@@ -60,7 +60,10 @@ struct TempoChange {
 // everything it would refuse while playing is refused here, before playing.
 class MidiReader {
 public:
-    explicit MidiReader(Bytes smf) : smf_(smf) { }
+    explicit MidiReader(Bytes smf)
+        : smf_(smf)
+    {
+    }
 
     std::int32_t LengthMs()
     {
@@ -246,7 +249,8 @@ private:
         }
         microseconds += static_cast<double>(end_tick_ - at) * tempo / division_;
         const double ms = std::ceil(microseconds / 1000);
-        return static_cast<std::int32_t>(std::clamp(ms, 1.0, double { std::numeric_limits<std::int32_t>::max() }));
+        return static_cast<std::int32_t>(
+            std::clamp(ms, 1.0, double { std::numeric_limits<std::int32_t>::max() }));
     }
 
     Bytes smf_;

@@ -1,6 +1,5 @@
-#include "music/sdl_music_device.h"
-
 #include "app/program_errors.h"
+#include "music/sdl_music_device.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -64,8 +63,14 @@ private:
 };
 
 // MIDI data, byte by byte.
-std::string BigEndian16(unsigned value) { return { static_cast<char>(value >> 8), static_cast<char>(value & 0xFF) }; }
-std::string BigEndian32(std::size_t value) { return BigEndian16(value >> 16 & 0xFFFF) + BigEndian16(value & 0xFFFF); }
+std::string BigEndian16(unsigned value)
+{
+    return { static_cast<char>(value >> 8), static_cast<char>(value & 0xFF) };
+}
+std::string BigEndian32(std::size_t value)
+{
+    return BigEndian16(value >> 16 & 0xFFFF) + BigEndian16(value & 0xFFFF);
+}
 std::string LittleEndian32(std::size_t value)
 {
     std::string bytes;
@@ -73,18 +78,24 @@ std::string LittleEndian32(std::size_t value)
         bytes += static_cast<char>(value >> (8 * i) & 0xFF);
     return bytes;
 }
-std::string Chunk(const std::string& id, const std::string& body) { return id + BigEndian32(body.size()) + body; }
+std::string Chunk(const std::string& id, const std::string& body)
+{
+    return id + BigEndian32(body.size()) + body;
+}
 std::string Header(unsigned format, unsigned tracks, unsigned division)
 {
     return Chunk("MThd", BigEndian16(format) + BigEndian16(tracks) + BigEndian16(division));
 }
-std::string Track(const std::string& events) { return Chunk("MTrk", events); }
+std::string Track(const std::string& events)
+{
+    return Chunk("MTrk", events);
+}
 
 const std::string kEndOfTrack = "\x00\xFF\x2F\x00"s;
 // A quarter note at division 96, then the end: 500 ms at the default tempo.
 const std::string kQuarterNote = "\x00\x90\x3C\x64"s + "\x60\x80\x3C\x40"s + kEndOfTrack;
 const std::string kTempo250ms = "\x00\xFF\x51\x03\x03\xD0\x90"s; // 250000 us a quarter
-const std::string kTempo1s = "\x00\xFF\x51\x03\x0F\x42\x40"s;    // 1000000 us a quarter
+const std::string kTempo1s = "\x00\xFF\x51\x03\x0F\x42\x40"s; // 1000000 us a quarter
 
 std::string WrapInRmid(const std::string& smf, const std::string& chunks_before = "")
 {
@@ -92,7 +103,10 @@ std::string WrapInRmid(const std::string& smf, const std::string& chunks_before 
     return "RIFF" + LittleEndian32(body.size()) + body;
 }
 
-bool MixerPlaying() { return Mix_PlayingMusic() != 0; }
+bool MixerPlaying()
+{
+    return Mix_PlayingMusic() != 0;
+}
 
 class SdlMusicDeviceTest : public ::testing::Test {
 protected:
@@ -181,7 +195,7 @@ TEST_F(SdlMusicDeviceTest, BadFilesOfEveryFormatFailAtOpen)
         const char* extension;
         const char* good_file;
         const char* other_format_file; // good content of another format
-        std::string magic;             // how the format's files begin
+        std::string magic; // how the format's files begin
     };
     const Format formats[] = {
         { ".wav", "tone_200ms.wav", "tone_200ms.ogg", "RIFF\x24\x00\x00\x00WAVE"s },
@@ -231,7 +245,8 @@ TEST_F(SdlMusicDeviceTest, BrokenMidiFailsAtOpen)
         { "track runs past the end", Header(0, 1, 96) + "MTrk"s + BigEndian32(100) + kQuarterNote },
         { "fewer tracks than the header", Header(1, 2, 96) + Track(kQuarterNote) },
         { "no track chunk", Header(0, 1, 96) + Chunk("XFIH", "abcd") },
-        { "other chunk runs past the end", Header(0, 1, 96) + "XFIH"s + BigEndian32(50) + Track(kQuarterNote) },
+        { "other chunk runs past the end",
+            Header(0, 1, 96) + "XFIH"s + BigEndian32(50) + Track(kQuarterNote) },
         { "chunk name not ASCII", Header(0, 1, 96) + Chunk("\x80TRK", "") + Track(kQuarterNote) },
         { "data byte without status", Header(0, 1, 96) + Track("\x00\x3C\x64"s + kQuarterNote) },
         { "tempo of two bytes", Header(0, 1, 96) + Track("\x00\xFF\x51\x02\x07\xA1"s + kQuarterNote) },
@@ -244,14 +259,17 @@ TEST_F(SdlMusicDeviceTest, BrokenMidiFailsAtOpen)
         { "nothing to play: end at once", Header(0, 1, 96) + Track(kEndOfTrack) },
         { "nothing to play: empty track", Header(0, 1, 96) + Track("") },
         { "nothing to play: notes at tick 0", Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x00\x80\x3C\x40"s) },
-        { "too many tracks", Header(1, 128, 96) + [] {
-             std::string tracks;
-             for (int i = 0; i < 128; ++i)
-                 tracks += Track(kQuarterNote);
-             return tracks;
-         }() },
+        { "too many tracks",
+            Header(1, 128, 96) +
+                [] {
+                    std::string tracks;
+                    for (int i = 0; i < 128; ++i)
+                        tracks += Track(kQuarterNote);
+                    return tracks;
+                }() },
         { "RMID without data", "RIFF"s + LittleEndian32(12) + "RMID" + "LIST" + LittleEndian32(0) },
-        { "RMID data runs past the end", "RIFF"s + LittleEndian32(4) + "RMIDdata" + LittleEndian32(90) + "MThd" },
+        { "RMID data runs past the end",
+            "RIFF"s + LittleEndian32(4) + "RMIDdata" + LittleEndian32(90) + "MThd" },
         { "RMID with broken MIDI", WrapInRmid(Header(0, 1, 96) + "MTrk"s + BigEndian32(100)) },
     };
     for (const auto& [what, bytes] : files) {
@@ -267,16 +285,23 @@ TEST_F(SdlMusicDeviceTest, MidiLengthFollowsTheTempo)
         { "tempo at the start", { Header(0, 1, 96) + Track(kTempo250ms + kQuarterNote), 250 } },
         { "tempo change halfway",
             { Header(0, 1, 96)
-                    + Track("\x00\x90\x3C\x64\x60\x80\x3C\x40"s + kTempo250ms + "\x60\x90\x3C\x64"s + kEndOfTrack),
+                    + Track("\x00\x90\x3C\x64\x60\x80\x3C\x40"s + kTempo250ms + "\x60\x90\x3C\x64"s
+                        + kEndOfTrack),
                 750 } },
         { "tempo in the first track of format 1",
             { Header(1, 2, 96) + Track(kTempo1s + kEndOfTrack) + Track(kQuarterNote), 1000 } },
-        { "longest track counts", { Header(1, 2, 96) + Track(kQuarterNote) + Track("\x81\x40\xFF\x2F\x00"s), 1000 } },
-        { "division 480", { Header(0, 1, 480) + Track("\x00\x90\x3C\x64\x83\x60\x80\x3C\x40"s + kEndOfTrack), 500 } },
-        { "running status", { Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x30\x3C\x00\x30\x40\x64"s + kEndOfTrack), 500 } },
-        { "other chunks are skipped", { Header(0, 1, 96) + Chunk("XFIH", "abc") + Track(kQuarterNote), 500 } },
-        { "track without end of track", { Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x60\x80\x3C\x40"s), 500 } },
-        { "tempo 0 is ignored", { Header(0, 1, 96) + Track("\x00\xFF\x51\x03\x00\x00\x00"s + kQuarterNote), 500 } },
+        { "longest track counts",
+            { Header(1, 2, 96) + Track(kQuarterNote) + Track("\x81\x40\xFF\x2F\x00"s), 1000 } },
+        { "division 480",
+            { Header(0, 1, 480) + Track("\x00\x90\x3C\x64\x83\x60\x80\x3C\x40"s + kEndOfTrack), 500 } },
+        { "running status",
+            { Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x30\x3C\x00\x30\x40\x64"s + kEndOfTrack), 500 } },
+        { "other chunks are skipped",
+            { Header(0, 1, 96) + Chunk("XFIH", "abc") + Track(kQuarterNote), 500 } },
+        { "track without end of track",
+            { Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x60\x80\x3C\x40"s), 500 } },
+        { "tempo 0 is ignored",
+            { Header(0, 1, 96) + Track("\x00\xFF\x51\x03\x00\x00\x00"s + kQuarterNote), 500 } },
     };
     for (const auto& [what, file] : files) {
         SCOPED_TRACE(what);
@@ -436,7 +461,8 @@ TEST(SdlMusicDeviceLifetime, CanBeMadeAgainAndAgain)
 // Sets an environment variable for one scope; SDL reads it at init.
 class EnvironmentOverride {
 public:
-    EnvironmentOverride(const char* name, const char* value) : name_(name)
+    EnvironmentOverride(const char* name, const char* value)
+        : name_(name)
     {
         if (const char* old = std::getenv(name))
             old_ = old;
