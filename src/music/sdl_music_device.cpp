@@ -166,6 +166,7 @@ struct SdlMusicDevice::State {
     AudioOutput output;
     std::vector<std::uint8_t> file; // the decoder streams from these bytes...
     MusicPtr music; // ...so the music is declared after them and freed first
+    bool open = false; // a file is open: `music`, or a sound without samples
     std::int32_t length_ms = 0;
     std::int32_t rest_position_ms = 0; // where Play() starts while not playing
     bool playing = false; // Play() ran and nothing halted it since
@@ -173,7 +174,15 @@ struct SdlMusicDevice::State {
     std::int32_t play_started_from_ms = 0;
 
     // Playing and not stopped by itself.
-    bool Sounding() const { return playing && Mix_PlayingMusic() != 0; }
+    bool Sounding() const { return playing && music && Mix_PlayingMusic() != 0; }
+
+    void OpenSilent()
+    {
+        open = true;
+        length_ms = 0;
+        rest_position_ms = 0;
+        playing = false;
+    }
 
     // The mixer's own position is unusable: it reports how far the decoder has
     // read ahead, and nothing at all for MIDI. The clock serves every format.
@@ -191,6 +200,10 @@ struct SdlMusicDevice::State {
     // restart from the program's loop timer would leave.
     void StartPlaying(std::int32_t from_ms)
     {
+        if (!music) {
+            playing = true; // a sound without samples is over at once
+            return;
+        }
         playing = Mix_PlayMusic(music.get(), -1) == 0;
         if (!playing)
             return;
@@ -203,7 +216,7 @@ struct SdlMusicDevice::State {
 
     void RequireOpen() const
     {
-        if (!music)
+        if (!open)
             throw MediaDeviceError::NoDevice();
     }
 };
@@ -231,6 +244,14 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
     } catch (const SoundContentError& error) {
         throw CannotOpen(file, error.what());
     }
+    State& state = *state_;
+    // A sound without samples opens, but is never handed to the mixer:
+    // repeating it would keep the mixer busy without end. Its position and
+    // length are both 0, so the loop timer rewinds it at every tick, silently.
+    if (content.length_ms == 0) {
+        state.OpenSilent();
+        return;
+    }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data() + content.offset, static_cast<int>(content.size));
     if (!stream)
         throw CannotOpen(file, SDL_GetError());
@@ -238,13 +259,13 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
     if (!music)
         throw CannotOpen(file, Mix_GetError());
     const std::int32_t length_ms = content.length_ms ? *content.length_ms : DecodedLengthMs(music.get());
-    // Repeating a sound without samples would keep the mixer busy forever.
-    if (length_ms == 0)
-        throw CannotOpen(file, "音がありません");
-
-    State& state = *state_;
+    if (length_ms == 0) {
+        state.OpenSilent();
+        return;
+    }
     state.file = std::move(bytes); // the buffer moves along, the stream still points into it
     state.music = std::move(music);
+    state.open = true;
     state.length_ms = length_ms;
     state.rest_position_ms = 0;
     state.playing = false;
@@ -252,7 +273,7 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
 
 bool SdlMusicDevice::IsOpen() const
 {
-    return state_->music != nullptr;
+    return state_->open;
 }
 
 void SdlMusicDevice::Play()
@@ -290,7 +311,7 @@ void SdlMusicDevice::Rewind()
 std::int32_t SdlMusicDevice::Position()
 {
     const State& state = *state_;
-    if (!state.music)
+    if (!state.open)
         return 0;
     if (!state.playing)
         return state.rest_position_ms;
@@ -308,9 +329,10 @@ std::int32_t SdlMusicDevice::Length()
 void SdlMusicDevice::Close()
 {
     State& state = *state_;
-    if (!state.music)
+    if (!state.open)
         return;
     Mix_HaltMusic();
+    state.open = false;
     state.music.reset();
     state.file = {};
     state.length_ms = 0;

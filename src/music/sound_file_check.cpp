@@ -87,9 +87,8 @@ public:
                 pos = body + length;
             }
         }
-        if (end_tick_ == 0)
-            throw SoundContentError("MIDI に演奏する長さがありません");
-        return TicksToMs();
+        // A song that ends at tick 0 has length 0: the device keeps it silent.
+        return end_tick_ == 0 ? 0 : TicksToMs();
     }
 
 private:
@@ -291,6 +290,18 @@ SoundContent CheckMidi(Bytes bytes)
     return content;
 }
 
+// A WAV file whose data chunk is empty holds a sound of length 0.
+std::optional<std::int32_t> WavLengthIfEmpty(Bytes bytes)
+{
+    for (std::size_t pos = 12; pos + 8 <= bytes.size();) {
+        const std::uint32_t size = LittleEndian32(bytes, pos + 4);
+        if (HasAt(bytes, pos, "data"))
+            return size == 0 ? std::optional<std::int32_t>(0) : std::nullopt;
+        pos += 8 + static_cast<std::size_t>(size) + (size & 1);
+    }
+    return std::nullopt;
+}
+
 void Expect(bool matches, const char* what)
 {
     if (!matches)
@@ -324,7 +335,7 @@ SoundContent CheckSoundContent(SoundFormat format, std::span<const std::uint8_t>
     switch (format) {
     case SoundFormat::Wav:
         Expect(HasAt(bytes, 0, "RIFF") && HasAt(bytes, 8, "WAVE"), "WAV");
-        break;
+        return { 0, bytes.size(), WavLengthIfEmpty(bytes) };
     case SoundFormat::Midi:
         return CheckMidi(bytes);
     case SoundFormat::Mp3:

@@ -28,8 +28,8 @@ struct SoundContent {
     // file wrapped in RIFF ("RMID") is unwrapped to its standard MIDI data.
     std::size_t offset = 0;
     std::size_t size = 0;
-    // Known only for MIDI, worked out from its events and tempo changes;
-    // the other formats' decoders report their own length.
+    // Known for MIDI, worked out from its events and tempo changes, and for a
+    // WAV file without samples (0); the decoders report the other lengths.
     std::optional<std::int32_t> length_ms;
 };
 

@@ -256,9 +256,6 @@ TEST_F(SdlMusicDeviceTest, BrokenMidiFailsAtOpen)
         { "delta of 5 bytes", Header(0, 1, 96) + Track("\x81\x81\x81\x81\x01\x90\x3C\x64"s + kEndOfTrack) },
         { "event cut by the end of the file", Header(0, 1, 96) + Track("\x00\x90\x3C"s) },
         { "meta data cut by the end", Header(0, 1, 96) + Track("\x00\xFF\x01\x20text"s) },
-        { "nothing to play: end at once", Header(0, 1, 96) + Track(kEndOfTrack) },
-        { "nothing to play: empty track", Header(0, 1, 96) + Track("") },
-        { "nothing to play: notes at tick 0", Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x00\x80\x3C\x40"s) },
         { "too many tracks",
             Header(1, 128, 96) +
                 [] {
@@ -310,12 +307,33 @@ TEST_F(SdlMusicDeviceTest, MidiLengthFollowsTheTempo)
     }
 }
 
-TEST_F(SdlMusicDeviceTest, SoundsWithoutSamplesAreRefused)
+// A sound of length 0 is over as soon as it starts: the loop timer finds its
+// position equal to its length and rewinds it at every tick, and the mixer is
+// never kept busy with it.
+TEST_F(SdlMusicDeviceTest, SoundsWithoutSamplesOpenAndStaySilent)
 {
-    for (const char* name : { "no_samples.wav", "no_samples.ogg", "no_samples.flac" }) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(fs::is_regular_file(kSounds / name));
-        ExpectOpenFails(kSounds / name);
+    const fs::path files[] = {
+        kSounds / "no_samples.wav",
+        kSounds / "no_samples.ogg",
+        kSounds / "no_samples.flac",
+        scratch.Write("end_at_once.mid", Header(0, 1, 96) + Track(kEndOfTrack)),
+        scratch.Write("empty_track.mid", Header(0, 1, 96) + Track("")),
+        scratch.Write("notes_at_tick_0.mid", Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x00\x80\x3C\x40"s)),
+    };
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        ASSERT_TRUE(fs::is_regular_file(file));
+        device.Open(file);
+        EXPECT_TRUE(device.IsOpen());
+        EXPECT_EQ(device.Length(), 0);
+        for (int tick = 0; tick < 3; ++tick) {
+            device.Play();
+            EXPECT_FALSE(MixerPlaying());
+            EXPECT_EQ(device.Position(), device.Length());
+            device.Rewind();
+        }
+        device.Stop();
+        EXPECT_EQ(device.Position(), 0);
     }
 }
 
