@@ -2,6 +2,7 @@
 
 #include "support/fake_window.h"
 #include "support/scenario_text.h"
+#include "support/story_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@ using ::testing::StartsWith;
 using testing::FakeWindow;
 using testing::PageLines;
 using testing::ScenarioText;
+using testing::StoryFolder;
 
 const std::string kWriteFailedBox = std::string("information box ") + kBookmarkWriteFailed;
 const std::string kNotFoundBox = std::string("information box ") + kBookmarkNotFound;
@@ -33,24 +35,6 @@ const std::string kPageMissingBox = std::string("information box ") + kBookmarkP
 const std::vector<PageLines> kFourPages = {
     {"a.jpg", "first"}, {"b.jpg", "second"}, {"c.jpg", "third"}, {"d.jpg", "fourth"}};
 
-// A story folder with an empty data folder, removed afterwards.
-struct StoryFolder {
-    StoryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "pavo_shiori_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        path = pattern;
-        fs::create_directory(path / "data");
-    }
-    ~StoryFolder()
-    {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    fs::path path;
-};
 
 // The bookmark commands over a real page presenter on fakes.
 struct Commands {

@@ -3,6 +3,7 @@
 #include "support/fake_media_device.h"
 #include "support/fake_window.h"
 #include "support/scenario_text.h"
+#include "support/story_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,25 +26,8 @@ using testing::FakeMediaDevice;
 using testing::FakeWindow;
 using testing::PageLines;
 using testing::ScenarioText;
+using testing::StoryFolder;
 
-// A fresh story folder holding an empty data folder, removed afterwards.
-struct StoryFolder {
-    StoryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "pavo_music_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        path = pattern;
-        fs::create_directory(path / "data");
-    }
-    ~StoryFolder()
-    {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    fs::path path;
-};
 
 // A music channel over fakes; the device logs into the window's log.
 struct Channel {
