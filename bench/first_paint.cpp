@@ -1,0 +1,278 @@
+// Launches a program and measures when its first frame reaches the X screen:
+// it reads columns of the root window (one XGetImage each) every millisecond
+// until one of them holds a run of pixels of the expected colour. The program
+// itself needs no help from the benchmark.
+//
+// Usage: first_paint [options] -- PROGRAM [ARG...]
+//   --column X       a screen column to watch (repeatable; default 400)
+//   --colour R,G,B   the colour that shows the frame is there (default 0,0,0)
+//   --tolerance N    per channel (default 24)
+//   --run N          how many pixels in a row must match (default 40)
+//   --root R,G,B     paints the bare screen this colour first (default 255,255,255)
+//   --timeout S      give up after S seconds (default 20)
+//   --hold MS        after the paint, wait MS and print the program's memory
+// Prints "first_paint_ms=T" (and "vmrss_kb=N vmhwm_kb=N"), then ends the program.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+struct Colour {
+    int r = 0, g = 0, b = 0;
+};
+
+struct Options {
+    std::vector<int> columns;
+    Colour colour;
+    int tolerance = 24;
+    int run = 40;
+    Colour root{255, 255, 255};
+    double timeout_s = 20;
+    int hold_ms = -1;
+    char** command = nullptr;
+};
+
+[[noreturn]] void Die(const std::string& message)
+{
+    std::fprintf(stderr, "first_paint: %s\n", message.c_str());
+    std::exit(1);
+}
+
+Colour ParseColour(const char* text)
+{
+    Colour c;
+    if (std::sscanf(text, "%d,%d,%d", &c.r, &c.g, &c.b) != 3) {
+        Die(std::string("not a colour R,G,B: ") + text);
+    }
+    return c;
+}
+
+Options Parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            if (i + 1 >= argc) {
+                Die("no program after --");
+            }
+            o.command = argv + i + 1;
+            break;
+        }
+        if (i + 1 >= argc) {
+            Die("missing value after " + arg);
+        }
+        const char* value = argv[++i];
+        if (arg == "--column") {
+            o.columns.push_back(std::atoi(value));
+        } else if (arg == "--colour") {
+            o.colour = ParseColour(value);
+        } else if (arg == "--tolerance") {
+            o.tolerance = std::atoi(value);
+        } else if (arg == "--run") {
+            o.run = std::atoi(value);
+        } else if (arg == "--root") {
+            o.root = ParseColour(value);
+        } else if (arg == "--timeout") {
+            o.timeout_s = std::atof(value);
+        } else if (arg == "--hold") {
+            o.hold_ms = std::atoi(value);
+        } else {
+            Die("unknown option " + arg);
+        }
+    }
+    if (o.command == nullptr) {
+        Die("usage: first_paint [options] -- PROGRAM [ARG...]");
+    }
+    if (o.columns.empty()) {
+        o.columns.push_back(400);
+    }
+    return o;
+}
+
+struct DisplayCloser {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+struct ImageDestroyer {
+    void operator()(XImage* image) const { XDestroyImage(image); }
+};
+
+class ScreenReader {
+public:
+    ScreenReader()
+        : display_(XOpenDisplay(nullptr))
+    {
+        if (!display_) {
+            Die("cannot open the display");
+        }
+        root_ = DefaultRootWindow(display_.get());
+        height_ = DisplayHeight(display_.get(), DefaultScreen(display_.get()));
+        width_ = DisplayWidth(display_.get(), DefaultScreen(display_.get()));
+    }
+
+    void PaintRoot(Colour c)
+    {
+        XColor colour{};
+        colour.red = static_cast<unsigned short>(c.r * 257);
+        colour.green = static_cast<unsigned short>(c.g * 257);
+        colour.blue = static_cast<unsigned short>(c.b * 257);
+        colour.flags = DoRed | DoGreen | DoBlue;
+        XAllocColor(display_.get(), DefaultColormap(display_.get(), DefaultScreen(display_.get())), &colour);
+        XSetWindowBackground(display_.get(), root_, colour.pixel);
+        XClearWindow(display_.get(), root_);
+        XSync(display_.get(), False);
+    }
+
+    // True when column x holds `run` pixels in a row near the colour.
+    bool ColumnShows(int x, const Options& o)
+    {
+        if (x < 0 || x >= width_) {
+            Die("column outside the screen");
+        }
+        std::unique_ptr<XImage, ImageDestroyer> image(
+            XGetImage(display_.get(), root_, x, 0, 1, static_cast<unsigned>(height_), AllPlanes, ZPixmap));
+        if (!image) {
+            Die("XGetImage failed");
+        }
+        int in_a_row = 0;
+        for (int y = 0; y < height_; ++y) {
+            const unsigned long pixel = XGetPixel(image.get(), 0, y);
+            const Colour c{Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                           Channel(pixel, image->blue_mask)};
+            const bool near = std::abs(c.r - o.colour.r) <= o.tolerance && std::abs(c.g - o.colour.g) <= o.tolerance
+                && std::abs(c.b - o.colour.b) <= o.tolerance;
+            in_a_row = near ? in_a_row + 1 : 0;
+            if (in_a_row >= o.run) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool Shows(const Options& o)
+    {
+        for (const int x : o.columns) {
+            if (ColumnShows(x, o)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static int Channel(unsigned long pixel, unsigned long mask)
+    {
+        if (mask == 0) {
+            return 0;
+        }
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0) {
+            ++shift;
+        }
+        const unsigned long value = (pixel & mask) >> shift;
+        const unsigned long top = mask >> shift;
+        return static_cast<int>(value * 255 / top);
+    }
+
+    std::unique_ptr<Display, DisplayCloser> display_;
+    Window root_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+std::string StatusField(pid_t pid, const std::string& field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::to_string(std::atol(line.c_str() + field.size() + 1));
+        }
+    }
+    return "?";
+}
+
+void EndProgram(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            return;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options o = Parse(argc, argv);
+    ScreenReader screen;
+    screen.PaintRoot(o.root);
+
+    // The window of a previous run must be gone first.
+    const auto clear_deadline = Clock::now() + 5s;
+    while (screen.Shows(o)) {
+        if (Clock::now() > clear_deadline) {
+            Die("the colour is on screen before the launch");
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        Die("fork failed");
+    }
+    if (pid == 0) {
+        execvp(o.command[0], o.command);
+        std::fprintf(stderr, "first_paint: cannot run %s: %s\n", o.command[0], std::strerror(errno));
+        _exit(127);
+    }
+
+    const auto deadline = start + std::chrono::duration<double>(o.timeout_s);
+    double paint_ms = -1;
+    while (Clock::now() < deadline) {
+        if (screen.Shows(o)) {
+            paint_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            break;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            Die("the program ended before its first paint (status " + std::to_string(status) + ")");
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    if (paint_ms < 0) {
+        EndProgram(pid);
+        Die("no paint within the timeout");
+    }
+    std::printf("first_paint_ms=%.1f\n", paint_ms);
+    if (o.hold_ms >= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(o.hold_ms));
+        std::printf("vmrss_kb=%s vmhwm_kb=%s\n", StatusField(pid, "VmRSS").c_str(),
+                    StatusField(pid, "VmHWM").c_str());
+    }
+    std::fflush(stdout);
+    EndProgram(pid);
+    return 0;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The window's controls reduced to what a page turn needs to cost: panes keep
+// their bitmap as the real one does, everything else does nothing.
+
+#include "app/window_controls.h"
+#include "scenario/page_presenter.h"
+#include "scenario/sound_cues.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace pavo::bench {
+
+class KeepingPane final : public ImagePane {
+public:
+    void SetVisible(bool) override {}
+    void SendToBack() override {}
+    void SetPicture(Bitmap picture) override { picture_ = std::move(picture); }
+    const Bitmap& picture() const { return picture_; }
+
+private:
+    Bitmap picture_;
+};
+
+class SilentLine final : public TextLine {
+public:
+    void SetText(const std::string&) override {}
+    void SetFontColor(Rgb) override {}
+};
+
+class SilentItem final : public MenuItem {
+public:
+    void SetEnabled(bool) override {}
+};
+
+class PlainTimer final : public Timer {
+public:
+    void SetEnabled(bool enabled) override { enabled_ = enabled; }
+    bool Enabled() const override { return enabled_; }
+    void SetInterval(std::uint32_t milliseconds) override { interval_ = milliseconds; }
+    std::uint32_t Interval() const override { return interval_; }
+
+private:
+    bool enabled_ = false;
+    std::uint32_t interval_ = 4000;
+};
+
+// A box in a benchmark means the story was not what it should be: stop.
+class FailingBoxes final : public MessageBoxes {
+public:
+    void InformationBox(const std::string& text) override { Fail(text); }
+    void CustomBox(const std::string& text) override { Fail(text); }
+    void ErrorBox(const std::string& text) override { Fail(text); }
+
+private:
+    [[noreturn]] static void Fail(const std::string& text)
+    {
+        std::fprintf(stderr, "benchmark: unexpected message box: %s\n", text.c_str());
+        std::exit(1);
+    }
+};
+
+class NoProcessEnd final : public ProcessEnd {
+protected:
+    void OnEndProcess() override {}
+};
+
+class SilentCues final : public SoundCues {
+public:
+    void ApplyCue(const std::string&) override {}
+    void ApplyResumeCue(std::int32_t) override {}
+};
+
+struct LightWindow {
+    KeepingPane Image1, Image2;
+    SilentLine Label1, Label2, Label3;
+    SilentItem N18, N17, N16;
+    PlainTimer Timer1, Timer2;
+    FailingBoxes boxes;
+    NoProcessEnd process;
+
+    PresenterControls Controls()
+    {
+        return PresenterControls{Image1, Image2, Label1, Label2, Label3, N18, N17, N16, Timer1, Timer2, boxes, process};
+    }
+};
+
+} // namespace pavo::bench

@@ -1,0 +1,64 @@
+#pragma once
+
+// The reference decode: libjpeg-turbo used as plainly as it can be, with the
+// settings the player uses (memory source, floating-point inverse DCT, RGB
+// out). Errors abort: the benchmarks only feed it good pictures.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace pavo::bench {
+
+inline std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", file.c_str());
+        std::exit(1);
+    }
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::string ReadFileBytesAsText(const std::filesystem::path& file)
+{
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Decodes `jpeg` into `rgb` (resized when needed; reused across calls).
+inline void RawDecode(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& rgb)
+{
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.dct_method = JDCT_FLOAT;
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const std::size_t stride = std::size_t{cinfo.output_width} * 3;
+    rgb.resize(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = rgb.data() + std::size_t{cinfo.output_scanline} * stride;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+}
+
+// What the reference costs per picture: the file read into memory, then decoded.
+inline void RawReadAndDecode(const std::filesystem::path& file, std::vector<std::uint8_t>& rgb)
+{
+    RawDecode(ReadFileBytes(file), rgb);
+}
+
+} // namespace pavo::bench
