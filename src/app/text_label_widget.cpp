@@ -10,6 +10,11 @@ namespace {
 
 constexpr int kTextFlags = Qt::TextShowMnemonic | Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignTop;
 
+// A line wider than this cannot be seen anyway, and a window system refuses
+// windows much wider; no character is narrower than a pixel, so laying out
+// this many characters is enough.
+constexpr int kMaxWidth = 16384;
+
 } // namespace
 
 TextLabelWidget::TextLabelWidget(QWidget* parent) : QWidget(parent)
@@ -38,7 +43,9 @@ void TextLabelWidget::SetFontColor(Rgb colour)
 
 void TextLabelWidget::FitToText()
 {
-    resize(fontMetrics().size(kTextFlags, text_));
+    shown_ = text_.left(kMaxWidth);
+    const QSize size = fontMetrics().size(kTextFlags, shown_);
+    resize(std::min(size.width(), kMaxWidth), size.height());
 }
 
 void TextLabelWidget::changeEvent(QEvent* event)
@@ -54,7 +61,7 @@ void TextLabelWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setPen(colour_);
     painter.setFont(font());
-    painter.drawText(rect(), kTextFlags, text_);
+    painter.drawText(rect(), kTextFlags, shown_);
 }
 
 } // namespace pavo

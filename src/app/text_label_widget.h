@@ -30,6 +30,7 @@ private:
     void FitToText();
 
     QString text_;
+    QString shown_; // the part of the text that can be seen
     QColor colour_ = Qt::white;
 };
 

@@ -190,6 +190,24 @@ TEST(MainWindow, AmpersandsFollowThePrefixRule)
     EXPECT_GT(form.Label3.width(), form.Label1.width());
 }
 
+TEST(MainWindow, AVeryLongTextLineIsCutWhereNoScreenReaches)
+{
+    StoryFolder folder;
+    folder.Picture("a.jpg", 64, 64, kBlue);
+    std::string long_line;
+    for (int i = 0; i < 200000; ++i) {
+        long_line += "\x82\xa0"; // あ
+    }
+    folder.Scenario(ScenarioText({{"a.jpg", long_line, "2", "3", "on", "w"}}));
+    Window window;
+    window.Open();
+    TForm1& form = *window.form;
+    EXPECT_EQ(form.Label1.text().size(), 200000);
+    EXPECT_GT(form.Label1.width(), 1000);
+    EXPECT_LE(form.Label1.width(), 16384);
+    EXPECT_LE(form.Image1.parentWidget()->minimumWidth(), 16384 + 20);
+}
+
 TEST(MainWindow, ClockTurnsPagesByTheParityAndStopsAtTheEnd)
 {
     StoryFolder folder;
