@@ -4,6 +4,7 @@
 // Both sides read the file and decode it; the page turn also resolves the
 // file's name, builds its bitmap and swaps the panes.
 // Usage: page_turn_bench [repetitions at 640x480] [repetitions at 4000x3000]
+// (0 repetitions leaves a size out.)
 
 #include "light_controls.h"
 #include "raw_jpeg_decode.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 #include <sys/resource.h>
 
@@ -26,9 +28,14 @@ using namespace pavo::bench;
 struct Figures {
     double presenter_ms;
     double raw_ms;
-    double presenter_faults;
+    double presenter_faults; // mean per turn
     double raw_faults;
 };
+
+double Mean(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
 
 // Minor page faults so far: first touches of fresh memory, which cost the
 // kernel's zeroing and are invisible to an instruction count.
@@ -99,7 +106,7 @@ Figures Measure(int width, int height, int repetitions)
         std::fprintf(stderr, "page_turn_bench: the panes did not get the pictures\n");
         std::exit(1);
     }
-    return {Median(presenter_ms), Median(raw_ms), Median(presenter_faults), Median(raw_faults)};
+    return {Median(presenter_ms), Median(raw_ms), Mean(presenter_faults), Mean(raw_faults)};
 }
 
 void Report(int width, int height, int repetitions)
@@ -107,7 +114,7 @@ void Report(int width, int height, int repetitions)
     const Figures f = Measure(width, height, repetitions);
     const std::string size = std::to_string(width) + "×" + std::to_string(height);
     std::printf("page turn %s: ShowPage %.2f ms, raw decode %.2f ms (medians of %d); "
-                "minor page faults per turn: ShowPage %.0f, raw %.0f\n",
+                "minor page faults per turn (mean): ShowPage %.1f, raw %.1f\n",
                 size.c_str(), f.presenter_ms, f.raw_ms, repetitions, f.presenter_faults, f.raw_faults);
     PrintResult({"Page turn " + size + " (ShowPage, fake panes)", Format("%.2f ms", f.presenter_ms),
                  "raw libjpeg-turbo read+decode " + Format("%.2f ms", f.raw_ms), f.presenter_ms / f.raw_ms, 1.15});
@@ -115,14 +122,18 @@ void Report(int width, int height, int repetitions)
 
 int Repetitions(int argc, char** argv, int index, int fallback)
 {
-    return argc > index ? std::max(1, std::atoi(argv[index])) : fallback;
+    return argc > index ? std::max(0, std::atoi(argv[index])) : fallback;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    Report(640, 480, Repetitions(argc, argv, 1, 61));
-    Report(4000, 3000, Repetitions(argc, argv, 2, 9));
+    if (const int repetitions = Repetitions(argc, argv, 1, 61); repetitions > 0) {
+        Report(640, 480, repetitions);
+    }
+    if (const int repetitions = Repetitions(argc, argv, 2, 9); repetitions > 0) {
+        Report(4000, 3000, repetitions);
+    }
     return 0;
 }

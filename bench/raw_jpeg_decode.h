@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,12 +18,16 @@ namespace pavo::bench {
 
 inline std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file)
 {
+    // One read of the known size: the least a read into memory can cost.
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    std::vector<std::uint8_t> bytes(error ? 0 : size);
+    if (!in || error || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
         std::fprintf(stderr, "cannot read %s\n", file.c_str());
         std::exit(1);
     }
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bytes;
 }
 
 inline std::string ReadFileBytesAsText(const std::filesystem::path& file)
@@ -56,7 +59,8 @@ inline void RawDecode(const std::vector<std::uint8_t>& jpeg, std::vector<std::ui
 }
 
 // What the reference costs per picture: the file read into memory, then decoded.
-inline void RawReadAndDecode(const std::filesystem::path& file, std::vector<std::uint8_t>& rgb)
+// Not inlined, so that callgrind can count it apart (see page_turn_callgrind.sh).
+[[gnu::noinline]] inline void RawReadAndDecode(const std::filesystem::path& file, std::vector<std::uint8_t>& rgb)
 {
     RawDecode(ReadFileBytes(file), rgb);
 }
