@@ -1,0 +1,143 @@
+// Pictures come from story folders and may be damaged or made up: any bytes
+// must load and convert without a fault, fail only with JpegError, and give a
+// bitmap the window can wrap as it is.
+//
+// Headers may declare up to 65500 x 65500 pixels. Converting every such
+// picture would spend each run on filling huge bitmaps, so pictures above
+// PAVO_FUZZ_MAX_PIXELS (environment; default 1 Mi pixels) are converted only
+// when their bitmap is over the decoder's limit, where Convert must refuse them
+// before allocating anything.
+
+#include "app/program_errors.h"
+#include "fuzz_check.h"
+#include "scenario/jpeg_picture.h"
+#include "support/jpeg_writer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <jerror.h>
+
+namespace {
+
+using pavo::Bitmap;
+using pavo::JpegPicture;
+
+constexpr std::size_t kDecoderLimitBytes = std::size_t{1} << 30;
+constexpr std::size_t kPaletteColours = 236;
+
+std::uint64_t max_pixels = std::uint64_t{1} << 20;
+std::vector<std::uint8_t> known_picture; // 8 x 4, loaded before each input
+
+std::uint64_t Padded(std::uint64_t row_bytes) { return (row_bytes + 3) / 4 * 4; }
+
+void CheckBitmap(const Bitmap& bitmap, const JpegPicture& picture, bool quantize_all)
+{
+    PAVO_FUZZ_CHECK(bitmap.width > 0 && bitmap.height > 0);
+    PAVO_FUZZ_CHECK(bitmap.width == picture.width() && bitmap.height == picture.height());
+    const bool indexed = bitmap.format == Bitmap::Format::Indexed8;
+    PAVO_FUZZ_CHECK(indexed || bitmap.format == Bitmap::Format::Rgb24);
+    if (quantize_all) {
+        PAVO_FUZZ_CHECK(indexed);
+    }
+    const std::size_t width = static_cast<std::size_t>(bitmap.width);
+    const std::size_t height = static_cast<std::size_t>(bitmap.height);
+    const std::size_t stride = static_cast<std::size_t>(bitmap.stride);
+    const std::size_t row_bytes = width * (indexed ? 1 : 3);
+    PAVO_FUZZ_CHECK(bitmap.stride > 0 && stride >= row_bytes && stride % 4 == 0);
+    PAVO_FUZZ_CHECK(bitmap.pixels.size() == stride * height);
+    if (!indexed) {
+        PAVO_FUZZ_CHECK(bitmap.palette.empty());
+        return;
+    }
+    PAVO_FUZZ_CHECK(!bitmap.palette.empty() && bitmap.palette.size() <= kPaletteColours);
+    for (std::uint32_t colour : bitmap.palette) {
+        PAVO_FUZZ_CHECK((colour >> 24) == 0xFF);
+    }
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = bitmap.pixels.data() + y * stride;
+        for (std::size_t x = 0; x < width; ++x) {
+            PAVO_FUZZ_CHECK(row[x] < bitmap.palette.size());
+        }
+    }
+}
+
+std::optional<Bitmap> TryConvert(const JpegPicture& picture, bool quantize_all)
+{
+    try {
+        return picture.Convert(JpegPicture::ConvertOptions{quantize_all});
+    } catch (const pavo::JpegError&) {
+        return std::nullopt;
+    }
+}
+
+void CheckConverted(const JpegPicture& picture, bool quantize_all)
+{
+    const std::optional<Bitmap> bitmap = TryConvert(picture, quantize_all);
+    if (!bitmap) {
+        return;
+    }
+    CheckBitmap(*bitmap, picture, quantize_all);
+    // The same bytes decode to the same bitmap: nothing depends on memory
+    // left over from before. (Small pictures only, to keep runs fast.)
+    if (std::uint64_t{static_cast<std::uint32_t>(bitmap->width)} * static_cast<std::uint32_t>(bitmap->height)
+        <= 65536) {
+        const std::optional<Bitmap> again = TryConvert(picture, quantize_all);
+        PAVO_FUZZ_CHECK(again && again->format == bitmap->format && again->pixels == bitmap->pixels
+                        && again->palette == bitmap->palette);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (const char* limit = std::getenv("PAVO_FUZZ_MAX_PIXELS")) {
+        max_pixels = std::strtoull(limit, nullptr, 10);
+    }
+    known_picture = pavo::testing::SolidPicture(8, 4, {10, 200, 30});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    JpegPicture picture;
+    picture.Load(known_picture);
+    try {
+        picture.Load(std::vector<std::uint8_t>(data, data + size));
+    } catch (const pavo::JpegError&) {
+        // A header that does not read leaves the picture as it was.
+        PAVO_FUZZ_CHECK(picture.width() == 8 && picture.height() == 4);
+        const std::optional<Bitmap> bitmap = TryConvert(picture, false);
+        PAVO_FUZZ_CHECK(bitmap && bitmap->width == 8 && bitmap->format == Bitmap::Format::Rgb24);
+        return 0;
+    }
+
+    if (size == 0) {
+        PAVO_FUZZ_CHECK(picture.width() == 0 && picture.height() == 0);
+        PAVO_FUZZ_CHECK(!TryConvert(picture, false) && !TryConvert(picture, true));
+        return 0;
+    }
+    PAVO_FUZZ_CHECK(picture.width() > 0 && picture.height() > 0);
+    const std::uint64_t width = static_cast<std::uint64_t>(picture.width());
+    const std::uint64_t height = static_cast<std::uint64_t>(picture.height());
+    if (width * height <= max_pixels) {
+        CheckConverted(picture, false);
+        CheckConverted(picture, true);
+    } else if (Padded(width) * height > kDecoderLimitBytes) {
+        // Even one byte per pixel is past the limit: refused up front.
+        for (bool quantize_all : {false, true}) {
+            try {
+                picture.Convert(JpegPicture::ConvertOptions{quantize_all});
+                PAVO_FUZZ_CHECK(!"a bitmap over the limit was built");
+            } catch (const pavo::JpegError& error) {
+                PAVO_FUZZ_CHECK(error.code() == JERR_OUT_OF_MEMORY);
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,117 @@
+// Scenario files come from story authors and are read as they are: any bytes
+// must split into lines without a fault, and every line must decode from CP932
+// to valid UTF-8 for the window to show.
+
+#include "app/program_errors.h"
+#include "fuzz_check.h"
+#include "scenario/cp932.h"
+#include "scenario/scenario_lines.h"
+#include "utf8_check.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using pavo::fuzz::IsValidUtf8;
+
+bool ThrowsListIndexError(const pavo::ScenarioLines& lines, std::int64_t index)
+{
+    try {
+        lines.Line(index);
+    } catch (const pavo::ListIndexError&) {
+        return true;
+    }
+    return false;
+}
+
+// The text the lines come from: everything before the first NUL, less the
+// line-end bytes.
+std::string TextWithoutLineEnds(std::string_view bytes)
+{
+    std::string text;
+    for (char c : bytes.substr(0, bytes.find('\0'))) {
+        if (c != '\r' && c != '\n') {
+            text += c;
+        }
+    }
+    return text;
+}
+
+void CheckDecoded(std::string_view cp932)
+{
+    const std::string utf8 = pavo::Cp932ToUtf8(cp932);
+    PAVO_FUZZ_CHECK(IsValidUtf8(utf8));
+    // Every byte turns into something (a character or U+FFFD).
+    PAVO_FUZZ_CHECK(utf8.empty() == cp932.empty());
+    bool ascii = true;
+    for (char c : cp932) {
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
+    if (ascii) {
+        PAVO_FUZZ_CHECK(utf8 == cp932);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The checker itself, on inputs whose answer is known.
+    PAVO_FUZZ_CHECK(IsValidUtf8("a\xE6\xBC\xA2\xEF\xBF\xBD\xF0\x9F\x90\x88"));
+    PAVO_FUZZ_CHECK(!IsValidUtf8("\xC0\x80"));         // overlong NUL
+    PAVO_FUZZ_CHECK(!IsValidUtf8("\xED\xA0\x80"));     // surrogate
+    PAVO_FUZZ_CHECK(!IsValidUtf8("\xF4\x90\x80\x80")); // past U+10FFFF
+    PAVO_FUZZ_CHECK(!IsValidUtf8("\xE6\xBC"));         // cut short
+    PAVO_FUZZ_CHECK(!IsValidUtf8("\x82\xA0"));         // CP932 left undecoded
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    const pavo::ScenarioLines lines(bytes);
+    std::int64_t count = 0;
+    std::string joined;
+    while (lines.Has(count)) {
+        const std::string& line = lines.Line(count);
+        PAVO_FUZZ_CHECK(line.find_first_of(std::string_view("\0\r\n", 3)) == std::string::npos);
+        CheckDecoded(line);
+        joined += line;
+        ++count;
+    }
+    PAVO_FUZZ_CHECK(ThrowsListIndexError(lines, count));
+    PAVO_FUZZ_CHECK(ThrowsListIndexError(lines, count + 1));
+    PAVO_FUZZ_CHECK(ThrowsListIndexError(lines, -1));
+    PAVO_FUZZ_CHECK(!lines.Has(-1));
+    // Splitting loses the line ends and nothing else.
+    PAVO_FUZZ_CHECK(joined == TextWithoutLineEnds(bytes));
+    // One line per line end (CR, LF or CR LF), plus one for an unended last line.
+    const std::size_t text_size = std::min(bytes.find('\0'), size);
+    std::int64_t ends = 0;
+    for (std::size_t k = 0; k < text_size; ++k) {
+        ends += data[k] == '\n' || (data[k] == '\r' && (k + 1 == size || data[k + 1] != '\n'));
+    }
+    const bool unended = text_size > 0 && data[text_size - 1] != '\r' && data[text_size - 1] != '\n';
+    PAVO_FUZZ_CHECK(count == ends + (unended ? 1 : 0));
+
+    // Loading again replaces every line: the same as a fresh load of the rest.
+    pavo::ScenarioLines reloaded(bytes);
+    const std::string_view tail = bytes.substr(size / 2);
+    reloaded.Load(tail);
+    const pavo::ScenarioLines fresh(tail);
+    std::int64_t i = 0;
+    for (; fresh.Has(i); ++i) {
+        PAVO_FUZZ_CHECK(reloaded.Has(i) && reloaded.Line(i) == fresh.Line(i));
+    }
+    PAVO_FUZZ_CHECK(!reloaded.Has(i));
+
+    // Names and messages decode the whole of a line, and other text may hold
+    // any byte.
+    CheckDecoded(bytes);
+    return 0;
+}
