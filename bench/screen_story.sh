@@ -33,12 +33,13 @@ bench_story() {
 }
 
 # bench_band_in_column X — true when screen column X shows the band (page 1's picture).
+# (awk reads to the end: an early exit would fail the pipeline under pipefail.)
 bench_band_in_column() {
     import -silent -window root -crop "1x768+$1+0" +repage -depth 8 rgb:- 2>/dev/null |
         od -An -v -tu1 -w3 |
         awk -v want="$BENCH_BAND" 'BEGIN {split(want, c, ",")}
             function near(v, t) {return (v - t <= 24 && t - v <= 24)}
-            near($1, c[1]) && near($2, c[2]) && near($3, c[3]) {if (++run >= 40) {found = 1; exit}; next}
+            near($1, c[1]) && near($2, c[2]) && near($3, c[3]) {if (++run >= 40) found = 1; next}
             {run = 0}
             END {exit !found}'
 }

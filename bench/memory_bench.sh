@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Resident memory of the real program once page 1 is on screen (a 2-page
+# story: both 640×480 panes hold a picture), against the minimal Qt window.
+# VmRSS and VmHWM from /proc/PID/status, 1.5 s after the first paint; medians.
+# Usage: memory_bench.sh BUILD_DIR   (PAVO_BENCH_MEMORY_RUNS, default 3)
+set -euo pipefail
+source "$(dirname "$0")/screen_story.sh"
+build=$(realpath "$1")
+runs=${PAVO_BENCH_MEMORY_RUNS:-3}
+e2e_start_x 2>/dev/null
+bench_story "$build" 2
+
+memory_kb() { # PROGRAM COLOUR RUN — prints "rss hwm" in kB
+    local out
+    out=$(cd "$E2E_DIR" && env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy LANG=ja_JP.UTF-8 \
+        "$build/bench/first_paint" --column 400 --colour "$2" --run "$3" --hold 1500 -- "$1" \
+        2>"$E2E_DIR/.e2e/first_paint.err") ||
+        e2e_fail "first_paint: $(cat "$E2E_DIR/.e2e/first_paint.err")"
+    [[ $out =~ vmrss_kb=([0-9]+)\ vmhwm_kb=([0-9]+) ]] || e2e_fail "no memory figures: $out"
+    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+}
+
+real_rss=() real_hwm=() min_rss=() min_hwm=()
+for ((i = 0; i < runs; i++)); do
+    read -r rss hwm < <(memory_kb "$build/pavolinde" "$BENCH_BAND" 40)
+    real_rss+=("$rss") real_hwm+=("$hwm")
+    read -r rss hwm < <(memory_kb "$build/bench/minimal_window" 0,0,0 200)
+    min_rss+=("$rss") min_hwm+=("$hwm")
+done
+mib() { bench_calc "$1 / 1024"; }
+rr=$(bench_median "${real_rss[@]}") rh=$(bench_median "${real_hwm[@]}")
+mr=$(bench_median "${min_rss[@]}") mh=$(bench_median "${min_hwm[@]}")
+echo "memory after start-up (MiB, median of $runs): pavolinde VmRSS $(mib "$rr"), VmHWM $(mib "$rh");" \
+    "minimal window VmRSS $(mib "$mr"), VmHWM $(mib "$mh")"
+bench_result "Resident memory, 2 panes filled (VmRSS)" "$(mib "$rr") MiB" "minimal Qt window $(mib "$mr") MiB" \
+    "$(bench_calc "$rr / $mr")"
+bench_result "Peak resident memory (VmHWM)" "$(mib "$rh") MiB" "minimal Qt window $(mib "$mh") MiB" \
+    "$(bench_calc "$rh / $mh")"
+exit 0
