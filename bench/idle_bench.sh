@@ -6,6 +6,7 @@
 # minimal Qt window, idle beside it over the same time, is the reference.
 # Usage: idle_bench.sh BUILD_DIR   (PAVO_BENCH_IDLE_SECONDS, default 60)
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/screen_story.sh"
 build=$(realpath "$1")
 seconds=${PAVO_BENCH_IDLE_SECONDS:-60}
@@ -27,7 +28,7 @@ cpu_ticks() { # PID — utime + stime in clock ticks
 e2e_launch "$build/pavolinde" LANG=ja_JP.UTF-8
 real_pid=$E2E_PID
 wid=$(e2e_wait_window '^pavoLinde$')
-read -r x y < <(e2e_window_origin "$wid")
+read -r x _ < <(e2e_window_origin "$wid")
 # A column of the picture right of where the minimal window will stand.
 column=$((x + 2 + 620))
 deadline=$(_e2e_deadline 10)
@@ -81,8 +82,7 @@ awk -v s="$elapsed" 'NR == FNR {before[$1] = $3; next}
     {printf "  thread %-16s %7.1f ms on a CPU (%.3f %%)\n", $2, ($3 - before[$1]) / 1e6, ($3 - before[$1]) / 1e4 / s}' \
     <(echo "$threads0") <(echo "$threads1")
 ((seconds < 10 || turns > 0)) || e2e_fail "the page clock did not turn a page"
-ratio=$(bench_calc "$real_pc / ($minimal_pc > 0 ? $minimal_pc : 1 / $hz)")
-bench_result "Idle CPU, music repeating, clock 10 s (${seconds} s)" "$real_pc % of a core" \
-    "minimal Qt window $minimal_pc %" "$ratio"
-bench_result "Idle CPU against the 0.5 % budget" "$real_pc %" "budget 0.5 %" "$(bench_calc "$real_pc / 0.5")" 1
+# The minimal window idles at next to nothing: the budget is the reference.
+bench_result "Idle CPU, music repeating, page clock 10 s (over ${seconds} s)" "$real_pc % of a core" \
+    "budget 0.5 % (minimal Qt window: $minimal_pc %)" "$(bench_calc "$real_pc / 0.5")" 1
 exit 0

@@ -4,6 +4,7 @@
 # VmRSS and VmHWM from /proc/PID/status, 1.5 s after the first paint; medians.
 # Usage: memory_bench.sh BUILD_DIR   (PAVO_BENCH_MEMORY_RUNS, default 3)
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/screen_story.sh"
 build=$(realpath "$1")
 runs=${PAVO_BENCH_MEMORY_RUNS:-3}

@@ -4,6 +4,7 @@
 # last sound), against a budget of 10 ms. Its full table is printed too.
 # Usage: music_bench.sh BUILD_DIR
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/result.sh"
 build=$(realpath "$1")
 table=$("$build/bench/music_device_bench" "$(dirname "$0")/../tests/fixtures/sounds" 2>/dev/null)

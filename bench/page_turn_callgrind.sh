@@ -5,6 +5,7 @@
 # turn, do not show in an instruction count; page_turn_bench prints them.
 # Usage: page_turn_callgrind.sh BUILD_DIR
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/result.sh"
 build=$(realpath "$1")
 command -v valgrind >/dev/null || { echo "page_turn_callgrind: valgrind is not installed" >&2; exit 0; }

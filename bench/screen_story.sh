@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash source-path=SCRIPTDIR
 # Sourced by the benchmarks that run the real program under Xvfb: the e2e
 # helpers (Xvfb, windows, keys) and a story of photo-like 640×480 pictures.
 #

@@ -6,6 +6,7 @@
 # page 2). first_paint launches each program and reads the screen every ms.
 # Usage: start_up_bench.sh BUILD_DIR   (PAVO_BENCH_START_UP_RUNS, default 10)
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/screen_story.sh"
 build=$(realpath "$1")
 runs=${PAVO_BENCH_START_UP_RUNS:-10}
