@@ -18,7 +18,7 @@ valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
     { cat "$out/valgrind.log" >&2; exit 1; }
 counts=$(callgrind_annotate --inclusive=yes "$out/callgrind.out" 2>/dev/null)
 count_of() { # FUNCTION — its inclusive instruction count
-    grep -F "$1(" <<<"$counts" | head -n 1 | awk '{gsub(",", "", $1); print $1}'
+    awk -v f="$1(" 'index($0, f) && !n++ {gsub(",", "", $1); print $1}' <<<"$counts"
 }
 presenter=$(count_of 'pavo::PagePresenter::AdvanceMode')
 raw=$(count_of 'pavo::bench::RawReadAndDecode')

@@ -42,4 +42,31 @@ echo "median: pavolinde $real_ms ms, minimal window $minimal_ms ms, raw decodes 
 bench_result "Start-up to page 1 on screen (Xvfb)" "$real_ms ms" \
     "minimal Qt window $minimal_ms ms + 2 raw decodes $(bench_calc "$decode1 + $decode2") ms" \
     "$(bench_calc "$real_ms / $reference")" 1.3
+
+# The same start-ups in instructions (callgrind), repeatable where the times
+# are not; what the kernel does (mapping libraries, page faults) is not counted.
+if command -v valgrind >/dev/null; then
+    start_up_ir() { # PROGRAM COLOUR RUN — instructions from launch to the first paint
+        local out=$E2E_DIR/.e2e/callgrind.out
+        rm -f "$out"
+        (cd "$E2E_DIR" && env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy LANG=ja_JP.UTF-8 \
+            "$build/bench/first_paint" --column 400 --colour "$2" --run "$3" --timeout 120 -- \
+            valgrind --tool=callgrind --callgrind-out-file="$out" "$1" >"$out.log" 2>&1) ||
+            e2e_fail "first_paint under callgrind failed for $1: $(grep -v '^==' "$out.log" | tail -n 3)"
+        callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ && !n++ {gsub(",", "", $1); print $1}'
+    }
+    real_ir=$(start_up_ir "$build/pavolinde" "$BENCH_BAND" 40)
+    minimal_ir=$(start_up_ir "$build/bench/minimal_window" 0,0,0 200)
+    decode_ir=$(valgrind --tool=callgrind --callgrind-out-file="$E2E_DIR/.e2e/decode.out" \
+        --toggle-collect='pavo::bench::RawReadAndDecode*' "$build/bench/raw_decode_bench" "$E2E_DIR/data/p1.jpg" 1 \
+        >/dev/null 2>&1 && callgrind_annotate "$E2E_DIR/.e2e/decode.out" 2>/dev/null |
+        awk '/PROGRAM TOTALS/ && !n++ {gsub(",", "", $1); print $1 / 2}') # one warm-up and one timed call
+    [[ -n $real_ir && -n $minimal_ir && -n $decode_ir ]] || e2e_fail "no instruction counts"
+    m() { bench_calc "$1 / 1e6"; }
+    echo "start-up in instructions: pavolinde $(m "$real_ir") M, minimal window $(m "$minimal_ir") M," \
+        "raw decode $(m "$decode_ir") M"
+    bench_result "Start-up to page 1 in instructions (callgrind)" "$(m "$real_ir") M Ir" \
+        "minimal Qt window $(m "$minimal_ir") M + 2 raw decodes $(m "2 * $decode_ir") M" \
+        "$(bench_calc "$real_ir / ($minimal_ir + 2 * $decode_ir)")" 1.3
+fi
 exit 0
