@@ -2,6 +2,7 @@
 
 #include "app/program_errors.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -10,16 +11,22 @@ namespace pavo {
 void ScenarioLines::Load(std::string_view bytes)
 {
     lines_.clear();
-    std::size_t at = 0;
-    while (at < bytes.size() && bytes[at] != '\0') {
-        const std::size_t end = bytes.find_first_of(std::string_view("\0\n\r", 3), at);
-        const std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
-        lines_.emplace_back(bytes.substr(at, stop - at));
+    const std::string_view text = bytes.substr(0, bytes.find('\0'));
+    // Most line ends hold an LF; reserving for them saves the regrowth.
+    lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    while (at != end) {
+        const char* stop = at;
+        while (stop != end && *stop != '\n' && *stop != '\r') {
+            ++stop;
+        }
+        lines_.emplace_back(at, stop);
         at = stop;
-        if (at < bytes.size() && bytes[at] == '\r') {
+        if (at != end && *at == '\r') {
             ++at;
         }
-        if (at < bytes.size() && bytes[at] == '\n') {
+        if (at != end && *at == '\n') {
             ++at;
         }
     }
