@@ -17,6 +17,7 @@ public:
     void SetVisible(bool) override {}
     void SendToBack() override {}
     void SetPicture(Bitmap picture) override { picture_ = std::move(picture); }
+    Bitmap TakePicture() override { return std::move(picture_); }
     const Bitmap& picture() const { return picture_; }
 
 private:

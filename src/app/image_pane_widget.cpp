@@ -23,6 +23,15 @@ void ImagePaneWidget::SetPicture(Bitmap picture)
     update();
 }
 
+Bitmap ImagePaneWidget::TakePicture()
+{
+    image_ = QImage();
+    Bitmap picture = std::move(bitmap_);
+    bitmap_ = Bitmap{};
+    update();
+    return picture;
+}
+
 void ImagePaneWidget::paintEvent(QPaintEvent* event)
 {
     if (image_.isNull()) {

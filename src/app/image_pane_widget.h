@@ -18,6 +18,7 @@ public:
     void SetVisible(bool visible) override { setVisible(visible); }
     void SendToBack() override { lower(); }
     void SetPicture(Bitmap picture) override;
+    Bitmap TakePicture() override;
 
     const QImage& picture() const { return image_; }
 

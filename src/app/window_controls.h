@@ -25,6 +25,8 @@ public:
     // Moves the pane behind every other control of the window.
     virtual void SendToBack() = 0;
     virtual void SetPicture(Bitmap picture) = 0;
+    // Hands over the pane's picture, leaving the pane empty.
+    virtual Bitmap TakePicture() = 0;
 };
 
 class TextLine {

@@ -150,7 +150,7 @@ int PaddedStride(std::size_t row_bytes)
     return static_cast<int>((row_bytes + 3) & ~std::size_t{3});
 }
 
-Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all)
+Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all, Bitmap recycled)
 {
     Decompressor decompressor;
     if (!decompressor.ReadHeader(content.data(), content.size())) {
@@ -182,6 +182,7 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all)
     const JDIMENSION width = cinfo.output_width;
     const JDIMENSION height = cinfo.output_height;
     Bitmap bitmap;
+    bitmap.pixels = std::move(recycled.pixels);
     bitmap.format = indexed ? Bitmap::Format::Indexed8 : Bitmap::Format::Rgb24;
     bitmap.width = static_cast<int>(width);
     bitmap.height = static_cast<int>(height);
@@ -197,7 +198,9 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all)
     const bool via_scratch = cmyk && !indexed;
     std::vector<JSAMPROW> rows;
     std::vector<JSAMPLE> scratch;
-    bitmap.pixels.resize(bitmap_bytes); // zeroed: rows never decoded stay black
+    // Zeroed, so rows never decoded stay black; a recycled buffer that is
+    // large enough is used in place, without fresh pages to fault in.
+    bitmap.pixels.assign(bitmap_bytes, 0);
     if (!via_scratch) {
         rows.resize(height);
         for (std::size_t y = 0; y < rows.size(); ++y) {
@@ -297,10 +300,10 @@ void JpegPicture::Load(std::vector<std::uint8_t> content)
     height_ = height;
 }
 
-Bitmap JpegPicture::Convert(const ConvertOptions& options) const
+Bitmap JpegPicture::Convert(const ConvertOptions& options, Bitmap recycled) const
 {
     try {
-        return Decode(content_, options.quantize_all);
+        return Decode(content_, options.quantize_all, std::move(recycled));
     } catch (const std::bad_alloc&) {
         throw JpegError(JERR_OUT_OF_MEMORY);
     }

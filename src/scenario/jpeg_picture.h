@@ -27,8 +27,10 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // Throws JpegError for a fatal fault; an empty content is one.
-    Bitmap Convert(const ConvertOptions& options) const;
+    // Throws JpegError for a fatal fault; an empty content is one. The pixels
+    // of `recycled`, a bitmap no longer needed, are reused when large enough:
+    // a page turn then needs no fresh memory.
+    Bitmap Convert(const ConvertOptions& options, Bitmap recycled = {}) const;
     Bitmap Convert() const { return Convert(ConvertOptions{}); }
 
 private:

@@ -185,13 +185,13 @@ void PagePresenter::GuardedPaneLoad(PictureDecoder& decoder, std::int64_t line, 
     if (!loaded) {
         PictureErrorStop();
     }
-    pane.SetPicture(decoder.Convert());
+    pane.SetPicture(decoder.Convert(pane.TakePicture()));
 }
 
 void PagePresenter::UnguardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane)
 {
     decoder.Load(lines_.Line(line));
-    pane.SetPicture(decoder.Convert());
+    pane.SetPicture(decoder.Convert(pane.TakePicture()));
 }
 
 void PagePresenter::PictureErrorStop()

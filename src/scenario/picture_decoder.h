@@ -15,8 +15,9 @@ public:
     // `picture_line` is the scenario line; the file is "data\" + that line.
     // Throws when the file is missing, unreadable or has no valid JPEG header.
     virtual void Load(const std::string& picture_line) = 0;
-    // Throws JpegError on a fatal decoder fault (an empty file is one).
-    virtual Bitmap Convert() = 0;
+    // Throws JpegError on a fatal decoder fault (an empty file is one). The
+    // new bitmap may take over the memory of `recycled`.
+    virtual Bitmap Convert(Bitmap recycled) = 0;
 };
 
 class PictureDecoderFactory {

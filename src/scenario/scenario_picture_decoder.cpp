@@ -16,9 +16,9 @@ void ScenarioPictureDecoder::Load(const std::string& picture_line)
     picture_.Load(std::vector<std::uint8_t>(content.begin(), content.end()));
 }
 
-Bitmap ScenarioPictureDecoder::Convert()
+Bitmap ScenarioPictureDecoder::Convert(Bitmap recycled)
 {
-    return picture_.Convert(options_);
+    return picture_.Convert(options_, std::move(recycled));
 }
 
 std::unique_ptr<PictureDecoder> ScenarioPictureDecoderFactory::MakeDecoder()

@@ -13,7 +13,7 @@ class ScenarioPictureDecoder final : public PictureDecoder {
 public:
     ScenarioPictureDecoder(std::filesystem::path base, JpegPicture::ConvertOptions options);
     void Load(const std::string& picture_line) override;
-    Bitmap Convert() override;
+    Bitmap Convert(Bitmap recycled) override;
 
 private:
     std::filesystem::path base_;

@@ -296,6 +296,23 @@ TEST(JpegPicture, ConvertCanRunTwiceWithTheSameResult)
     EXPECT_EQ(first.pixels, second.pixels);
 }
 
+TEST(JpegPicture, ConvertDecodesIntoARecycledBitmapsMemory)
+{
+    JpegPicture picture;
+    picture.Load(NoisyPicture(40, 30));
+    const Bitmap fresh = picture.Convert();
+    Bitmap old = picture.Convert();
+    std::fill(old.pixels.begin(), old.pixels.end(), std::uint8_t{0x5A});
+    const std::uint8_t* memory = old.pixels.data();
+    const Bitmap recycled = picture.Convert(JpegPicture::ConvertOptions{}, std::move(old));
+    EXPECT_EQ(recycled.pixels.data(), memory);
+    EXPECT_EQ(recycled.pixels, fresh.pixels);
+    // A smaller old bitmap gives way to fresh memory, with the same result.
+    Bitmap small;
+    small.pixels.assign(10, 0x5A);
+    EXPECT_EQ(picture.Convert(JpegPicture::ConvertOptions{}, std::move(small)).pixels, fresh.pixels);
+}
+
 TEST(JpegPicture, TruncatedPictureDecodesToFullSizeSilently)
 {
     const Bytes whole = NoisyPicture(160, 120);

@@ -36,6 +36,7 @@ public:
         picture_ = std::string(picture.pixels.begin(), picture.pixels.end());
         log_.push_back(name_ + " picture " + picture_);
     }
+    Bitmap TakePicture() override { return {}; }
     bool visible() const { return visible_; }
     const std::string& picture() const { return picture_; }
 
@@ -146,7 +147,7 @@ public:
         }
         line_ = line;
     }
-    Bitmap Convert() override
+    Bitmap Convert(Bitmap) override
     {
         if (pictures_.broken.count(line_) != 0) {
             throw JpegError(42);
