@@ -1,5 +1,5 @@
 // Loading a long scenario, as start-up does (ReadWholeFile, then
-// ScenarioLines::Load), against reading the same file into memory alone.
+// ScenarioLines::Load, which splits lines as they are read), against reading the same file into memory alone.
 // The file: 1,000,000 CP932 lines of 10 to 40 bytes with CR LF ends.
 // Usage: scenario_load_bench [lines] [repetitions]
 
@@ -101,15 +101,14 @@ int main(int argc, char** argv)
         {
             std::optional<ScenarioLines> lines;
             load_ms.push_back(TimeMs([&] { lines.emplace(ReadWholeFile(file, "data.txt")); }));
-            if (!lines->Has(line_count - 1) || lines->Has(line_count)) {
+            // Lines are split as they are first read: splitting them all is
+            // what reading the whole story costs, spread over its pages.
+            bool complete = false;
+            split_ms.push_back(TimeMs([&] { complete = lines->Has(line_count - 1) && !lines->Has(line_count); }));
+            if (!complete) {
                 std::fprintf(stderr, "scenario_load_bench: wrong line count\n");
                 return 1;
             }
-        }
-        {
-            const std::string bytes = ReadWholeFile(file, "data.txt");
-            std::optional<ScenarioLines> lines;
-            split_ms.push_back(TimeMs([&] { lines.emplace(bytes); }));
         }
         if (i < 0) {
             read_ms.clear();
@@ -122,13 +121,13 @@ int main(int argc, char** argv)
     const double read = Median(read_ms);
     const double load = Median(load_ms);
     const double split = Median(split_ms);
-    std::printf("scenario of %d lines, %.1f MB: read %.1f ms, read + Load %.1f ms, Load alone %.1f ms "
+    std::printf("scenario of %d lines, %.1f MB: read %.1f ms, read + Load %.1f ms, splitting every line %.1f ms "
                 "(medians of %d)\n",
                 line_count, static_cast<double>(size) / 1e6, read, load, split, repetitions);
     const std::string lines = std::to_string(line_count / 1000) + "k";
     PrintResult({"Scenario load, " + lines + " lines (read + ScenarioLines::Load)", Format("%.1f ms", load),
                  "ReadWholeFile " + Format("%.1f ms", read), load / read, 3.0});
-    PrintResult({"  of which ScenarioLines::Load alone", Format("%.1f ms", split),
+    PrintResult({"  splitting every line, spread over the pages read", Format("%.1f ms", split),
                  "ReadWholeFile " + Format("%.1f ms", read), split / read, 0});
     return 0;
 }

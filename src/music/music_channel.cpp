@@ -79,7 +79,7 @@ void MusicChannel::ApplyResumeCue(std::int32_t page)
         StopMusic();
         return;
     }
-    ApplyCue(lines_.Line(CueLineOf(k)));
+    ApplyCue(std::string(lines_.Line(CueLineOf(k))));
 }
 
 void MusicChannel::StopMusic()

@@ -2,7 +2,7 @@
 
 namespace pavo {
 
-std::optional<Rgb> ColourForCode(const std::string& code)
+std::optional<Rgb> ColourForCode(std::string_view code)
 {
     if (code == "w") {
         return Rgb{255, 255, 255};
@@ -19,12 +19,12 @@ std::optional<Rgb> ColourForCode(const std::string& code)
     return std::nullopt;
 }
 
-bool IsEmptyPlaceholder(int k, const std::string& line)
+bool IsEmptyPlaceholder(int k, std::string_view line)
 {
     return line.size() == 1 && line[0] == static_cast<char>('0' + k);
 }
 
-bool IsDigitPlaceholder(int k, const std::string& line)
+bool IsDigitPlaceholder(int k, std::string_view line)
 {
     const char digit = static_cast<char>('0' + k);
     return line.size() == 2 && line[0] == digit && line[1] == digit;

@@ -44,7 +44,7 @@ bool PagePresenter::HasPage(std::int32_t page) const
 std::string PagePresenter::NextPictureLine(std::int32_t page) const
 {
     const std::int64_t next = FirstLineOf(page) + 6;
-    return lines_.Has(next) ? lines_.Line(next) : std::string(kEndMarker);
+    return lines_.Has(next) ? std::string(lines_.Line(next)) : std::string(kEndMarker);
 }
 
 void PagePresenter::StartMode()
@@ -73,7 +73,7 @@ void PagePresenter::StartMode()
     }
     ApplyTextLineRule(0);
     decoder.reset();
-    cues_.ApplyCue(lines_.Line(4));
+    cues_.ApplyCue(std::string(lines_.Line(4)));
     counters_.PageNo = 1;
 }
 
@@ -106,7 +106,7 @@ void PagePresenter::AdvanceMode(std::int32_t page)
         StopAtEnd();
         return;
     }
-    cues_.ApplyCue(lines_.Line(first + 4));
+    cues_.ApplyCue(std::string(lines_.Line(first + 4)));
 }
 
 void PagePresenter::ResumeMode(std::int32_t page)
@@ -161,9 +161,9 @@ void PagePresenter::ApplyTextLineRule(std::int64_t first_line)
 {
     TextLine* labels[] = {&c_.Label1, &c_.Label2, &c_.Label3};
     for (int k = 1; k <= 3; ++k) {
-        const std::string& line = lines_.Line(first_line + k);
+        const std::string_view line = lines_.Line(first_line + k);
         if (!IsEmptyPlaceholder(k, line) && !IsDigitPlaceholder(k, line)) {
-            labels[k - 1]->SetText(line);
+            labels[k - 1]->SetText(std::string(line));
         }
     }
     for (int k = 1; k <= 3; ++k) {
@@ -177,7 +177,7 @@ void PagePresenter::GuardedPaneLoad(PictureDecoder& decoder, std::int64_t line, 
 {
     bool loaded = false;
     try {
-        decoder.Load(lines_.Line(line));
+        decoder.Load(std::string(lines_.Line(line)));
         loaded = true;
     } catch (...) {
         // Any failure to load the picture ends the story: see PictureErrorStop.
@@ -190,7 +190,7 @@ void PagePresenter::GuardedPaneLoad(PictureDecoder& decoder, std::int64_t line, 
 
 void PagePresenter::UnguardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane)
 {
-    decoder.Load(lines_.Line(line));
+    decoder.Load(std::string(lines_.Line(line)));
     pane.SetPicture(decoder.Convert(pane.TakePicture()));
 }
 

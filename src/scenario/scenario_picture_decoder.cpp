@@ -12,8 +12,7 @@ ScenarioPictureDecoder::ScenarioPictureDecoder(std::filesystem::path base, JpegP
 
 void ScenarioPictureDecoder::Load(const std::string& picture_line)
 {
-    const std::string content = ReadWholeFile(ResolveDataPath(picture_line, base_), ShownDataName(picture_line));
-    picture_.Load(std::vector<std::uint8_t>(content.begin(), content.end()));
+    picture_.Load(ReadFileBytes(ResolveDataPath(picture_line, base_), ShownDataName(picture_line)));
 }
 
 Bitmap ScenarioPictureDecoder::Convert(Bitmap recycled)

@@ -12,12 +12,12 @@ namespace {
 
 using ::testing::ElementsAreArray;
 
-std::vector<std::string> LinesOf(std::string_view bytes)
+std::vector<std::string> LinesOf(const std::string& bytes)
 {
     ScenarioLines lines(bytes);
     std::vector<std::string> out;
     for (std::int64_t i = 0; lines.Has(i); ++i) {
-        out.push_back(lines.Line(i));
+        out.emplace_back(lines.Line(i));
     }
     return out;
 }
