@@ -20,7 +20,6 @@ namespace {
 // manager's here.
 constexpr QSize kClientSize(644, 490);
 constexpr std::uint32_t kDesignedPageInterval = 4000;
-constexpr std::uint32_t kLoopInterval = 10;
 constexpr int kTextPixelSize = 24; // 18 points at 96 dots per inch
 
 bool IsDoubleByteLocale()

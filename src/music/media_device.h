@@ -23,6 +23,9 @@ public:
     virtual std::int32_t Position() = 0;
     virtual std::int32_t Length() = 0;
     virtual void Close() = 0;
+    // True while the device repeats the open sound by itself: the loop timer
+    // then only has to catch a sound that stops unexpectedly.
+    virtual bool RepeatsItself() const { return false; }
 };
 
 } // namespace pavo

@@ -53,6 +53,7 @@ void MusicChannel::SetMusic(const std::string& name, std::int32_t action)
         process_.EndProcess();
     }
     MediaPlayer1_.Play();
+    Timer2_.SetInterval(MediaPlayer1_.RepeatsItself() ? kRepeatWatchInterval : kLoopInterval);
     Timer2_.SetEnabled(true);
 }
 

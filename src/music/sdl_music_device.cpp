@@ -271,6 +271,11 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
     state.playing = false;
 }
 
+bool SdlMusicDevice::RepeatsItself() const
+{
+    return state_->music != nullptr;
+}
+
 bool SdlMusicDevice::IsOpen() const
 {
     return state_->open;

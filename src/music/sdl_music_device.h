@@ -25,6 +25,7 @@ public:
     std::int32_t Position() override;
     std::int32_t Length() override;
     void Close() override;
+    bool RepeatsItself() const override;
 
 private:
     struct State;

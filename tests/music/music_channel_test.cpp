@@ -125,6 +125,19 @@ TEST(MusicChannel, TheSameFileIsOpenedAnewEveryTime)
     EXPECT_THAT(m.window.log, ::testing::Not(::testing::Contains("stop")));
 }
 
+TEST(MusicChannel, TheLoopTimerLooksLessOftenWhileTheDeviceRepeatsTheSound)
+{
+    Channel m;
+    m.device.repeats_itself = true;
+    m.channel.ApplyCue("a.ogg");
+    EXPECT_TRUE(m.window.Timer2.Enabled());
+    EXPECT_EQ(m.window.Timer2.Interval(), kRepeatWatchInterval);
+    m.device.repeats_itself = false;
+    m.channel.ApplyCue("silent.wav");
+    EXPECT_TRUE(m.window.Timer2.Enabled());
+    EXPECT_EQ(m.window.Timer2.Interval(), kLoopInterval);
+}
+
 TEST(MusicChannel, OffThenOnKeepsTheSilenceAndOffThenAFileStartsIt)
 {
     Channel m;

@@ -325,6 +325,7 @@ TEST_F(SdlMusicDeviceTest, SoundsWithoutSamplesOpenAndStaySilent)
         ASSERT_TRUE(fs::is_regular_file(file));
         device.Open(file);
         EXPECT_TRUE(device.IsOpen());
+        EXPECT_FALSE(device.RepeatsItself());
         EXPECT_EQ(device.Length(), 0);
         for (int tick = 0; tick < 3; ++tick) {
             device.Play();
@@ -341,6 +342,7 @@ TEST_F(SdlMusicDeviceTest, ShortSoundRepeatsWhileTheLoopTimerPolls)
 {
     device.Open(kSounds / "short_50ms.wav");
     device.Play();
+    EXPECT_TRUE(device.RepeatsItself());
     // Like the program's 10 ms loop timer: equality would restart the sound.
     for (int poll = 0; poll < 30; ++poll) {
         std::this_thread::sleep_for(10ms);

@@ -34,6 +34,7 @@ public:
     // What Position() and Length() report while a file is open.
     std::int32_t position = 0;
     std::int32_t length = 1000;
+    bool repeats_itself = false;
 
     void Open(const std::filesystem::path& file) override
     {
@@ -53,6 +54,7 @@ public:
         opened_ = name;
     }
     bool IsOpen() const override { return open_; }
+    bool RepeatsItself() const override { return repeats_itself; }
     void Play() override { Request("play"); }
     void Stop() override { Request("stop"); }
     void Rewind() override { Request("rewind"); }
