@@ -2,6 +2,7 @@
 
 #include "app/program_errors.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
@@ -198,9 +199,9 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all, Bitma
     const bool via_scratch = cmyk && !indexed;
     std::vector<JSAMPROW> rows;
     std::vector<JSAMPLE> scratch;
-    // Zeroed, so rows never decoded stay black; a recycled buffer that is
-    // large enough is used in place, without fresh pages to fault in.
-    bitmap.pixels.assign(bitmap_bytes, 0);
+    // A recycled buffer that is large enough is used in place, without fresh
+    // pages to fault in; what the decoder does not write is zeroed below.
+    bitmap.pixels.resize(bitmap_bytes);
     if (!via_scratch) {
         rows.resize(height);
         for (std::size_t y = 0; y < rows.size(); ++y) {
@@ -247,6 +248,17 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all, Bitma
             if (read == 0) {
                 break;
             }
+        }
+    }
+
+    // Rows never decoded stay black, and so do the bytes that pad each row.
+    const std::size_t row_bytes = std::size_t{width} * (indexed ? 1 : 3);
+    std::fill(bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(std::size_t{cinfo.output_scanline} * bitmap.stride),
+              bitmap.pixels.end(), std::uint8_t{0});
+    if (row_bytes < static_cast<std::size_t>(bitmap.stride)) {
+        for (std::size_t y = 0; y < cinfo.output_scanline; ++y) {
+            std::uint8_t* row = bitmap.pixels.data() + y * bitmap.stride;
+            std::fill(row + row_bytes, row + bitmap.stride, std::uint8_t{0});
         }
     }
 

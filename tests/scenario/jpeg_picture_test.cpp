@@ -299,7 +299,7 @@ TEST(JpegPicture, ConvertCanRunTwiceWithTheSameResult)
 TEST(JpegPicture, ConvertDecodesIntoARecycledBitmapsMemory)
 {
     JpegPicture picture;
-    picture.Load(NoisyPicture(40, 30));
+    picture.Load(NoisyPicture(41, 30)); // rows of 123 bytes padded to 124
     const Bitmap fresh = picture.Convert();
     Bitmap old = picture.Convert();
     std::fill(old.pixels.begin(), old.pixels.end(), std::uint8_t{0x5A});
