@@ -114,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PAVO_FUZZ_CHECK(pavo::ResolveDataPath(relative, base) == resolved);
     }
     const fs::path named_directly = base / "Data" / fs::path(line);
-    if (IsPrintableAscii(line) && !line.empty() && fs::is_regular_file(named_directly)
+    std::error_code error; // a name too long for the system is simply not a file
+    if (IsPrintableAscii(line) && !line.empty() && fs::is_regular_file(named_directly, error)
         && line.find("//") == std::string_view::npos && line.back() != '/') {
         PAVO_FUZZ_CHECK(pavo::ResolveDataPath(line, base) == named_directly);
     }

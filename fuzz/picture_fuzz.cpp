@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jerror.h>
@@ -66,13 +67,27 @@ void CheckBitmap(const Bitmap& bitmap, const JpegPicture& picture, bool quantize
     }
 }
 
-std::optional<Bitmap> TryConvert(const JpegPicture& picture, bool quantize_all)
+std::optional<Bitmap> TryConvert(const JpegPicture& picture, bool quantize_all, Bitmap recycled = {})
 {
     try {
-        return picture.Convert(JpegPicture::ConvertOptions{quantize_all});
+        return picture.Convert(JpegPicture::ConvertOptions{quantize_all}, std::move(recycled));
     } catch (const pavo::JpegError&) {
         return std::nullopt;
     }
+}
+
+// A bitmap of some other picture, given back for its memory: every field and
+// byte of it is stale.
+Bitmap StaleBitmap(std::size_t pixel_bytes, bool quantize_all)
+{
+    Bitmap stale;
+    stale.width = 3;
+    stale.height = 5;
+    stale.stride = 12;
+    stale.format = quantize_all ? Bitmap::Format::Rgb24 : Bitmap::Format::Indexed8;
+    stale.pixels.assign(pixel_bytes, 0xA5);
+    stale.palette.assign(7, 0x12345678u);
+    return stale;
 }
 
 void CheckConverted(const JpegPicture& picture, bool quantize_all)
@@ -82,13 +97,18 @@ void CheckConverted(const JpegPicture& picture, bool quantize_all)
         return;
     }
     CheckBitmap(*bitmap, picture, quantize_all);
-    // The same bytes decode to the same bitmap: nothing depends on memory
-    // left over from before. (Small pictures only, to keep runs fast.)
+    // Decoding into a recycled bitmap, larger or smaller than needed, gives
+    // exactly what a fresh one does: nothing of the old picture shows through.
+    // (Small pictures only, to keep runs fast.)
     if (std::uint64_t{static_cast<std::uint32_t>(bitmap->width)} * static_cast<std::uint32_t>(bitmap->height)
         <= 65536) {
-        const std::optional<Bitmap> again = TryConvert(picture, quantize_all);
-        PAVO_FUZZ_CHECK(again && again->format == bitmap->format && again->pixels == bitmap->pixels
-                        && again->palette == bitmap->palette);
+        const std::size_t stale_size = quantize_all ? bitmap->pixels.size() / 2 : bitmap->pixels.size() * 2 + 7;
+        const std::optional<Bitmap> again = TryConvert(picture, quantize_all, StaleBitmap(stale_size, quantize_all));
+        PAVO_FUZZ_CHECK(again);
+        PAVO_FUZZ_CHECK(again->width == bitmap->width && again->height == bitmap->height
+                        && again->stride == bitmap->stride && again->format == bitmap->format);
+        PAVO_FUZZ_CHECK(again->pixels == bitmap->pixels);
+        PAVO_FUZZ_CHECK(again->palette == bitmap->palette);
     }
 }
 

@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,20 +77,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-    const pavo::ScenarioLines lines(bytes);
-    std::int64_t count = 0;
+    // In file order, as the program reads them.
+    const pavo::ScenarioLines lines{std::string(bytes)};
+    std::vector<std::string> copies;
     std::string joined;
-    while (lines.Has(count)) {
-        const std::string& line = lines.Line(count);
-        PAVO_FUZZ_CHECK(line.find_first_of(std::string_view("\0\r\n", 3)) == std::string::npos);
+    while (lines.Has(static_cast<std::int64_t>(copies.size()))) {
+        const std::string_view line = lines.Line(static_cast<std::int64_t>(copies.size()));
+        PAVO_FUZZ_CHECK(line.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos);
         CheckDecoded(line);
         joined += line;
-        ++count;
+        copies.emplace_back(line);
     }
+    const auto count = static_cast<std::int64_t>(copies.size());
     PAVO_FUZZ_CHECK(ThrowsListIndexError(lines, count));
     PAVO_FUZZ_CHECK(ThrowsListIndexError(lines, count + 1));
     PAVO_FUZZ_CHECK(ThrowsListIndexError(lines, -1));
     PAVO_FUZZ_CHECK(!lines.Has(-1));
+    PAVO_FUZZ_CHECK(!lines.Has(std::numeric_limits<std::int64_t>::max()));
     // Splitting loses the line ends and nothing else.
     PAVO_FUZZ_CHECK(joined == TextWithoutLineEnds(bytes));
     // One line per line end (CR, LF or CR LF), plus one for an unended last line.
@@ -99,11 +105,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool unended = text_size > 0 && data[text_size - 1] != '\r' && data[text_size - 1] != '\n';
     PAVO_FUZZ_CHECK(count == ends + (unended ? 1 : 0));
 
+    // Lines are split only as far as they are asked for: asking in any other
+    // order gives the same lines, and a line read early stays valid while
+    // later ones are split.
+    const pavo::ScenarioLines probed{std::string(bytes)};
+    std::vector<std::pair<std::int64_t, std::string_view>> seen;
+    std::uint32_t state = static_cast<std::uint32_t>(size) * 2654435761u + (size > 0 ? data[0] : 0u);
+    for (int k = 0; k < 8; ++k) {
+        state = state * 1103515245u + 12345u;
+        const std::int64_t index = static_cast<std::int64_t>((state >> 8) % static_cast<std::uint32_t>(count + 3)) - 1;
+        const bool has = index >= 0 && index < count;
+        PAVO_FUZZ_CHECK(probed.Has(index) == has);
+        if (has) {
+            seen.emplace_back(index, probed.Line(index));
+        } else {
+            PAVO_FUZZ_CHECK(ThrowsListIndexError(probed, index));
+        }
+    }
+    for (std::int64_t k = count - 1; k >= 0; --k) {
+        PAVO_FUZZ_CHECK(probed.Line(k) == copies[static_cast<std::size_t>(k)]);
+    }
+    for (const auto& [index, line] : seen) {
+        PAVO_FUZZ_CHECK(line == copies[static_cast<std::size_t>(index)]);
+    }
+
     // Loading again replaces every line: the same as a fresh load of the rest.
-    pavo::ScenarioLines reloaded(bytes);
+    pavo::ScenarioLines reloaded{std::string(bytes)};
+    reloaded.Has(count / 2);
     const std::string_view tail = bytes.substr(size / 2);
-    reloaded.Load(tail);
-    const pavo::ScenarioLines fresh(tail);
+    reloaded.Load(std::string(tail));
+    const pavo::ScenarioLines fresh{std::string(tail)};
     std::int64_t i = 0;
     for (; fresh.Has(i); ++i) {
         PAVO_FUZZ_CHECK(reloaded.Has(i) && reloaded.Line(i) == fresh.Line(i));
