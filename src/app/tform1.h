@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/action_menu_item.h"
 #include "app/handler_guard.h"
 #include "app/image_pane_widget.h"
 #include "app/qt_countdown.h"
@@ -22,16 +23,6 @@
 #include <memory>
 
 namespace pavo {
-
-// A menu command that can be greyed: wraps a QAction (or a menu's action).
-class ActionMenuItem final : public MenuItem {
-public:
-    explicit ActionMenuItem(QAction* action) : action_(action) {}
-    void SetEnabled(bool enabled) override { action_->setEnabled(enabled); }
-
-private:
-    QAction* action_;
-};
 
 // The player's one window. It owns the controls, the counters and the menu,
 // and wires the menu commands and timers to the page presenter, the music

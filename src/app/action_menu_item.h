@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/window_controls.h"
+
+#include <QAction>
+
+namespace pavo {
+
+// A menu command that can be greyed: wraps a QAction (or a menu's action).
+class ActionMenuItem final : public MenuItem {
+public:
+    explicit ActionMenuItem(QAction* action) : action_(action) {}
+    void SetEnabled(bool enabled) override { action_->setEnabled(enabled); }
+
+private:
+    QAction* action_;
+};
+
+} // namespace pavo
