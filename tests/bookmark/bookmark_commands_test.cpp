@@ -1,6 +1,7 @@
 #include "bookmark/bookmark_commands.h"
 
 #include "support/fake_window.h"
+#include "support/presenter_over_fakes.h"
 #include "support/scenario_text.h"
 #include "support/story_folder.h"
 
@@ -37,8 +38,8 @@ const std::vector<PageLines> kFourPages = {
 
 
 // The bookmark commands over a real page presenter on fakes.
-struct Commands {
-    explicit Commands(const std::vector<PageLines>& pages = kFourPages) : lines(ScenarioText(pages)) {}
+struct Commands : testing::PresenterOverFakes {
+    explicit Commands(const std::vector<PageLines>& pages = kFourPages) : PresenterOverFakes(ScenarioText(pages)) {}
 
     void Save()
     {
@@ -75,13 +76,6 @@ struct Commands {
     }
 
     StoryFolder folder;
-    ScenarioLines lines;
-    FakeWindow window;
-    testing::FakePictures pictures;
-    testing::FakeDecoderFactory decoders{window.log, pictures};
-    testing::FakeCues cues{window.log};
-    PageCounters counters;
-    PagePresenter presenter{lines, window.Controls(), counters, decoders, cues};
     BookmarkCommands commands{window.Timer1, window.boxes, counters, presenter, folder.path};
 };
 

@@ -60,9 +60,5 @@ e2e_wait_exit 10
 # A cue naming a sound that cannot be opened ends the story with its box.
 story_scenario a.jpg 1 2 3 missing.wav w b.jpg 1 2 3 on - end
 e2e_launch "$program" LANG=ja_JP.UTF-8
-box=$(e2e_wait_window '^pavolinde$')
-e2e_focus "$box"
-e2e_key Return
-e2e_wait_exit 10
-[[ $E2E_STATUS == 0 ]] || e2e_fail "the sound error ended with status $E2E_STATUS"
+close_box_and_expect_end '^pavolinde$' "the sound error"
 e2e_pass

@@ -35,9 +35,5 @@ e2e_wait_exit 10
 story_picture b.jpg 0,0,255
 story_scenario a.jpg 1 2 3 on w b.jpg 1 2 3 on w end
 e2e_launch "$program" LANG=ja_JP.UTF-8
-box=$(e2e_wait_window '^pavolinde$')
-e2e_focus "$box"
-e2e_key Return
-e2e_wait_exit 10
-[[ $E2E_STATUS == 0 ]] || e2e_fail "missing picture ended with status $E2E_STATUS"
+close_box_and_expect_end '^pavolinde$' "missing picture"
 e2e_pass

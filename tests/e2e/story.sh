@@ -35,3 +35,14 @@ menu_pick() {
     e2e_key "$3"
     e2e_wait_window_gone "$popup" 5
 }
+
+# close_box_and_expect_end TITLE_REGEX WHAT — waits for the program's message
+# box, closes it with Return, and expects the program to end with status 0.
+close_box_and_expect_end() {
+    local box
+    box=$(e2e_wait_window "$1")
+    e2e_focus "$box"
+    e2e_key Return
+    e2e_wait_exit 10
+    [[ $E2E_STATUS == 0 ]] || e2e_fail "$2 ended with status $E2E_STATUS"
+}

@@ -1,6 +1,7 @@
 #include "scenario/page_presenter.h"
 
 #include "support/fake_window.h"
+#include "support/presenter_over_fakes.h"
 #include "support/scenario_text.h"
 
 #include <gmock/gmock.h>
@@ -16,8 +17,8 @@ using testing::PageLines;
 using testing::ScenarioText;
 
 // A presenter over fakes, with a scenario given as pages.
-struct Presenter {
-    explicit Presenter(const std::string& scenario_text) : lines(scenario_text) {}
+struct Presenter : testing::PresenterOverFakes {
+    explicit Presenter(const std::string& scenario_text) : PresenterOverFakes(scenario_text) {}
 
     void ShowPage(std::int32_t page, std::int32_t mode)
     {
@@ -31,13 +32,6 @@ struct Presenter {
         ShowPage(counters.PageNo, PagePresenter::kAdvance);
     }
 
-    ScenarioLines lines;
-    FakeWindow window;
-    testing::FakePictures pictures;
-    testing::FakeDecoderFactory decoders{window.log, pictures};
-    testing::FakeCues cues{window.log};
-    PageCounters counters;
-    PagePresenter presenter{lines, window.Controls(), counters, decoders, cues};
 };
 
 const std::vector<PageLines> kThreePages = {
