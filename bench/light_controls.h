@@ -3,9 +3,10 @@
 // The window's controls reduced to what a page turn needs to cost: panes keep
 // their bitmap as the real one does, everything else does nothing.
 
-#include "app/window_controls.h"
+#include "core/window_controls.h"
 #include "scenario/page_presenter.h"
 #include "scenario/sound_cues.h"
+#include "picture/image_pane.h"
 
 #include <cstdio>
 #include <cstdlib>

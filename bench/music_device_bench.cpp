@@ -5,7 +5,7 @@
 //    between the first and the last sound of that file is the gap.
 // Usage: music_device_bench [sound folder]   (default: tests/fixtures/sounds)
 
-#include "music/sdl_music_device.h"
+#include "audio/sdl_music_device.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

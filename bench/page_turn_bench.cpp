@@ -10,7 +10,7 @@
 #include "raw_jpeg_decode.h"
 #include "result_line.h"
 #include "scenario/page_presenter.h"
-#include "scenario/scenario_picture_decoder.h"
+#include "picture/scenario_picture_decoder.h"
 #include "story_folder.h"
 #include "timing.h"
 

@@ -6,6 +6,7 @@
 #include "result_line.h"
 #include "scenario/scenario_lines.h"
 #include "timing.h"
+#include "core/story_files.h"
 
 #include <cstdio>
 #include <cstdlib>

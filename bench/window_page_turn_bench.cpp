@@ -6,7 +6,7 @@
 #include "app/japanese_font.h"
 #include "app/tform1.h"
 #include "light_controls.h"
-#include "music/sdl_music_device.h"
+#include "audio/sdl_music_device.h"
 #include "raw_jpeg_decode.h"
 #include "result_line.h"
 #include "story_folder.h"

@@ -4,7 +4,7 @@
 // existing file named exactly as it is.
 
 #include "fuzz_check.h"
-#include "scenario/data_path.h"
+#include "core/data_path.h"
 #include "utf8_check.h"
 
 #include <cstddef>

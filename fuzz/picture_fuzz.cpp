@@ -8,9 +8,9 @@
 // when their bitmap is over the decoder's limit, where Convert must refuse them
 // before allocating anything.
 
-#include "app/program_errors.h"
+#include "core/program_errors.h"
 #include "fuzz_check.h"
-#include "scenario/jpeg_picture.h"
+#include "picture/jpeg_picture.h"
 #include "support/jpeg_writer.h"
 
 #include <cstddef>

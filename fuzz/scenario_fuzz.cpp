@@ -2,9 +2,9 @@
 // must split into lines without a fault, and every line must decode from CP932
 // to valid UTF-8 for the window to show.
 
-#include "app/program_errors.h"
+#include "core/program_errors.h"
 #include "fuzz_check.h"
-#include "scenario/cp932.h"
+#include "core/cp932.h"
 #include "scenario/scenario_lines.h"
 #include "utf8_check.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/window_controls.h"
+#include "core/window_controls.h"
+#include "picture/image_pane.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "app/application_title.h"
+#include "core/application_title.h"
 #include "app/japanese_font.h"
-#include "app/program_errors.h"
+#include "core/program_errors.h"
 #include "app/qt_message_boxes.h"
 #include "app/tform1.h"
-#include "music/sdl_music_device.h"
+#include "audio/sdl_music_device.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/vcl_timer.h"
+#include "core/vcl_timer.h"
 
 #include <QTimer>
 #include <functional>

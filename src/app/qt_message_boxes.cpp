@@ -1,6 +1,6 @@
 #include "app/qt_message_boxes.h"
 
-#include "app/error_box_text.h"
+#include "core/error_box_text.h"
 
 #include <QMessageBox>
 #include <QPushButton>

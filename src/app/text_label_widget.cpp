@@ -1,6 +1,6 @@
 #include "app/text_label_widget.h"
 
-#include "scenario/cp932.h"
+#include "core/cp932.h"
 
 #include <QEvent>
 #include <QPainter>

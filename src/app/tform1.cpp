@@ -1,9 +1,10 @@
 #include "app/tform1.h"
 
-#include "app/access_keys.h"
+#include "core/access_keys.h"
 #include "app/japanese_font.h"
-#include "app/program_errors.h"
-#include "scenario/data_path.h"
+#include "core/program_errors.h"
+#include "core/data_path.h"
+#include "core/story_files.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "bookmark/bookmark_commands.h"
 
 #include "bookmark/bookmark_file.h"
-#include "scenario/data_path.h"
+#include "core/data_path.h"
 
 namespace pavo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window_controls.h"
+#include "core/window_controls.h"
 #include "scenario/page_counters.h"
 #include "scenario/page_presenter.h"
 

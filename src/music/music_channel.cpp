@@ -1,6 +1,6 @@
 #include "music/music_channel.h"
 
-#include "scenario/data_path.h"
+#include "core/data_path.h"
 
 namespace pavo {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window_controls.h"
+#include "core/window_controls.h"
 #include "music/media_device.h"
 #include "scenario/scenario_lines.h"
 #include "scenario/sound_cues.h"

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "app/window_controls.h"
+#include "core/window_controls.h"
 #include "scenario/page_counters.h"
-#include "scenario/picture_decoder.h"
+#include "picture/picture_decoder.h"
 #include "scenario/scenario_lines.h"
 #include "scenario/sound_cues.h"
+#include "picture/image_pane.h"
 
 #include <cstdint>
 #include <string>

@@ -45,8 +45,4 @@ private:
     mutable std::size_t next_ = std::string::npos;
 };
 
-// Read a whole file; throw FileOpenError (with `shown_name`) when they cannot.
-std::string ReadWholeFile(const std::filesystem::path& file, const std::string& shown_name);
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file, const std::string& shown_name);
-
 } // namespace pavo

@@ -1,6 +1,6 @@
 #include "app/tform1.h"
 
-#include "music/sdl_music_device.h"
+#include "audio/sdl_music_device.h"
 #include "support/fake_window.h"
 #include "support/jpeg_writer.h"
 #include "support/scenario_text.h"

@@ -4,7 +4,7 @@
 // event log shared with the window fakes ("open data/x.wav", "play", "stop",
 // "rewind", "position", "length", "close").
 
-#include "app/program_errors.h"
+#include "core/program_errors.h"
 #include "music/media_device.h"
 #include "support/fake_window.h"
 

@@ -4,12 +4,13 @@
 // media device. Every fake writes what is done to it into one shared log, so
 // tests can check the order of effects across controls.
 
-#include "app/program_errors.h"
-#include "app/window_controls.h"
+#include "core/program_errors.h"
+#include "core/window_controls.h"
 #include "music/media_device.h"
 #include "scenario/page_presenter.h"
-#include "scenario/picture_decoder.h"
+#include "picture/picture_decoder.h"
 #include "scenario/sound_cues.h"
+#include "picture/image_pane.h"
 
 #include <cstdint>
 #include <map>

@@ -1,4 +1,4 @@
-#include "app/application_title.h"
+#include "core/application_title.h"
 
 namespace pavo {
 

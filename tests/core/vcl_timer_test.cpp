@@ -1,4 +1,4 @@
-#include "app/vcl_timer.h"
+#include "core/vcl_timer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

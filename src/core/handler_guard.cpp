@@ -1,7 +1,7 @@
-#include "app/handler_guard.h"
+#include "core/handler_guard.h"
 
-#include "app/error_box_text.h"
-#include "app/program_errors.h"
+#include "core/error_box_text.h"
+#include "core/program_errors.h"
 
 #include <exception>
 

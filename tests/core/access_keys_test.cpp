@@ -1,4 +1,4 @@
-#include "app/access_keys.h"
+#include "core/access_keys.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "scenario/cp932.h"
+#include "core/cp932.h"
 
 #include <cerrno>
 #include <iconv.h>

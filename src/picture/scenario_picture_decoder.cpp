@@ -1,7 +1,8 @@
-#include "scenario/scenario_picture_decoder.h"
+#include "picture/scenario_picture_decoder.h"
 
-#include "scenario/data_path.h"
+#include "core/data_path.h"
 #include "scenario/scenario_lines.h"
+#include "core/story_files.h"
 
 namespace pavo {
 

@@ -1,6 +1,6 @@
-#include "scenario/jpeg_picture.h"
+#include "picture/jpeg_picture.h"
 
-#include "app/program_errors.h"
+#include "core/program_errors.h"
 
 #include <algorithm>
 #include <csetjmp>

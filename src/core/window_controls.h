@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/program_errors.h"
-#include "scenario/bitmap.h"
+#include "core/program_errors.h"
 
 #include <cstdint>
 #include <string>
@@ -16,17 +15,6 @@ struct Rgb {
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
     friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-class ImagePane {
-public:
-    virtual ~ImagePane() = default;
-    virtual void SetVisible(bool visible) = 0;
-    // Moves the pane behind every other control of the window.
-    virtual void SendToBack() = 0;
-    virtual void SetPicture(Bitmap picture) = 0;
-    // Hands over the pane's picture, leaving the pane empty.
-    virtual Bitmap TakePicture() = 0;
 };
 
 class TextLine {

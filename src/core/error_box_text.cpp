@@ -1,4 +1,4 @@
-#include "app/error_box_text.h"
+#include "core/error_box_text.h"
 
 namespace pavo {
 

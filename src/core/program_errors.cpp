@@ -1,4 +1,4 @@
-#include "app/program_errors.h"
+#include "core/program_errors.h"
 
 namespace pavo {
 

@@ -1,6 +1,6 @@
-#include "music/sdl_music_device.h"
+#include "audio/sdl_music_device.h"
 
-#include "app/program_errors.h"
+#include "core/program_errors.h"
 #include "music/sound_file_check.h"
 
 #include <SDL.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scenario/jpeg_picture.h"
-#include "scenario/picture_decoder.h"
+#include "picture/jpeg_picture.h"
+#include "picture/picture_decoder.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
-#include "scenario/data_path.h"
+#include "core/data_path.h"
 
-#include "scenario/cp932.h"
+#include "core/cp932.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scenario/bitmap.h"
+#include "picture/bitmap.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
-#include "app/application_title.h"
-#include "app/error_box_text.h"
+#include "core/application_title.h"
+#include "core/error_box_text.h"
 
 #include <gtest/gtest.h>
 
