@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     options.width = std::atoi(argv[2]);
     options.height = std::atoi(argv[3]);
     options.seed = static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 10));
-    if (argc > 5 && std::sscanf(argv[5], "%d,%d,%d", &options.marker_r, &options.marker_g, &options.marker_b) != 3) {
+    if (argc > 5
+        && std::sscanf(argv[5], "%d,%d,%d", &options.marker_r, &options.marker_g, &options.marker_b) != 3) {
         std::fprintf(stderr, "bench_picture: the marker is R,G,B\n");
         return 2;
     }

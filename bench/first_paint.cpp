@@ -42,7 +42,7 @@ struct Options {
     Colour colour;
     int tolerance = 24;
     int run = 40;
-    Colour root{255, 255, 255};
+    Colour root { 255, 255, 255 };
     double timeout_s = 20;
     int hold_ms = -1;
     char** command = nullptr;
@@ -128,7 +128,7 @@ public:
 
     void PaintRoot(Colour c)
     {
-        XColor colour{};
+        XColor colour {};
         colour.red = static_cast<unsigned short>(c.r * 257);
         colour.green = static_cast<unsigned short>(c.g * 257);
         colour.blue = static_cast<unsigned short>(c.b * 257);
@@ -153,10 +153,10 @@ public:
         int in_a_row = 0;
         for (int y = 0; y < height_; ++y) {
             const unsigned long pixel = XGetPixel(image.get(), 0, y);
-            const Colour c{Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
-                           Channel(pixel, image->blue_mask)};
-            const bool near = std::abs(c.r - o.colour.r) <= o.tolerance && std::abs(c.g - o.colour.g) <= o.tolerance
-                && std::abs(c.b - o.colour.b) <= o.tolerance;
+            const Colour c { Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                Channel(pixel, image->blue_mask) };
+            const bool near = std::abs(c.r - o.colour.r) <= o.tolerance
+                && std::abs(c.g - o.colour.g) <= o.tolerance && std::abs(c.b - o.colour.b) <= o.tolerance;
             in_a_row = near ? in_a_row + 1 : 0;
             if (in_a_row >= o.run) {
                 return true;
@@ -270,7 +270,7 @@ int main(int argc, char** argv)
     if (o.hold_ms >= 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(o.hold_ms));
         std::printf("vmrss_kb=%s vmhwm_kb=%s\n", StatusField(pid, "VmRSS").c_str(),
-                    StatusField(pid, "VmHWM").c_str());
+            StatusField(pid, "VmHWM").c_str());
     }
     std::fflush(stdout);
     EndProgram(pid);

@@ -4,9 +4,9 @@
 // their bitmap as the real one does, everything else does nothing.
 
 #include "core/window_controls.h"
+#include "picture/image_pane.h"
 #include "scenario/page_presenter.h"
 #include "scenario/sound_cues.h"
-#include "picture/image_pane.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +15,8 @@ namespace pavo::bench {
 
 class KeepingPane final : public ImagePane {
 public:
-    void SetVisible(bool) override {}
-    void SendToBack() override {}
+    void SetVisible(bool) override { }
+    void SendToBack() override { }
     void SetPicture(Bitmap picture) override { picture_ = std::move(picture); }
     Bitmap TakePicture() override { return std::move(picture_); }
     const Bitmap& picture() const { return picture_; }
@@ -27,13 +27,13 @@ private:
 
 class SilentLine final : public TextLine {
 public:
-    void SetText(const std::string&) override {}
-    void SetFontColor(Rgb) override {}
+    void SetText(const std::string&) override { }
+    void SetFontColor(Rgb) override { }
 };
 
 class SilentItem final : public MenuItem {
 public:
-    void SetEnabled(bool) override {}
+    void SetEnabled(bool) override { }
 };
 
 class PlainTimer final : public Timer {
@@ -65,13 +65,13 @@ private:
 
 class NoProcessEnd final : public ProcessEnd {
 protected:
-    void OnEndProcess() override {}
+    void OnEndProcess() override { }
 };
 
 class SilentCues final : public SoundCues {
 public:
-    void ApplyCue(const std::string&) override {}
-    void ApplyResumeCue(std::int32_t) override {}
+    void ApplyCue(const std::string&) override { }
+    void ApplyResumeCue(std::int32_t) override { }
 };
 
 struct LightWindow {
@@ -84,7 +84,8 @@ struct LightWindow {
 
     PresenterControls Controls()
     {
-        return PresenterControls{Image1, Image2, Label1, Label2, Label3, N18, N17, N16, Timer1, Timer2, boxes, process};
+        return PresenterControls { Image1, Image2, Label1, Label2, Label3, N18, N17, N16, Timer1, Timer2,
+            boxes, process };
     }
 };
 

@@ -7,10 +7,10 @@
 // (0 repetitions leaves a size out.)
 
 #include "light_controls.h"
+#include "picture/scenario_picture_decoder.h"
 #include "raw_jpeg_decode.h"
 #include "result_line.h"
 #include "scenario/page_presenter.h"
-#include "picture/scenario_picture_decoder.h"
 #include "story_folder.h"
 #include "timing.h"
 
@@ -34,21 +34,22 @@ struct Figures {
 
 double Mean(const std::vector<double>& values)
 {
-    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+    return values.empty()
+        ? 0
+        : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
 // Minor page faults so far: first touches of fresh memory, which cost the
 // kernel's zeroing and are invisible to an instruction count.
 double MinorFaults()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_minflt);
 }
 
 // Times `work` into `ms` and counts its page faults into `faults`.
-template <typename Work>
-void Sample(std::vector<double>& ms, std::vector<double>& faults, Work&& work)
+template <typename Work> void Sample(std::vector<double>& ms, std::vector<double>& faults, Work&& work)
 {
     const double before = MinorFaults();
     ms.push_back(TimeMs(work));
@@ -83,9 +84,11 @@ Figures Measure(int width, int height, int repetitions)
         // A turn to `page` decodes the picture of the page after it.
         const auto next_picture = story.PictureOfPage(page + 1);
         // Alternate which side goes first, so neither always finds the caches warmer.
-        const auto run_raw = [&] { Sample(raw_ms, raw_faults, [&] { RawReadAndDecode(next_picture, rgb); }); };
+        const auto run_raw
+            = [&] { Sample(raw_ms, raw_faults, [&] { RawReadAndDecode(next_picture, rgb); }); };
         const auto run_presenter = [&] {
-            Sample(presenter_ms, presenter_faults, [&] { presenter.ShowPage(page, PagePresenter::kAdvance); });
+            Sample(
+                presenter_ms, presenter_faults, [&] { presenter.ShowPage(page, PagePresenter::kAdvance); });
         };
         if (i % 2 == 0) {
             run_raw();
@@ -106,7 +109,7 @@ Figures Measure(int width, int height, int repetitions)
         std::fprintf(stderr, "page_turn_bench: the panes did not get the pictures\n");
         std::exit(1);
     }
-    return {Median(presenter_ms), Median(raw_ms), Mean(presenter_faults), Mean(raw_faults)};
+    return { Median(presenter_ms), Median(raw_ms), Mean(presenter_faults), Mean(raw_faults) };
 }
 
 void Report(int width, int height, int repetitions)
@@ -115,9 +118,9 @@ void Report(int width, int height, int repetitions)
     const std::string size = std::to_string(width) + "×" + std::to_string(height);
     std::printf("page turn %s: ShowPage %.2f ms, raw decode %.2f ms (medians of %d); "
                 "minor page faults per turn (mean): ShowPage %.1f, raw %.1f\n",
-                size.c_str(), f.presenter_ms, f.raw_ms, repetitions, f.presenter_faults, f.raw_faults);
-    PrintResult({"Page turn " + size + " (ShowPage, fake panes)", Format("%.2f ms", f.presenter_ms),
-                 "raw libjpeg-turbo read+decode " + Format("%.2f ms", f.raw_ms), f.presenter_ms / f.raw_ms, 1.15});
+        size.c_str(), f.presenter_ms, f.raw_ms, repetitions, f.presenter_faults, f.raw_faults);
+    PrintResult({ "Page turn " + size + " (ShowPage, fake panes)", Format("%.2f ms", f.presenter_ms),
+        "raw libjpeg-turbo read+decode " + Format("%.2f ms", f.raw_ms), f.presenter_ms / f.raw_ms, 1.15 });
 }
 
 int Repetitions(int argc, char** argv, int index, int fallback)

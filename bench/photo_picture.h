@@ -55,10 +55,10 @@ inline testing::Bytes PhotoPicture(const PhotoOptions& o)
     for (std::uint32_t i = 0; i < 6; ++i) {
         const std::uint32_t k = detail::Hash(o.seed * 31 + i);
         const double radius = (0.06 + (k % 100) / 600.0) * w;
-        discs.push_back({(k % 1000) / 1000.0 * w, ((k >> 10) % 1000) / 1000.0 * h, radius * radius,
-                         static_cast<double>(static_cast<int>(k >> 20) % 90 - 45),
-                         static_cast<double>(static_cast<int>(k >> 8) % 90 - 45),
-                         static_cast<double>(static_cast<int>(k >> 14) % 90 - 45)});
+        discs.push_back({ (k % 1000) / 1000.0 * w, ((k >> 10) % 1000) / 1000.0 * h, radius * radius,
+            static_cast<double>(static_cast<int>(k >> 20) % 90 - 45),
+            static_cast<double>(static_cast<int>(k >> 8) % 90 - 45),
+            static_cast<double>(static_cast<int>(k >> 14) % 90 - 45) });
     }
     const int band_top = o.height * 5 / 12;
     const int band_bottom = o.height * 7 / 12;
@@ -90,7 +90,8 @@ inline testing::Bytes PhotoPicture(const PhotoOptions& o)
                     b += d.db * soft;
                 }
             }
-            const std::uint32_t n = detail::Hash(static_cast<std::uint32_t>(y * o.width + x) ^ (o.seed * 0x9e3779b9U));
+            const std::uint32_t n
+                = detail::Hash(static_cast<std::uint32_t>(y * o.width + x) ^ (o.seed * 0x9e3779b9U));
             const double noise = static_cast<double>(n % 25) - 12;
             out[0] = detail::Clamp(r + noise);
             out[1] = detail::Clamp(g + static_cast<double>((n >> 8) % 25) - 12);

@@ -9,10 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <jpeglib.h>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace pavo::bench {
 
@@ -39,8 +38,8 @@ inline std::string ReadFileBytesAsText(const std::filesystem::path& file)
 // Decodes `jpeg` into `rgb` (resized when needed; reused across calls).
 inline void RawDecode(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& rgb)
 {
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr err{};
+    jpeg_decompress_struct cinfo {};
+    jpeg_error_mgr err {};
     cinfo.err = jpeg_std_error(&err);
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
@@ -48,10 +47,10 @@ inline void RawDecode(const std::vector<std::uint8_t>& jpeg, std::vector<std::ui
     cinfo.dct_method = JDCT_FLOAT;
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
-    const std::size_t stride = std::size_t{cinfo.output_width} * 3;
+    const std::size_t stride = std::size_t { cinfo.output_width } * 3;
     rgb.resize(stride * cinfo.output_height);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = rgb.data() + std::size_t{cinfo.output_scanline} * stride;
+        JSAMPROW row = rgb.data() + std::size_t { cinfo.output_scanline } * stride;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -60,7 +59,8 @@ inline void RawDecode(const std::vector<std::uint8_t>& jpeg, std::vector<std::ui
 
 // What the reference costs per picture: the file read into memory, then decoded.
 // Not inlined, so that callgrind can count it apart (see page_turn_callgrind.sh).
-[[gnu::noinline]] inline void RawReadAndDecode(const std::filesystem::path& file, std::vector<std::uint8_t>& rgb)
+[[gnu::noinline]] inline void RawReadAndDecode(
+    const std::filesystem::path& file, std::vector<std::uint8_t>& rgb)
 {
     RawDecode(ReadFileBytes(file), rgb);
 }

@@ -3,10 +3,10 @@
 // The file: 1,000,000 CP932 lines of 10 to 40 bytes with CR LF ends.
 // Usage: scenario_load_bench [lines] [repetitions]
 
+#include "core/story_files.h"
 #include "result_line.h"
 #include "scenario/scenario_lines.h"
 #include "timing.h"
-#include "core/story_files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,7 +105,8 @@ int main(int argc, char** argv)
             // Lines are split as they are first read: splitting them all is
             // what reading the whole story costs, spread over its pages.
             bool complete = false;
-            split_ms.push_back(TimeMs([&] { complete = lines->Has(line_count - 1) && !lines->Has(line_count); }));
+            split_ms.push_back(
+                TimeMs([&] { complete = lines->Has(line_count - 1) && !lines->Has(line_count); }));
             if (!complete) {
                 std::fprintf(stderr, "scenario_load_bench: wrong line count\n");
                 return 1;
@@ -122,13 +123,14 @@ int main(int argc, char** argv)
     const double read = Median(read_ms);
     const double load = Median(load_ms);
     const double split = Median(split_ms);
-    std::printf("scenario of %d lines, %.1f MB: read %.1f ms, read + Load %.1f ms, splitting every line %.1f ms "
-                "(medians of %d)\n",
-                line_count, static_cast<double>(size) / 1e6, read, load, split, repetitions);
+    std::printf(
+        "scenario of %d lines, %.1f MB: read %.1f ms, read + Load %.1f ms, splitting every line %.1f ms "
+        "(medians of %d)\n",
+        line_count, static_cast<double>(size) / 1e6, read, load, split, repetitions);
     const std::string lines = std::to_string(line_count / 1000) + "k";
-    PrintResult({"Scenario load, " + lines + " lines (read + ScenarioLines::Load)", Format("%.1f ms", load),
-                 "ReadWholeFile " + Format("%.1f ms", read), load / read, 3.0});
-    PrintResult({"  splitting every line, spread over the pages read", Format("%.1f ms", split),
-                 "ReadWholeFile " + Format("%.1f ms", read), split / read, 0});
+    PrintResult({ "Scenario load, " + lines + " lines (read + ScenarioLines::Load)", Format("%.1f ms", load),
+        "ReadWholeFile " + Format("%.1f ms", read), load / read, 3.0 });
+    PrintResult({ "  splitting every line, spread over the pages read", Format("%.1f ms", split),
+        "ReadWholeFile " + Format("%.1f ms", read), split / read, 0 });
     return 0;
 }

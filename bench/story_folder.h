@@ -18,7 +18,7 @@ class StoryFolder {
 public:
     StoryFolder(int width, int height, int pages, const std::string& first_cue = "off")
         : root_(std::filesystem::temp_directory_path()
-                / ("pavo_bench_" + std::to_string(::getpid()) + "_" + std::to_string(next_++)))
+            / ("pavo_bench_" + std::to_string(::getpid()) + "_" + std::to_string(next_++)))
     {
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "data");
@@ -31,10 +31,10 @@ public:
         }
         std::vector<testing::PageLines> lines;
         for (int page = 1; page <= pages; ++page) {
-            lines.push_back({.picture = PictureName(page % 2 == 1 ? 0 : 1),
-                             .text1 = std::string("\x82\xcd\x82\xe9\x81\x42"), // はる。 in CP932
-                             .cue = page == 1 ? first_cue : std::string("on"),
-                             .colour = std::string("w")});
+            lines.push_back({ .picture = PictureName(page % 2 == 1 ? 0 : 1),
+                .text1 = std::string("\x82\xcd\x82\xe9\x81\x42"), // はる。 in CP932
+                .cue = page == 1 ? first_cue : std::string("on"),
+                .colour = std::string("w") });
         }
         std::ofstream(root_ / "data" / "data.txt", std::ios::binary) << testing::ScenarioText(lines);
     }

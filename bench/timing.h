@@ -27,8 +27,7 @@ inline double Median(std::vector<double> values)
 }
 
 // Runs `work` and returns how long it took, in milliseconds.
-template <typename Work>
-double TimeMs(Work&& work)
+template <typename Work> double TimeMs(Work&& work)
 {
     const auto start = Clock::now();
     work();

@@ -5,8 +5,8 @@
 
 #include "app/japanese_font.h"
 #include "app/tform1.h"
-#include "light_controls.h"
 #include "audio/sdl_music_device.h"
+#include "light_controls.h"
 #include "raw_jpeg_decode.h"
 #include "result_line.h"
 #include "story_folder.h"
@@ -75,7 +75,8 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
             }
             const auto next_picture = story.PictureOfPage(form.counters.PageNo + 2);
-            const auto run_raw = [&] { raw_ms.push_back(TimeMs([&] { RawReadAndDecode(next_picture, rgb); })); };
+            const auto run_raw
+                = [&] { raw_ms.push_back(TimeMs([&] { RawReadAndDecode(next_picture, rgb); })); };
             const auto run_window = [&] {
                 window_ms.push_back(TimeMs([&] {
                     form.Timer1Timer();
@@ -103,12 +104,13 @@ int main(int argc, char** argv)
     const double raw = Median(raw_ms);
     std::printf("window page turn 640×480: Timer1Timer + repaint %.2f ms, raw decode %.2f ms "
                 "(medians of %d; %d pane paints)\n",
-                window, raw, repetitions, paints);
+        window, raw, repetitions, paints);
     if (paints < repetitions) {
         std::fprintf(stderr, "window_page_turn_bench: the panes were not repainted on every turn\n");
         return 1;
     }
-    PrintResult({"Page turn 640×480, real window offscreen (Timer1Timer + repaint)", Format("%.2f ms", window),
-                 "raw libjpeg-turbo read+decode " + Format("%.2f ms", raw), window / raw, 0});
+    PrintResult(
+        { "Page turn 640×480, real window offscreen (Timer1Timer + repaint)", Format("%.2f ms", window),
+            "raw libjpeg-turbo read+decode " + Format("%.2f ms", raw), window / raw, 0 });
     return 0;
 }

@@ -20,7 +20,10 @@ bool Same(const pavo::BookmarkFields& a, const pavo::BookmarkFields& b)
     return a.PageNo == b.PageNo && a.SwapCount == b.SwapCount;
 }
 
-bool IsOdd(std::int64_t n) { return n % 2 != 0; }
+bool IsOdd(std::int64_t n)
+{
+    return n % 2 != 0;
+}
 
 // strtol reads a field the same way while it has at most nine digits.
 void CheckFieldAgainstStrtol(std::string_view field)

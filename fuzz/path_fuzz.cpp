@@ -3,8 +3,8 @@
 // data folder (except by ".." the name itself holds), and must give back an
 // existing file named exactly as it is.
 
-#include "fuzz_check.h"
 #include "core/data_path.h"
+#include "fuzz_check.h"
 #include "utf8_check.h"
 
 #include <cstddef>
@@ -44,10 +44,10 @@ void MakeStoryTree()
     Touch("Data/BG/Haru.JPG");
     Touch("Data/BG/haru.jpg");
     Touch("Data/bg2/Sub Folder/a.jpg");
-    Touch("Data/\xE8\xA1\xA8.jpg");         // 表.jpg, as an unpacker writes it
+    Touch("Data/\xE8\xA1\xA8.jpg"); // 表.jpg, as an unpacker writes it
     Touch("Data/Sound/\x83\x5C\x8A\xBF.wav"); // ソ漢.wav in CP932 bytes; ソ ends in 0x5C
     Touch("Data/.hidden");
-    Touch("data.txt");                      // beside the data folder, not in it
+    Touch("data.txt"); // beside the data folder, not in it
     fs::create_symlink("nowhere", base / "Data" / "dangling");
     fs::create_directories(base / "Data" / "empty");
 }
@@ -82,11 +82,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::atexit(RemoveStoryTree);
     // The tree itself, on names whose answer is known.
     PAVO_FUZZ_CHECK(pavo::ResolveDataPath("bg\\HARU.jpg", base) == base / "Data/BG/Haru.JPG"
-                    || pavo::ResolveDataPath("bg\\HARU.jpg", base) == base / "Data/BG/haru.jpg");
+        || pavo::ResolveDataPath("bg\\HARU.jpg", base) == base / "Data/BG/haru.jpg");
     PAVO_FUZZ_CHECK(pavo::ResolveDataPath("BG\\haru.jpg", base) == base / "Data/BG/haru.jpg");
     PAVO_FUZZ_CHECK(pavo::ResolveDataPath("\x95\x5c.jpg", base) == base / "Data/\xE8\xA1\xA8.jpg");
     PAVO_FUZZ_CHECK(pavo::ResolveDataPath("sound\\\x83\x5C\x8A\xBF.WAV", base)
-                    == base / "Data/Sound/\x83\x5C\x8A\xBF.wav");
+        == base / "Data/Sound/\x83\x5C\x8A\xBF.wav");
     return 0;
 }
 

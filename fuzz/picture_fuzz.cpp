@@ -16,25 +16,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <jerror.h>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <jerror.h>
 
 namespace {
 
 using pavo::Bitmap;
 using pavo::JpegPicture;
 
-constexpr std::size_t kDecoderLimitBytes = std::size_t{1} << 30;
+constexpr std::size_t kDecoderLimitBytes = std::size_t { 1 } << 30;
 constexpr std::size_t kPaletteColours = 236;
 
-std::uint64_t max_pixels = std::uint64_t{1} << 20;
+std::uint64_t max_pixels = std::uint64_t { 1 } << 20;
 std::vector<std::uint8_t> known_picture; // 8 x 4, loaded before each input
 
-std::uint64_t Padded(std::uint64_t row_bytes) { return (row_bytes + 3) / 4 * 4; }
+std::uint64_t Padded(std::uint64_t row_bytes)
+{
+    return (row_bytes + 3) / 4 * 4;
+}
 
 void CheckBitmap(const Bitmap& bitmap, const JpegPicture& picture, bool quantize_all)
 {
@@ -70,7 +72,7 @@ void CheckBitmap(const Bitmap& bitmap, const JpegPicture& picture, bool quantize
 std::optional<Bitmap> TryConvert(const JpegPicture& picture, bool quantize_all, Bitmap recycled = {})
 {
     try {
-        return picture.Convert(JpegPicture::ConvertOptions{quantize_all}, std::move(recycled));
+        return picture.Convert(JpegPicture::ConvertOptions { quantize_all }, std::move(recycled));
     } catch (const pavo::JpegError&) {
         return std::nullopt;
     }
@@ -100,13 +102,16 @@ void CheckConverted(const JpegPicture& picture, bool quantize_all)
     // Decoding into a recycled bitmap, larger or smaller than needed, gives
     // exactly what a fresh one does: nothing of the old picture shows through.
     // (Small pictures only, to keep runs fast.)
-    if (std::uint64_t{static_cast<std::uint32_t>(bitmap->width)} * static_cast<std::uint32_t>(bitmap->height)
+    if (std::uint64_t { static_cast<std::uint32_t>(bitmap->width) }
+            * static_cast<std::uint32_t>(bitmap->height)
         <= 65536) {
-        const std::size_t stale_size = quantize_all ? bitmap->pixels.size() / 2 : bitmap->pixels.size() * 2 + 7;
-        const std::optional<Bitmap> again = TryConvert(picture, quantize_all, StaleBitmap(stale_size, quantize_all));
+        const std::size_t stale_size
+            = quantize_all ? bitmap->pixels.size() / 2 : bitmap->pixels.size() * 2 + 7;
+        const std::optional<Bitmap> again
+            = TryConvert(picture, quantize_all, StaleBitmap(stale_size, quantize_all));
         PAVO_FUZZ_CHECK(again);
         PAVO_FUZZ_CHECK(again->width == bitmap->width && again->height == bitmap->height
-                        && again->stride == bitmap->stride && again->format == bitmap->format);
+            && again->stride == bitmap->stride && again->format == bitmap->format);
         PAVO_FUZZ_CHECK(again->pixels == bitmap->pixels);
         PAVO_FUZZ_CHECK(again->palette == bitmap->palette);
     }
@@ -119,7 +124,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (const char* limit = std::getenv("PAVO_FUZZ_MAX_PIXELS")) {
         max_pixels = std::strtoull(limit, nullptr, 10);
     }
-    known_picture = pavo::testing::SolidPicture(8, 4, {10, 200, 30});
+    known_picture = pavo::testing::SolidPicture(8, 4, { 10, 200, 30 });
     return 0;
 }
 
@@ -150,9 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckConverted(picture, true);
     } else if (Padded(width) * height > kDecoderLimitBytes) {
         // Even one byte per pixel is past the limit: refused up front.
-        for (bool quantize_all : {false, true}) {
+        for (bool quantize_all : { false, true }) {
             try {
-                picture.Convert(JpegPicture::ConvertOptions{quantize_all});
+                picture.Convert(JpegPicture::ConvertOptions { quantize_all });
                 PAVO_FUZZ_CHECK(!"a bitmap over the limit was built");
             } catch (const pavo::JpegError& error) {
                 PAVO_FUZZ_CHECK(error.code() == JERR_OUT_OF_MEMORY);

@@ -2,9 +2,9 @@
 // must split into lines without a fault, and every line must decode from CP932
 // to valid UTF-8 for the window to show.
 
+#include "core/cp932.h"
 #include "core/program_errors.h"
 #include "fuzz_check.h"
-#include "core/cp932.h"
 #include "scenario/scenario_lines.h"
 #include "utf8_check.h"
 
@@ -65,11 +65,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The checker itself, on inputs whose answer is known.
     PAVO_FUZZ_CHECK(IsValidUtf8("a\xE6\xBC\xA2\xEF\xBF\xBD\xF0\x9F\x90\x88"));
-    PAVO_FUZZ_CHECK(!IsValidUtf8("\xC0\x80"));         // overlong NUL
-    PAVO_FUZZ_CHECK(!IsValidUtf8("\xED\xA0\x80"));     // surrogate
+    PAVO_FUZZ_CHECK(!IsValidUtf8("\xC0\x80")); // overlong NUL
+    PAVO_FUZZ_CHECK(!IsValidUtf8("\xED\xA0\x80")); // surrogate
     PAVO_FUZZ_CHECK(!IsValidUtf8("\xF4\x90\x80\x80")); // past U+10FFFF
-    PAVO_FUZZ_CHECK(!IsValidUtf8("\xE6\xBC"));         // cut short
-    PAVO_FUZZ_CHECK(!IsValidUtf8("\x82\xA0"));         // CP932 left undecoded
+    PAVO_FUZZ_CHECK(!IsValidUtf8("\xE6\xBC")); // cut short
+    PAVO_FUZZ_CHECK(!IsValidUtf8("\x82\xA0")); // CP932 left undecoded
     return 0;
 }
 
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     // In file order, as the program reads them.
-    const pavo::ScenarioLines lines{std::string(bytes)};
+    const pavo::ScenarioLines lines { std::string(bytes) };
     std::vector<std::string> copies;
     std::string joined;
     while (lines.Has(static_cast<std::int64_t>(copies.size()))) {
@@ -108,12 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Lines are split only as far as they are asked for: asking in any other
     // order gives the same lines, and a line read early stays valid while
     // later ones are split.
-    const pavo::ScenarioLines probed{std::string(bytes)};
+    const pavo::ScenarioLines probed { std::string(bytes) };
     std::vector<std::pair<std::int64_t, std::string_view>> seen;
     std::uint32_t state = static_cast<std::uint32_t>(size) * 2654435761u + (size > 0 ? data[0] : 0u);
     for (int k = 0; k < 8; ++k) {
         state = state * 1103515245u + 12345u;
-        const std::int64_t index = static_cast<std::int64_t>((state >> 8) % static_cast<std::uint32_t>(count + 3)) - 1;
+        const std::int64_t index
+            = static_cast<std::int64_t>((state >> 8) % static_cast<std::uint32_t>(count + 3)) - 1;
         const bool has = index >= 0 && index < count;
         PAVO_FUZZ_CHECK(probed.Has(index) == has);
         if (has) {
@@ -130,11 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Loading again replaces every line: the same as a fresh load of the rest.
-    pavo::ScenarioLines reloaded{std::string(bytes)};
+    pavo::ScenarioLines reloaded { std::string(bytes) };
     reloaded.Has(count / 2);
     const std::string_view tail = bytes.substr(size / 2);
     reloaded.Load(std::string(tail));
-    const pavo::ScenarioLines fresh{std::string(tail)};
+    const pavo::ScenarioLines fresh { std::string(tail) };
     std::int64_t i = 0;
     for (; fresh.Has(i); ++i) {
         PAVO_FUZZ_CHECK(reloaded.Has(i) && reloaded.Line(i) == fresh.Line(i));

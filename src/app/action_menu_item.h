@@ -9,7 +9,10 @@ namespace pavo {
 // A menu command that can be greyed: wraps a QAction (or a menu's action).
 class ActionMenuItem final : public MenuItem {
 public:
-    explicit ActionMenuItem(QAction* action) : action_(action) {}
+    explicit ActionMenuItem(QAction* action)
+        : action_(action)
+    {
+    }
     void SetEnabled(bool enabled) override { action_->setEnabled(enabled); }
 
 private:

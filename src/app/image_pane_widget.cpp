@@ -5,7 +5,8 @@
 
 namespace pavo {
 
-ImagePaneWidget::ImagePaneWidget(QWidget* parent) : QWidget(parent)
+ImagePaneWidget::ImagePaneWidget(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -16,7 +17,7 @@ void ImagePaneWidget::SetPicture(Bitmap picture)
     const bool indexed = bitmap_.format == Bitmap::Format::Indexed8;
     // The image wraps the bitmap's pixels; bitmap_ outlives it.
     image_ = QImage(bitmap_.pixels.data(), bitmap_.width, bitmap_.height, bitmap_.stride,
-                    indexed ? QImage::Format_Indexed8 : QImage::Format_RGB888);
+        indexed ? QImage::Format_Indexed8 : QImage::Format_RGB888);
     if (indexed) {
         image_.setColorTable(QList<QRgb>(bitmap_.palette.begin(), bitmap_.palette.end()));
     }
@@ -27,7 +28,7 @@ Bitmap ImagePaneWidget::TakePicture()
 {
     image_ = QImage();
     Bitmap picture = std::move(bitmap_);
-    bitmap_ = Bitmap{};
+    bitmap_ = Bitmap {};
     update();
     return picture;
 }

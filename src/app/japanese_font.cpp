@@ -12,9 +12,12 @@ const QString kDesignedFamily = QStringLiteral("ＭＳ Ｐゴシック");
 void RegisterJapaneseFontSubstitutes()
 {
     const QStringList substitutes = {
-        QStringLiteral("IPAPGothic"),       QStringLiteral("IPA Pゴシック"),
-        QStringLiteral("IPAexGothic"),      QStringLiteral("VL PGothic"),
-        QStringLiteral("TakaoPGothic"),     QStringLiteral("Noto Sans CJK JP"),
+        QStringLiteral("IPAPGothic"),
+        QStringLiteral("IPA Pゴシック"),
+        QStringLiteral("IPAexGothic"),
+        QStringLiteral("VL PGothic"),
+        QStringLiteral("TakaoPGothic"),
+        QStringLiteral("Noto Sans CJK JP"),
         QStringLiteral("Source Han Sans JP"),
     };
     QFont::insertSubstitutions(kDesignedFamily, substitutes);

@@ -1,9 +1,9 @@
-#include "core/application_title.h"
 #include "app/japanese_font.h"
-#include "core/program_errors.h"
 #include "app/qt_message_boxes.h"
 #include "app/tform1.h"
 #include "audio/sdl_music_device.h"
+#include "core/application_title.h"
+#include "core/program_errors.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -12,8 +12,8 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    const QString title =
-        QString::fromStdString(pavo::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+    const QString title = QString::fromStdString(
+        pavo::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
     QCoreApplication::setApplicationName(title);
     pavo::RegisterJapaneseFontSubstitutes();
     pavo::QtMessageBoxes boxes(title);

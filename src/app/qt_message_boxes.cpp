@@ -20,7 +20,10 @@ void ShowBox(const QString& caption, QMessageBox::Icon icon, const std::string& 
 
 } // namespace
 
-QtMessageBoxes::QtMessageBoxes(QString application_title) : application_title_(std::move(application_title)) {}
+QtMessageBoxes::QtMessageBoxes(QString application_title)
+    : application_title_(std::move(application_title))
+{
+}
 
 void QtMessageBoxes::InformationBox(const std::string& text)
 {

@@ -4,7 +4,8 @@
 
 namespace pavo {
 
-ScrollCanvas::ScrollCanvas(QWidget* parent) : QWidget(parent)
+ScrollCanvas::ScrollCanvas(QWidget* parent)
+    : QWidget(parent)
 {
     setAutoFillBackground(true);
     QPalette black = palette();

@@ -17,7 +17,8 @@ constexpr int kMaxWidth = 16384;
 
 } // namespace
 
-TextLabelWidget::TextLabelWidget(QWidget* parent) : QWidget(parent)
+TextLabelWidget::TextLabelWidget(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);

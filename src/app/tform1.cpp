@@ -1,9 +1,9 @@
 #include "app/tform1.h"
 
-#include "core/access_keys.h"
 #include "app/japanese_font.h"
-#include "core/program_errors.h"
+#include "core/access_keys.h"
 #include "core/data_path.h"
+#include "core/program_errors.h"
 #include "core/story_files.h"
 
 #include <QCoreApplication>
@@ -61,28 +61,30 @@ bool CanOpenForReading(const std::filesystem::path& file)
 } // namespace
 
 TForm1::TForm1(MessageBoxes& boxes, std::unique_ptr<MediaDevice> device, Options options)
-    : Image2(&canvas_),
-      Image1(&canvas_),
-      Label1(&canvas_),
-      Label2(&canvas_),
-      Label3(&canvas_),
-      MediaPlayer1(std::move(device)),
-      countdown1_([this] { guard_.Run([this] { Timer1Timer(); }); }),
-      countdown2_([this] { guard_.Run([this] { Timer2Timer(); }); }),
-      Timer1(countdown1_, kDesignedPageInterval, true),
-      Timer2(countdown2_, kLoopInterval, false),
-      boxes_(boxes),
-      guard_(boxes, options.end_application ? std::move(options.end_application) : [] { QCoreApplication::exit(0); }),
-      n18_item_(&N18),
-      n17_item_(&N17),
-      n16_item_(N16.menuAction()),
-      decoders_(JpegPicture::ConvertOptions{options.few_colours}),
-      music_(ListBox1, *MediaPlayer1, Timer1, Timer2, boxes, *this),
-      presenter_(ListBox1,
-                 PresenterControls{Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
-                                   Timer2, boxes, *this},
-                 counters, decoders_, music_),
-      bookmarks_(Timer1, boxes, counters, presenter_)
+    : Image2(&canvas_)
+    , Image1(&canvas_)
+    , Label1(&canvas_)
+    , Label2(&canvas_)
+    , Label3(&canvas_)
+    , MediaPlayer1(std::move(device))
+    , countdown1_([this] { guard_.Run([this] { Timer1Timer(); }); })
+    , countdown2_([this] { guard_.Run([this] { Timer2Timer(); }); })
+    , Timer1(countdown1_, kDesignedPageInterval, true)
+    , Timer2(countdown2_, kLoopInterval, false)
+    , boxes_(boxes)
+    , guard_(
+          boxes,
+          options.end_application ? std::move(options.end_application) : [] { QCoreApplication::exit(0); })
+    , n18_item_(&N18)
+    , n17_item_(&N17)
+    , n16_item_(N16.menuAction())
+    , decoders_(JpegPicture::ConvertOptions { options.few_colours })
+    , music_(ListBox1, *MediaPlayer1, Timer1, Timer2, boxes, *this)
+    , presenter_(ListBox1,
+          PresenterControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
+              Timer2, boxes, *this },
+          counters, decoders_, music_)
+    , bookmarks_(Timer1, boxes, counters, presenter_)
 {
     // The designed window.
     setWindowTitle(QStringLiteral("pavoLinde"));
@@ -97,7 +99,7 @@ TForm1::TForm1(MessageBoxes& boxes, std::unique_ptr<MediaDevice> device, Options
     BuildMenu();
     Image2.setGeometry(112, 176, 145, 49);
     Image1.setGeometry(120, 96, 113, 41);
-    for (TextLabelWidget* label : {&Label1, &Label2, &Label3}) {
+    for (TextLabelWidget* label : { &Label1, &Label2, &Label3 }) {
         label->setFont(DesignedFont(kTextPixelSize));
     }
     Label1.move(56, 240);
@@ -106,7 +108,7 @@ TForm1::TForm1(MessageBoxes& boxes, std::unique_ptr<MediaDevice> device, Options
     Label2.SetCaption(QStringLiteral("Label2"));
     Label3.move(48, 320);
     Label3.SetCaption(QStringLiteral("Label3"));
-    for (QWidget* control : std::initializer_list<QWidget*>{&Image2, &Image1, &Label1, &Label2, &Label3}) {
+    for (QWidget* control : std::initializer_list<QWidget*> { &Image2, &Image1, &Label1, &Label2, &Label3 }) {
         canvas_.Track(control);
     }
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
@@ -146,7 +148,8 @@ void TForm1::ShowCentred()
     show();
     const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
     const QSize outer = frameGeometry().size();
-    move(std::max(0, (desktop.width() - outer.width()) / 2), std::max(0, (desktop.height() - outer.height()) / 2));
+    move(std::max(0, (desktop.width() - outer.width()) / 2),
+        std::max(0, (desktop.height() - outer.height()) / 2));
 }
 
 void TForm1::BuildMenu()
@@ -160,7 +163,7 @@ void TForm1::BuildMenu()
     N1.addAction(&N18);
     N1.addAction(&N21);
     bar->addMenu(&N2);
-    QAction* intervals[] = {&N3, &N4, &N5, &N6, &N7, &N8, &N9, &N10, &N11, &N12};
+    QAction* intervals[] = { &N3, &N4, &N5, &N6, &N7, &N8, &N9, &N10, &N11, &N12 };
     for (QAction* item : intervals) {
         N2.addAction(item);
     }
@@ -171,13 +174,13 @@ void TForm1::BuildMenu()
     N16.addAction(&N17);
     bar->addAction(&N19);
 
-    AssignKeys({N1.menuAction(), N2.menuAction(), N13.menuAction(), N16.menuAction(), &N19},
-               {"実行", "ページ送り時間", "ページ移動", "しおり設定", "一時停止"});
-    AssignKeys({&N18, &N21}, {"開始", "終了"});
-    AssignKeys({intervals, intervals + 10},
-               {"１秒", "２秒", "３秒", "４秒", "５秒", "６秒", "７秒", "８秒", "９秒", "１０秒"});
-    AssignKeys({&N15, &N14}, {"しおり", "文頭"});
-    AssignKeys({&N17}, {"設定"});
+    AssignKeys({ N1.menuAction(), N2.menuAction(), N13.menuAction(), N16.menuAction(), &N19 },
+        { "実行", "ページ送り時間", "ページ移動", "しおり設定", "一時停止" });
+    AssignKeys({ &N18, &N21 }, { "開始", "終了" });
+    AssignKeys({ intervals, intervals + 10 },
+        { "１秒", "２秒", "３秒", "４秒", "５秒", "６秒", "７秒", "８秒", "９秒", "１０秒" });
+    AssignKeys({ &N15, &N14 }, { "しおり", "文頭" });
+    AssignKeys({ &N17 }, { "設定" });
 
     Connect(N18, &TForm1::N18Click);
     Connect(N21, &TForm1::N21Click);
@@ -199,7 +202,8 @@ void TForm1::BuildMenu()
 
 void TForm1::Connect(QAction& action, void (TForm1::*handler)())
 {
-    connect(&action, &QAction::triggered, this, [this, handler] { guard_.Run([this, handler] { (this->*handler)(); }); });
+    connect(&action, &QAction::triggered, this,
+        [this, handler] { guard_.Run([this, handler] { (this->*handler)(); }); });
 }
 
 void TForm1::OnEndProcess()
@@ -230,16 +234,46 @@ void TForm1::Timer2Timer()
     music_.Timer2Timer();
 }
 
-void TForm1::N3Click() { Timer1.SetInterval(1000); }
-void TForm1::N4Click() { Timer1.SetInterval(2000); }
-void TForm1::N5Click() { Timer1.SetInterval(3000); }
-void TForm1::N6Click() { Timer1.SetInterval(4000); }
-void TForm1::N7Click() { Timer1.SetInterval(5000); }
-void TForm1::N8Click() { Timer1.SetInterval(6000); }
-void TForm1::N9Click() { Timer1.SetInterval(7000); }
-void TForm1::N10Click() { Timer1.SetInterval(8000); }
-void TForm1::N11Click() { Timer1.SetInterval(9000); }
-void TForm1::N12Click() { Timer1.SetInterval(10000); }
+void TForm1::N3Click()
+{
+    Timer1.SetInterval(1000);
+}
+void TForm1::N4Click()
+{
+    Timer1.SetInterval(2000);
+}
+void TForm1::N5Click()
+{
+    Timer1.SetInterval(3000);
+}
+void TForm1::N6Click()
+{
+    Timer1.SetInterval(4000);
+}
+void TForm1::N7Click()
+{
+    Timer1.SetInterval(5000);
+}
+void TForm1::N8Click()
+{
+    Timer1.SetInterval(6000);
+}
+void TForm1::N9Click()
+{
+    Timer1.SetInterval(7000);
+}
+void TForm1::N10Click()
+{
+    Timer1.SetInterval(8000);
+}
+void TForm1::N11Click()
+{
+    Timer1.SetInterval(9000);
+}
+void TForm1::N12Click()
+{
+    Timer1.SetInterval(10000);
+}
 
 void TForm1::N14Click()
 {

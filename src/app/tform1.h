@@ -1,19 +1,19 @@
 #pragma once
 
 #include "app/action_menu_item.h"
-#include "core/handler_guard.h"
 #include "app/image_pane_widget.h"
 #include "app/qt_countdown.h"
 #include "app/scroll_canvas.h"
 #include "app/text_label_widget.h"
-#include "core/vcl_timer.h"
 #include "bookmark/bookmark_commands.h"
+#include "core/handler_guard.h"
+#include "core/vcl_timer.h"
 #include "music/media_device.h"
 #include "music/music_channel.h"
+#include "picture/scenario_picture_decoder.h"
 #include "scenario/page_counters.h"
 #include "scenario/page_presenter.h"
 #include "scenario/scenario_lines.h"
-#include "picture/scenario_picture_decoder.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -6,8 +6,12 @@
 namespace pavo {
 
 BookmarkCommands::BookmarkCommands(Timer& Timer1, MessageBoxes& boxes, PageCounters& counters,
-                                   PagePresenter& presenter, std::filesystem::path base)
-    : Timer1_(Timer1), boxes_(boxes), counters_(counters), presenter_(presenter), base_(std::move(base))
+    PagePresenter& presenter, std::filesystem::path base)
+    : Timer1_(Timer1)
+    , boxes_(boxes)
+    , counters_(counters)
+    , presenter_(presenter)
+    , base_(std::move(base))
 {
 }
 

@@ -12,7 +12,7 @@ namespace pavo {
 class BookmarkCommands {
 public:
     BookmarkCommands(Timer& Timer1, MessageBoxes& boxes, PageCounters& counters, PagePresenter& presenter,
-                     std::filesystem::path base = {});
+        std::filesystem::path base = {});
 
     void N17Click(); // save the position
     void N15Click(); // load it and show the saved page

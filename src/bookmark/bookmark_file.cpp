@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace pavo {
@@ -32,7 +32,8 @@ std::optional<std::string> FormatBookmark(std::int32_t page, std::int32_t swap_c
     }
     const int stored_count = ((swap_count % 1000) + 1000) % 1000;
     char text[16];
-    std::snprintf(text, sizeof text, "%04u%03u", static_cast<unsigned>(page), static_cast<unsigned>(stored_count));
+    std::snprintf(
+        text, sizeof text, "%04u%03u", static_cast<unsigned>(page), static_cast<unsigned>(stored_count));
     return std::string(text);
 }
 
@@ -58,9 +59,10 @@ std::int32_t ParseBookmarkField(std::string_view field)
 BookmarkFields ParseBookmark(std::string_view content)
 {
     const std::string_view page = content.substr(0, kPageFieldSize);
-    const std::string_view counter =
-        content.size() > kPageFieldSize ? content.substr(kPageFieldSize, kCounterFieldSize) : std::string_view();
-    return {ParseBookmarkField(page), ParseBookmarkField(counter)};
+    const std::string_view counter = content.size() > kPageFieldSize
+        ? content.substr(kPageFieldSize, kCounterFieldSize)
+        : std::string_view();
+    return { ParseBookmarkField(page), ParseBookmarkField(counter) };
 }
 
 std::optional<std::string> ReadBookmarkFile(const std::filesystem::path& file)
@@ -91,7 +93,7 @@ bool WriteBookmarkFile(const std::filesystem::path& file, std::string_view conte
     // A new file gets the permissions the bookmark had, or the usual ones.
     const mode_t mask = umask(0);
     umask(mask);
-    struct stat old_file {};
+    struct stat old_file { };
     const mode_t mode = stat(file.c_str(), &old_file) == 0 ? (old_file.st_mode & 07777) : (0666 & ~mask);
     fchmod(descriptor, mode);
     File stream(fdopen(descriptor, "wb"));

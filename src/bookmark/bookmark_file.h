@@ -36,6 +36,7 @@ std::optional<std::string> ReadBookmarkFile(const std::filesystem::path& file);
 // once every byte is on disk, so a failure never loses the old bookmark.
 // `write` is the byte writer (fwrite; tests pass failing ones).
 using ByteWriter = std::size_t (*)(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
-bool WriteBookmarkFile(const std::filesystem::path& file, std::string_view content, ByteWriter write = &std::fwrite);
+bool WriteBookmarkFile(
+    const std::filesystem::path& file, std::string_view content, ByteWriter write = &std::fwrite);
 
 } // namespace pavo

@@ -9,7 +9,8 @@ namespace {
 
 class Cp932Converter {
 public:
-    Cp932Converter() : handle_(iconv_open("UTF-8", "CP932"))
+    Cp932Converter()
+        : handle_(iconv_open("UTF-8", "CP932"))
     {
         if (handle_ == reinterpret_cast<iconv_t>(-1)) {
             throw std::runtime_error("CP932 is not available in iconv");

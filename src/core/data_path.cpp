@@ -75,7 +75,7 @@ struct Resolution {
 
 Resolution Resolve(const std::vector<std::string>& components, const fs::path& base)
 {
-    Resolution result{base, true};
+    Resolution result { base, true };
     for (std::size_t i = 0; i < components.size(); ++i) {
         const std::string& component = components[i];
         if (component.empty()) {

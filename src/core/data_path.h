@@ -18,7 +18,7 @@ std::string ShownDataName(std::string_view line_cp932);
 // bytes; a component that does not exist as written is looked up in its folder
 // ignoring ASCII case. Components that cannot be found are kept as written,
 // so the result names where the file would be.
-std::filesystem::path ResolveDataPath(std::string_view line_cp932,
-                                      const std::filesystem::path& base = std::filesystem::path());
+std::filesystem::path ResolveDataPath(
+    std::string_view line_cp932, const std::filesystem::path& base = std::filesystem::path());
 
 } // namespace pavo

@@ -8,7 +8,8 @@
 namespace pavo {
 
 HandlerGuard::HandlerGuard(MessageBoxes& boxes, std::function<void()> end_application)
-    : boxes_(boxes), end_application_(std::move(end_application))
+    : boxes_(boxes)
+    , end_application_(std::move(end_application))
 {
 }
 

@@ -13,7 +13,8 @@ FileOpenError::FileOpenError(const std::string& path_utf8)
 }
 
 JpegError::JpegError(int message_code)
-    : ProgramError("JPEG エラー #" + std::to_string(message_code)), code_(message_code)
+    : ProgramError("JPEG エラー #" + std::to_string(message_code))
+    , code_(message_code)
 {
 }
 

@@ -44,6 +44,6 @@ public:
 // Not an error: unwinds the running handler when the program must end now.
 // It deliberately does not derive from std::exception so that no handler
 // reports it as a failure.
-struct ProcessExit {};
+struct ProcessExit { };
 
 } // namespace pavo

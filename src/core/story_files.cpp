@@ -11,8 +11,7 @@ namespace pavo {
 namespace {
 
 // Reads a whole file into a byte container in one read of its size.
-template <class Bytes>
-Bytes ReadAll(const std::filesystem::path& file, const std::string& shown_name)
+template <class Bytes> Bytes ReadAll(const std::filesystem::path& file, const std::string& shown_name)
 {
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }

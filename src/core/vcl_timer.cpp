@@ -3,7 +3,9 @@
 namespace pavo {
 
 VclTimer::VclTimer(Countdown& countdown, std::uint32_t interval, bool enabled)
-    : countdown_(countdown), interval_(interval), enabled_(enabled)
+    : countdown_(countdown)
+    , interval_(interval)
+    , enabled_(enabled)
 {
     Update();
 }

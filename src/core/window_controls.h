@@ -58,7 +58,7 @@ public:
     [[noreturn]] void EndProcess()
     {
         OnEndProcess();
-        throw ProcessExit{};
+        throw ProcessExit {};
     }
 
 protected:

@@ -15,8 +15,8 @@ public:
     virtual bool IsOpen() const = 0;
     // The requests below need an open file; without one they throw
     // MediaDeviceError::NoDevice(). Other failures are not reported.
-    virtual void Play() = 0;   // plays from the current position, in the background
-    virtual void Stop() = 0;   // halts; the file stays open
+    virtual void Play() = 0; // plays from the current position, in the background
+    virtual void Stop() = 0; // halts; the file stays open
     virtual void Rewind() = 0; // back to the start
     // Position and length in one unit; they are equal exactly when the sound
     // has played to its end and waits to be rewound.

@@ -15,15 +15,15 @@ std::int64_t CueLineOf(std::int32_t page)
 
 } // namespace
 
-MusicChannel::MusicChannel(const ScenarioLines& lines, MediaDevice& MediaPlayer1, Timer& Timer1, Timer& Timer2,
-                           MessageBoxes& boxes, ProcessEnd& process, std::filesystem::path base)
-    : lines_(lines),
-      MediaPlayer1_(MediaPlayer1),
-      Timer1_(Timer1),
-      Timer2_(Timer2),
-      boxes_(boxes),
-      process_(process),
-      base_(std::move(base))
+MusicChannel::MusicChannel(const ScenarioLines& lines, MediaDevice& MediaPlayer1, Timer& Timer1,
+    Timer& Timer2, MessageBoxes& boxes, ProcessEnd& process, std::filesystem::path base)
+    : lines_(lines)
+    , MediaPlayer1_(MediaPlayer1)
+    , Timer1_(Timer1)
+    , Timer2_(Timer2)
+    , boxes_(boxes)
+    , process_(process)
+    , base_(std::move(base))
 {
 }
 

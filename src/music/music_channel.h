@@ -19,7 +19,7 @@ public:
     enum Action : std::int32_t { kStart = 1, kStop = 2 };
 
     MusicChannel(const ScenarioLines& lines, MediaDevice& MediaPlayer1, Timer& Timer1, Timer& Timer2,
-                 MessageBoxes& boxes, ProcessEnd& process, std::filesystem::path base = {});
+        MessageBoxes& boxes, ProcessEnd& process, std::filesystem::path base = {});
 
     // action 1 starts the sound file "data\" + name, 2 stops the music.
     void SetMusic(const std::string& name, std::int32_t action);

@@ -9,7 +9,7 @@ namespace pavo {
 // toolkit image can wrap the pixels without copying them).
 struct Bitmap {
     enum class Format {
-        Rgb24,    // three bytes per pixel: red, green, blue
+        Rgb24, // three bytes per pixel: red, green, blue
         Indexed8, // one byte per pixel, an index into `palette`
     };
 

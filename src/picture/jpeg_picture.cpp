@@ -6,11 +6,10 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
-#include <new>
-#include <utility>
-
 #include <jerror.h>
 #include <jpeglib.h>
+#include <new>
+#include <utility>
 
 namespace pavo {
 namespace {
@@ -18,7 +17,7 @@ namespace {
 // The largest bitmap Convert builds. A header may declare up to 65500 x 65500
 // pixels; anything whose bitmap would pass this is refused with libjpeg's
 // out-of-memory code before a byte of it is allocated.
-constexpr std::size_t kMaxBitmapBytes = std::size_t{1} << 30;
+constexpr std::size_t kMaxBitmapBytes = std::size_t { 1 } << 30;
 
 // libjpeg's own ceiling for its whole-image buffers (progressive and
 // multi-scan pictures, two-pass quantization). Past it, libjpeg-turbo wants a
@@ -49,7 +48,7 @@ void IgnoreMessage(j_common_ptr cinfo, int msg_level)
     }
 }
 
-void IgnoreOutput(j_common_ptr) {}
+void IgnoreOutput(j_common_ptr) { }
 
 // One libjpeg decompress object, destroyed on every path. Each member that
 // calls libjpeg catches its fatal errors with setjmp and returns false; its
@@ -119,8 +118,8 @@ public:
     }
 
 private:
-    jpeg_decompress_struct cinfo_{};
-    ErrorManager err_{};
+    jpeg_decompress_struct cinfo_ {};
+    ErrorManager err_ {};
 };
 
 // a * b / 255, rounded, for a and b in 0..255.
@@ -148,7 +147,7 @@ inline void CmykToRgb(const JSAMPLE* cmyk, bool inverted, std::uint8_t* rgb)
 
 int PaddedStride(std::size_t row_bytes)
 {
-    return static_cast<int>((row_bytes + 3) & ~std::size_t{3});
+    return static_cast<int>((row_bytes + 3) & ~std::size_t { 3 });
 }
 
 Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all, Bitmap recycled)
@@ -187,7 +186,7 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all, Bitma
     bitmap.format = indexed ? Bitmap::Format::Indexed8 : Bitmap::Format::Rgb24;
     bitmap.width = static_cast<int>(width);
     bitmap.height = static_cast<int>(height);
-    bitmap.stride = PaddedStride(std::size_t{width} * (indexed ? 1 : 3));
+    bitmap.stride = PaddedStride(std::size_t { width } * (indexed ? 1 : 3));
     const std::size_t bitmap_bytes = static_cast<std::size_t>(bitmap.stride) * height;
     if (bitmap_bytes > kMaxBitmapBytes) {
         throw JpegError(JERR_OUT_OF_MEMORY);
@@ -215,7 +214,7 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all, Bitma
 
     if (via_scratch) {
         const JDIMENSION strip = cinfo.rec_outbuf_height > 0 ? cinfo.rec_outbuf_height : 1;
-        const std::size_t scratch_stride = std::size_t{width} * 4;
+        const std::size_t scratch_stride = std::size_t { width } * 4;
         scratch.resize(scratch_stride * strip);
         rows.resize(strip);
         for (JDIMENSION i = 0; i < strip; ++i) {
@@ -232,7 +231,7 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all, Bitma
             }
             for (JDIMENSION i = 0; i < read && first + i < height; ++i) {
                 const JSAMPLE* in = rows[i];
-                std::uint8_t* out = bitmap.pixels.data() + std::size_t{first + i} * bitmap.stride;
+                std::uint8_t* out = bitmap.pixels.data() + std::size_t { first + i } * bitmap.stride;
                 for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
                     CmykToRgb(in, inverted_cmyk, out);
                 }
@@ -252,13 +251,14 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all, Bitma
     }
 
     // Rows never decoded stay black, and so do the bytes that pad each row.
-    const std::size_t row_bytes = std::size_t{width} * (indexed ? 1 : 3);
-    std::fill(bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(std::size_t{cinfo.output_scanline} * bitmap.stride),
-              bitmap.pixels.end(), std::uint8_t{0});
+    const std::size_t row_bytes = std::size_t { width } * (indexed ? 1 : 3);
+    std::fill(bitmap.pixels.begin()
+            + static_cast<std::ptrdiff_t>(std::size_t { cinfo.output_scanline } * bitmap.stride),
+        bitmap.pixels.end(), std::uint8_t { 0 });
     if (row_bytes < static_cast<std::size_t>(bitmap.stride)) {
         for (std::size_t y = 0; y < cinfo.output_scanline; ++y) {
             std::uint8_t* row = bitmap.pixels.data() + y * bitmap.stride;
-            std::fill(row + row_bytes, row + bitmap.stride, std::uint8_t{0});
+            std::fill(row + row_bytes, row + bitmap.stride, std::uint8_t { 0 });
         }
     }
 
@@ -277,16 +277,16 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all, Bitma
             if (components == 1) {
                 rgb[0] = rgb[1] = rgb[2] = cinfo.colormap[0][i];
             } else if (components == 4) {
-                const JSAMPLE cmyk_entry[4] = {cinfo.colormap[0][i], cinfo.colormap[1][i],
-                                               cinfo.colormap[2][i], cinfo.colormap[3][i]};
+                const JSAMPLE cmyk_entry[4] = { cinfo.colormap[0][i], cinfo.colormap[1][i],
+                    cinfo.colormap[2][i], cinfo.colormap[3][i] };
                 CmykToRgb(cmyk_entry, inverted_cmyk, rgb);
             } else {
                 rgb[0] = cinfo.colormap[0][i];
                 rgb[1] = cinfo.colormap[1][i];
                 rgb[2] = cinfo.colormap[2][i];
             }
-            bitmap.palette[static_cast<std::size_t>(i)] = 0xFF000000u
-                | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
+            bitmap.palette[static_cast<std::size_t>(i)]
+                = 0xFF000000u | (std::uint32_t { rgb[0] } << 16) | (std::uint32_t { rgb[1] } << 8) | rgb[2];
         }
     }
     return bitmap;

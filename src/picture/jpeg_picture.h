@@ -31,7 +31,7 @@ public:
     // of `recycled`, a bitmap no longer needed, are reused when large enough:
     // a page turn then needs no fresh memory.
     Bitmap Convert(const ConvertOptions& options, Bitmap recycled = {}) const;
-    Bitmap Convert() const { return Convert(ConvertOptions{}); }
+    Bitmap Convert() const { return Convert(ConvertOptions {}); }
 
 private:
     std::vector<std::uint8_t> content_;

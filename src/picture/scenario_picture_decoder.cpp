@@ -1,13 +1,15 @@
 #include "picture/scenario_picture_decoder.h"
 
 #include "core/data_path.h"
-#include "scenario/scenario_lines.h"
 #include "core/story_files.h"
+#include "scenario/scenario_lines.h"
 
 namespace pavo {
 
-ScenarioPictureDecoder::ScenarioPictureDecoder(std::filesystem::path base, JpegPicture::ConvertOptions options)
-    : base_(std::move(base)), options_(options)
+ScenarioPictureDecoder::ScenarioPictureDecoder(
+    std::filesystem::path base, JpegPicture::ConvertOptions options)
+    : base_(std::move(base))
+    , options_(options)
 {
 }
 

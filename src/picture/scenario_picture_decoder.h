@@ -23,9 +23,10 @@ private:
 
 class ScenarioPictureDecoderFactory final : public PictureDecoderFactory {
 public:
-    explicit ScenarioPictureDecoderFactory(JpegPicture::ConvertOptions options = {},
-                                           std::filesystem::path base = {})
-        : base_(std::move(base)), options_(options)
+    explicit ScenarioPictureDecoderFactory(
+        JpegPicture::ConvertOptions options = {}, std::filesystem::path base = {})
+        : base_(std::move(base))
+        , options_(options)
     {
     }
     std::unique_ptr<PictureDecoder> MakeDecoder() override;

@@ -5,16 +5,16 @@ namespace pavo {
 std::optional<Rgb> ColourForCode(std::string_view code)
 {
     if (code == "w") {
-        return Rgb{255, 255, 255};
+        return Rgb { 255, 255, 255 };
     }
     if (code == "bl") {
-        return Rgb{0, 0, 255};
+        return Rgb { 0, 0, 255 };
     }
     if (code == "y") {
-        return Rgb{255, 255, 0};
+        return Rgb { 255, 255, 0 };
     }
     if (code == "bk") {
-        return Rgb{0, 0, 0};
+        return Rgb { 0, 0, 0 };
     }
     return std::nullopt;
 }

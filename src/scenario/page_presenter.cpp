@@ -13,8 +13,12 @@ std::int64_t FirstLineOf(std::int32_t page)
 } // namespace
 
 PagePresenter::PagePresenter(const ScenarioLines& lines, PresenterControls controls, PageCounters& counters,
-                             PictureDecoderFactory& decoders, SoundCues& cues)
-    : lines_(lines), c_(controls), counters_(counters), decoders_(decoders), cues_(cues)
+    PictureDecoderFactory& decoders, SoundCues& cues)
+    : lines_(lines)
+    , c_(controls)
+    , counters_(counters)
+    , decoders_(decoders)
+    , cues_(cues)
 {
 }
 
@@ -159,7 +163,7 @@ void PagePresenter::ClearTextLines()
 
 void PagePresenter::ApplyTextLineRule(std::int64_t first_line)
 {
-    TextLine* labels[] = {&c_.Label1, &c_.Label2, &c_.Label3};
+    TextLine* labels[] = { &c_.Label1, &c_.Label2, &c_.Label3 };
     for (int k = 1; k <= 3; ++k) {
         const std::string_view line = lines_.Line(first_line + k);
         if (!IsEmptyPlaceholder(k, line) && !IsDigitPlaceholder(k, line)) {

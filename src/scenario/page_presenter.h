@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/window_controls.h"
-#include "scenario/page_counters.h"
+#include "picture/image_pane.h"
 #include "picture/picture_decoder.h"
+#include "scenario/page_counters.h"
 #include "scenario/scenario_lines.h"
 #include "scenario/sound_cues.h"
-#include "picture/image_pane.h"
 
 #include <cstdint>
 #include <string>
@@ -36,7 +36,7 @@ public:
     enum Mode : std::int32_t { kStart = 0, kAdvance = 1, kResume = 2 };
 
     PagePresenter(const ScenarioLines& lines, PresenterControls controls, PageCounters& counters,
-                  PictureDecoderFactory& decoders, SoundCues& cues);
+        PictureDecoderFactory& decoders, SoundCues& cues);
 
     // mode 0: page 1 from the beginning; 1: the page after a page turn;
     // 2: a page resumed from the bookmark. Other modes do nothing.

@@ -21,8 +21,8 @@ std::size_t FindLineEnd(std::string_view text, std::size_t at)
     const __m128i nul = _mm_setzero_si128();
     for (; at + 16 <= text.size(); at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
-                                          _mm_cmpeq_epi8(bytes, nul));
+        const __m128i ends = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)), _mm_cmpeq_epi8(bytes, nul));
         const int hits = _mm_movemask_epi8(ends);
         if (hits != 0) {
             return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
@@ -53,7 +53,7 @@ bool ScenarioLines::SplitThrough(std::int64_t index) const
             return false;
         }
         std::size_t at = FindLineEnd(text, next_);
-        lines_.push_back({next_, at - next_});
+        lines_.push_back({ next_, at - next_ });
         if (at != text.size() && text[at] == '\r') {
             ++at;
         }

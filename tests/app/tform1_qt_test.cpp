@@ -1,5 +1,4 @@
 #include "app/tform1.h"
-
 #include "audio/sdl_music_device.h"
 #include "support/fake_window.h"
 #include "support/jpeg_writer.h"
@@ -24,16 +23,17 @@ using testing::ScenarioText;
 using testing::SolidPicture;
 using testing::WriteBytes;
 
-constexpr testing::Rgb kRed{255, 0, 0};
-constexpr testing::Rgb kGreen{0, 255, 0};
-constexpr testing::Rgb kBlue{0, 0, 255};
+constexpr testing::Rgb kRed { 255, 0, 0 };
+constexpr testing::Rgb kGreen { 0, 255, 0 };
+constexpr testing::Rgb kBlue { 0, 0, 255 };
 
 // A story folder as the current directory for one test.
 class StoryFolder {
 public:
     StoryFolder()
-        : previous_(fs::current_path()),
-          root_(fs::temp_directory_path() / ("pavo_window_" + std::to_string(::getpid()) + "_" + std::to_string(next_++)))
+        : previous_(fs::current_path())
+        , root_(fs::temp_directory_path()
+              / ("pavo_window_" + std::to_string(::getpid()) + "_" + std::to_string(next_++)))
     {
         fs::remove_all(root_);
         fs::create_directories(root_ / "data");
@@ -48,7 +48,10 @@ public:
     {
         WriteBytes(root_ / "data" / name, SolidPicture(width, height, colour));
     }
-    void Scenario(const std::string& text) { std::ofstream(root_ / "data/data.txt", std::ios::binary) << text; }
+    void Scenario(const std::string& text)
+    {
+        std::ofstream(root_ / "data/data.txt", std::ios::binary) << text;
+    }
     fs::path root() const { return root_; }
 
 private:
@@ -66,7 +69,7 @@ struct Window {
     void Open() { form = std::make_unique<TForm1>(boxes, std::make_unique<SdlMusicDevice>(), options); }
 
     testing::EventLog log;
-    testing::FakeBoxes boxes{log};
+    testing::FakeBoxes boxes { log };
     TForm1::Options options;
     int ends = 0;
     std::unique_ptr<TForm1> form;
@@ -83,9 +86,9 @@ bool Near(const QColor& a, testing::Rgb b)
 }
 
 const std::vector<PageLines> kStory = {
-    {"red.jpg", "\x82\xa0\x82\xa2", "22", "3", "on", "y"}, // あい
-    {"green.jpg", "page two", "2", "3", "on"},
-    {"blue.jpg", "page three", "2", "3", "on"},
+    { "red.jpg", "\x82\xa0\x82\xa2", "22", "3", "on", "y" }, // あい
+    { "green.jpg", "page two", "2", "3", "on" },
+    { "blue.jpg", "page three", "2", "3", "on" },
 };
 
 void WriteStory(StoryFolder& folder)
@@ -137,29 +140,29 @@ TEST(MainWindow, ThePictureSitsAtThePanesCornerOverBlack)
     StoryFolder folder;
     folder.Picture("small.jpg", 100, 50, kBlue);
     folder.Picture("big.jpg", 900, 700, kRed);
-    folder.Scenario(ScenarioText({{"small.jpg", "1", "2", "3", "on", "w"}, {"big.jpg"}}));
+    folder.Scenario(ScenarioText({ { "small.jpg", "1", "2", "3", "on", "w" }, { "big.jpg" } }));
     Window window;
     window.Open();
     TForm1& form = *window.form;
     form.resize(1000, 800);
     QWidget& canvas = *form.Image1.parentWidget();
-    EXPECT_TRUE(Near(PixelOf(canvas, {2, 0}), kBlue));
-    EXPECT_TRUE(Near(PixelOf(canvas, {101, 49}), kBlue));
-    EXPECT_TRUE(Near(PixelOf(canvas, {102, 0}), {0, 0, 0}));  // right of the picture
-    EXPECT_TRUE(Near(PixelOf(canvas, {50, 51}), {0, 0, 0}));   // below it
-    EXPECT_TRUE(Near(PixelOf(canvas, {1, 10}), {0, 0, 0}));    // left of the pane
+    EXPECT_TRUE(Near(PixelOf(canvas, { 2, 0 }), kBlue));
+    EXPECT_TRUE(Near(PixelOf(canvas, { 101, 49 }), kBlue));
+    EXPECT_TRUE(Near(PixelOf(canvas, { 102, 0 }), { 0, 0, 0 })); // right of the picture
+    EXPECT_TRUE(Near(PixelOf(canvas, { 50, 51 }), { 0, 0, 0 })); // below it
+    EXPECT_TRUE(Near(PixelOf(canvas, { 1, 10 }), { 0, 0, 0 })); // left of the pane
     // The big picture of page 2 is cut at the pane's edge.
     form.Timer1Timer();
-    EXPECT_TRUE(Near(PixelOf(canvas, {641, 479}), kRed));
-    EXPECT_TRUE(Near(PixelOf(canvas, {643, 100}), {0, 0, 0}));
-    EXPECT_TRUE(Near(PixelOf(canvas, {100, 481}), {0, 0, 0}));
+    EXPECT_TRUE(Near(PixelOf(canvas, { 641, 479 }), kRed));
+    EXPECT_TRUE(Near(PixelOf(canvas, { 643, 100 }), { 0, 0, 0 }));
+    EXPECT_TRUE(Near(PixelOf(canvas, { 100, 481 }), { 0, 0, 0 }));
 }
 
 TEST(MainWindow, TextIsDrawnInTheColourOverThePicture)
 {
     StoryFolder folder;
     folder.Picture("blue.jpg", 640, 480, kBlue);
-    folder.Scenario(ScenarioText({{"blue.jpg", "\x81\xa1\x81\xa1\x81\xa1", "2", "3", "on", "y"}})); // ■■■
+    folder.Scenario(ScenarioText({ { "blue.jpg", "\x81\xa1\x81\xa1\x81\xa1", "2", "3", "on", "y" } })); // ■■■
     Window window;
     window.Open();
     QWidget& canvas = *window.form->Image1.parentWidget();
@@ -168,7 +171,7 @@ TEST(MainWindow, TextIsDrawnInTheColourOverThePicture)
     int yellow = 0;
     for (int y = label.top(); y <= label.bottom(); ++y) {
         for (int x = label.left(); x <= label.right(); ++x) {
-            yellow += Near(shot.pixelColor(x, y), {255, 255, 0}) ? 1 : 0;
+            yellow += Near(shot.pixelColor(x, y), { 255, 255, 0 }) ? 1 : 0;
         }
     }
     EXPECT_GT(yellow, 100);
@@ -180,7 +183,7 @@ TEST(MainWindow, AmpersandsFollowThePrefixRule)
 {
     StoryFolder folder;
     folder.Picture("a.jpg", 64, 64, kBlue);
-    folder.Scenario(ScenarioText({{"a.jpg", "AB", "A&B", "A&&B", "on", "w"}}));
+    folder.Scenario(ScenarioText({ { "a.jpg", "AB", "A&B", "A&&B", "on", "w" } }));
     Window window;
     window.Open();
     TForm1& form = *window.form;
@@ -198,7 +201,7 @@ TEST(MainWindow, AVeryLongTextLineIsCutWhereNoScreenReaches)
     for (int i = 0; i < 200000; ++i) {
         long_line += "\x82\xa0"; // あ
     }
-    folder.Scenario(ScenarioText({{"a.jpg", long_line, "2", "3", "on", "w"}}));
+    folder.Scenario(ScenarioText({ { "a.jpg", long_line, "2", "3", "on", "w" } }));
     Window window;
     window.Open();
     TForm1& form = *window.form;
@@ -305,19 +308,21 @@ TEST(MainWindow, MenuCarriesTheDesignedTree)
     }
     const bool japanese = QLocale::system().language() == QLocale::Japanese;
     if (japanese) {
-        EXPECT_EQ(bar, QStringList({"実行(&V)", "ページ送り時間(&W)", "ページ移動(&X)", "しおり設定(&Y)", "一時停止(&Z)"}));
+        EXPECT_EQ(bar,
+            QStringList(
+                { "実行(&V)", "ページ送り時間(&W)", "ページ移動(&X)", "しおり設定(&Y)", "一時停止(&Z)" }));
         EXPECT_EQ(form.N3.text(), "１秒(&Q)");
         EXPECT_EQ(form.N12.text(), "１０秒(&Z)");
         EXPECT_EQ(form.N15.text(), "しおり(&Y)");
         EXPECT_EQ(form.N14.text(), "文頭(&Z)");
         EXPECT_EQ(form.N17.text(), "設定(&Z)");
     } else {
-        EXPECT_EQ(bar, QStringList({"実行", "ページ送り時間", "ページ移動", "しおり設定", "一時停止"}));
+        EXPECT_EQ(bar, QStringList({ "実行", "ページ送り時間", "ページ移動", "しおり設定", "一時停止" }));
     }
-    EXPECT_EQ(form.N1.actions(), QList<QAction*>({&form.N18, &form.N21}));
+    EXPECT_EQ(form.N1.actions(), QList<QAction*>({ &form.N18, &form.N21 }));
     EXPECT_EQ(form.N2.actions().size(), 10);
-    EXPECT_EQ(form.N13.actions(), QList<QAction*>({&form.N15, &form.N14}));
-    EXPECT_EQ(form.N16.actions(), QList<QAction*>({&form.N17}));
+    EXPECT_EQ(form.N13.actions(), QList<QAction*>({ &form.N15, &form.N14 }));
+    EXPECT_EQ(form.N16.actions(), QList<QAction*>({ &form.N17 }));
     EXPECT_EQ(form.menuBar()->actions().back(), &form.N19);
     EXPECT_EQ(form.N19.menu(), nullptr);
 }
@@ -357,7 +362,8 @@ TEST(MainWindow, ShowsCentredOnTheDesktop)
     const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
     const QSize outer = form.frameGeometry().size();
     EXPECT_EQ(form.frameGeometry().topLeft(),
-              QPoint(std::max(0, (desktop.width() - outer.width()) / 2), std::max(0, (desktop.height() - outer.height()) / 2)));
+        QPoint(std::max(0, (desktop.width() - outer.width()) / 2),
+            std::max(0, (desktop.height() - outer.height()) / 2)));
     form.hide();
 }
 

@@ -1,5 +1,5 @@
-#include "core/program_errors.h"
 #include "audio/sdl_music_device.h"
+#include "core/program_errors.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,5 +1,4 @@
 #include "bookmark/bookmark_commands.h"
-
 #include "support/fake_window.h"
 #include "support/presenter_over_fakes.h"
 #include "support/scenario_text.h"
@@ -22,24 +21,26 @@ namespace fs = std::filesystem;
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
-using ::testing::Not;
-using ::testing::StartsWith;
 using testing::FakeWindow;
+using ::testing::Not;
 using testing::PageLines;
 using testing::ScenarioText;
+using ::testing::StartsWith;
 using testing::StoryFolder;
 
 const std::string kWriteFailedBox = std::string("information box ") + kBookmarkWriteFailed;
 const std::string kNotFoundBox = std::string("information box ") + kBookmarkNotFound;
 const std::string kPageMissingBox = std::string("information box ") + kBookmarkPageMissing;
 
-const std::vector<PageLines> kFourPages = {
-    {"a.jpg", "first"}, {"b.jpg", "second"}, {"c.jpg", "third"}, {"d.jpg", "fourth"}};
-
+const std::vector<PageLines> kFourPages
+    = { { "a.jpg", "first" }, { "b.jpg", "second" }, { "c.jpg", "third" }, { "d.jpg", "fourth" } };
 
 // The bookmark commands over a real page presenter on fakes.
 struct Commands : testing::PresenterOverFakes {
-    explicit Commands(const std::vector<PageLines>& pages = kFourPages) : PresenterOverFakes(ScenarioText(pages)) {}
+    explicit Commands(const std::vector<PageLines>& pages = kFourPages)
+        : PresenterOverFakes(ScenarioText(pages))
+    {
+    }
 
     void Save()
     {
@@ -76,7 +77,7 @@ struct Commands : testing::PresenterOverFakes {
     }
 
     StoryFolder folder;
-    BookmarkCommands commands{window.Timer1, window.boxes, counters, presenter, folder.path};
+    BookmarkCommands commands { window.Timer1, window.boxes, counters, presenter, folder.path };
 };
 
 // ---- save ------------------------------------------------------------------
@@ -87,7 +88,7 @@ struct SaveCase {
     std::string content;
 };
 
-class BookmarkSave : public ::testing::TestWithParam<SaveCase> {};
+class BookmarkSave : public ::testing::TestWithParam<SaveCase> { };
 
 TEST_P(BookmarkSave, StopsTheClockAndWritesThePosition)
 {
@@ -104,19 +105,19 @@ TEST_P(BookmarkSave, StopsTheClockAndWritesThePosition)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BookmarkSave,
-                         ::testing::Values(SaveCase{"page_3_counter_5", {3, 5}, "0003005"},
-                                           SaveCase{"counter_1000", {1, 1000}, "0001000"},
-                                           SaveCase{"large_odd_counter", {2, 123457}, "0002457"},
-                                           SaveCase{"negative_counter", {2, -1}, "0002999"},
-                                           SaveCase{"page_9999", {9999, 1}, "9999001"}),
-                         [](const auto& info) { return info.param.name; });
+    ::testing::Values(SaveCase { "page_3_counter_5", { 3, 5 }, "0003005" },
+        SaveCase { "counter_1000", { 1, 1000 }, "0001000" },
+        SaveCase { "large_odd_counter", { 2, 123457 }, "0002457" },
+        SaveCase { "negative_counter", { 2, -1 }, "0002999" },
+        SaveCase { "page_9999", { 9999, 1 }, "9999001" }),
+    [](const auto& info) { return info.param.name; });
 
 TEST(BookmarkSave, SavingTwiceKeepsOnlyTheSecond)
 {
     Commands c;
-    c.counters = {2, 3};
+    c.counters = { 2, 3 };
     c.Save();
-    c.counters = {4, 8};
+    c.counters = { 4, 8 };
     c.Save();
     EXPECT_EQ(Commands::Bytes(c.Bookmark()), "0004008");
     EXPECT_THAT(c.window.log, ElementsAre("Timer1 off"));
@@ -134,14 +135,14 @@ TEST(BookmarkSave, AfterAPageTurnStoresWhatIsOnScreen)
     EXPECT_FALSE(c.window.Timer1.Enabled());
 }
 
-class BookmarkSavePageTooLarge : public ::testing::TestWithParam<std::int32_t> {};
+class BookmarkSavePageTooLarge : public ::testing::TestWithParam<std::int32_t> { };
 
 TEST_P(BookmarkSavePageTooLarge, ShowsTheWriteBoxAndKeepsTheOldBookmark)
 {
     Commands c;
     c.PutBookmark("0002003");
     c.window.Timer1.SetEnabled(true);
-    c.counters = {GetParam(), 1};
+    c.counters = { GetParam(), 1 };
     c.Save();
     EXPECT_THAT(c.window.log, ElementsAre("Timer1 off", kWriteFailedBox));
     EXPECT_EQ(Commands::Bytes(c.Bookmark()), "0002003");
@@ -153,7 +154,7 @@ TEST(BookmarkSave, WithoutADataFolderShowsTheWriteBox)
 {
     Commands c;
     fs::remove(c.folder.path / "data");
-    c.counters = {2, 3};
+    c.counters = { 2, 3 };
     c.Save();
     EXPECT_THAT(c.window.log, ElementsAre("Timer1 off", kWriteFailedBox));
     EXPECT_TRUE(fs::is_empty(c.folder.path));
@@ -174,7 +175,7 @@ TEST(BookmarkSave, ReplacesABookmarkNamedInCapitals)
     fs::remove(c.folder.path / "data");
     fs::create_directory(c.folder.path / "DATA");
     std::ofstream(c.folder.path / "DATA" / "SHIORI.TXT", std::ios::binary) << "0001001";
-    c.counters = {3, 2};
+    c.counters = { 3, 2 };
     c.Save();
     EXPECT_THAT(c.window.log, ElementsAre("Timer1 off"));
     EXPECT_EQ(Commands::Bytes(c.folder.path / "DATA" / "SHIORI.TXT"), "0003002");
@@ -210,7 +211,7 @@ TEST(BookmarkLoad, AFolderNamedLikeTheBookmarkIsNoBookmark)
 {
     Commands c;
     fs::create_directory(c.Bookmark());
-    c.counters = {2, 5};
+    c.counters = { 2, 5 };
     c.Load();
     EXPECT_THAT(c.window.log, ElementsAre("Timer1 off", kNotFoundBox));
     EXPECT_EQ(c.counters.PageNo, 2);
@@ -225,10 +226,10 @@ TEST(BookmarkLoad, ShowsTheSavedPageInResumeMode)
     c.PutBookmark("0002003");
     c.Load();
     EXPECT_THAT(c.window.log,
-                ElementsAre("Timer1 off", "N18 enabled", "N17 enabled", "N16 enabled", "Label1 text ''",
-                            "Label2 text ''", "Label3 text ''", "Image2 show", "Image1 back", "load b.jpg",
-                            "Image2 picture b.jpg", "Image1 hide", "Label1 text 'second'", "resume cue 2",
-                            "load c.jpg", "Image1 picture c.jpg", "decoder released"));
+        ElementsAre("Timer1 off", "N18 enabled", "N17 enabled", "N16 enabled", "Label1 text ''",
+            "Label2 text ''", "Label3 text ''", "Image2 show", "Image1 back", "load b.jpg",
+            "Image2 picture b.jpg", "Image1 hide", "Label1 text 'second'", "resume cue 2", "load c.jpg",
+            "Image1 picture c.jpg", "decoder released"));
     EXPECT_EQ(c.counters.PageNo, 2);
     EXPECT_EQ(c.counters.SwapCount, 4); // 3 from the file, then the preload of page 3
     EXPECT_FALSE(c.window.Timer1.Enabled());
@@ -242,14 +243,14 @@ struct LoadCase {
     std::int32_t swap_count_after;
 };
 
-class BookmarkLoadPage : public ::testing::TestWithParam<LoadCase> {};
+class BookmarkLoadPage : public ::testing::TestWithParam<LoadCase> { };
 
 TEST_P(BookmarkLoadPage, ShowsThePageInThePaneOfItsParity)
 {
     const LoadCase& l = GetParam();
     Commands c;
     c.DisableMenu();
-    c.counters = {1, 1};
+    c.counters = { 1, 1 };
     c.PutBookmark(l.content);
     c.Load();
     EXPECT_EQ(c.counters.PageNo, l.page);
@@ -265,19 +266,19 @@ TEST_P(BookmarkLoadPage, ShowsThePageInThePaneOfItsParity)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BookmarkLoadPage,
-                         ::testing::Values(LoadCase{"odd_counter", "0002003", 2, true, 4},
-                                           LoadCase{"even_counter", "0002004", 2, false, 5},
-                                           LoadCase{"zero_counter", "0003000", 3, false, 1},
-                                           LoadCase{"counter_999", "0001999", 1, true, 1000},
-                                           LoadCase{"last_page_nothing_to_preload", "0004001", 4, true, 1},
-                                           LoadCase{"hand_written_page", "3\n", 3, false, 1},
-                                           LoadCase{"negative_counter", "0002-01", 2, true, 0},
-                                           LoadCase{"trailing_line_end", "0002003\r\n", 2, true, 4}),
-                         [](const auto& info) { return info.param.name; });
+    ::testing::Values(LoadCase { "odd_counter", "0002003", 2, true, 4 },
+        LoadCase { "even_counter", "0002004", 2, false, 5 },
+        LoadCase { "zero_counter", "0003000", 3, false, 1 },
+        LoadCase { "counter_999", "0001999", 1, true, 1000 },
+        LoadCase { "last_page_nothing_to_preload", "0004001", 4, true, 1 },
+        LoadCase { "hand_written_page", "3\n", 3, false, 1 },
+        LoadCase { "negative_counter", "0002-01", 2, true, 0 },
+        LoadCase { "trailing_line_end", "0002003\r\n", 2, true, 4 }),
+    [](const auto& info) { return info.param.name; });
 
 // Save at a page, read elsewhere, load: the saved page is back, in the pane
 // its counter's parity picks, and reading on shows each page's own picture.
-class BookmarkRoundTrip : public ::testing::TestWithParam<PageCounters> {};
+class BookmarkRoundTrip : public ::testing::TestWithParam<PageCounters> { };
 
 TEST_P(BookmarkRoundTrip, RestoresPageAndParity)
 {
@@ -300,22 +301,22 @@ TEST_P(BookmarkRoundTrip, RestoresPageAndParity)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BookmarkRoundTrip,
-                         ::testing::Values(PageCounters{3, 1}, PageCounters{3, 2}, PageCounters{2, 1001},
-                                           PageCounters{2, 1000}, PageCounters{1, -1}, PageCounters{1, -2},
-                                           PageCounters{4, 2147483647}, PageCounters{2, -2147483647 - 1}),
-                         [](const auto& info) {
-                             const auto count = info.param.SwapCount;
-                             return "page_" + std::to_string(info.param.PageNo) + "_counter_"
-                                 + (count < 0 ? "minus_" + std::to_string(-static_cast<std::int64_t>(count))
-                                              : std::to_string(count));
-                         });
+    ::testing::Values(PageCounters { 3, 1 }, PageCounters { 3, 2 }, PageCounters { 2, 1001 },
+        PageCounters { 2, 1000 }, PageCounters { 1, -1 }, PageCounters { 1, -2 },
+        PageCounters { 4, 2147483647 }, PageCounters { 2, -2147483647 - 1 }),
+    [](const auto& info) {
+        const auto count = info.param.SwapCount;
+        return "page_" + std::to_string(info.param.PageNo) + "_counter_"
+            + (count < 0 ? "minus_" + std::to_string(-static_cast<std::int64_t>(count))
+                         : std::to_string(count));
+    });
 
 struct MissingPageCase {
     const char* name;
     std::string content;
 };
 
-class BookmarkLoadMissingPage : public ::testing::TestWithParam<MissingPageCase> {};
+class BookmarkLoadMissingPage : public ::testing::TestWithParam<MissingPageCase> { };
 
 TEST_P(BookmarkLoadMissingPage, ShowsTheBoxAndChangesNothing)
 {
@@ -332,20 +333,17 @@ TEST_P(BookmarkLoadMissingPage, ShowsTheBoxAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BookmarkLoadMissingPage,
-                         ::testing::Values(MissingPageCase{"page_zero", "0000001"},
-                                           MissingPageCase{"negative_page", "-001001"},
-                                           MissingPageCase{"end_marker_page", "0005001"},
-                                           MissingPageCase{"beyond_the_end", "0006001"},
-                                           MissingPageCase{"largest_page", "9999999"},
-                                           MissingPageCase{"empty_file", ""},
-                                           MissingPageCase{"letters", "abcdefg"}),
-                         [](const auto& info) { return info.param.name; });
+    ::testing::Values(MissingPageCase { "page_zero", "0000001" },
+        MissingPageCase { "negative_page", "-001001" }, MissingPageCase { "end_marker_page", "0005001" },
+        MissingPageCase { "beyond_the_end", "0006001" }, MissingPageCase { "largest_page", "9999999" },
+        MissingPageCase { "empty_file", "" }, MissingPageCase { "letters", "abcdefg" }),
+    [](const auto& info) { return info.param.name; });
 
 TEST(BookmarkLoad, APageCutShortIsNotInTheScenario)
 {
     // Page 3 has no cue line: the file ends after its text.
-    Commands c({{"a.jpg"}, {"b.jpg"}});
-    c.lines.Load(ScenarioText({{"a.jpg"}, {"b.jpg"}}, "") + "c.jpg\r\n1\r\n2\r\n3\r\n");
+    Commands c({ { "a.jpg" }, { "b.jpg" } });
+    c.lines.Load(ScenarioText({ { "a.jpg" }, { "b.jpg" } }, "") + "c.jpg\r\n1\r\n2\r\n3\r\n");
     c.PutBookmark("0003001");
     c.Load();
     EXPECT_THAT(c.window.log, ElementsAre("Timer1 off", kPageMissingBox));

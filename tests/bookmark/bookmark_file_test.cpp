@@ -1,5 +1,4 @@
 #include "bookmark/bookmark_file.h"
-
 #include "scenario/page_counters.h"
 
 #include <algorithm>
@@ -35,7 +34,7 @@ struct FormatCase {
     std::optional<std::string> content;
 };
 
-class BookmarkFormat : public ::testing::TestWithParam<FormatCase> {};
+class BookmarkFormat : public ::testing::TestWithParam<FormatCase> { };
 
 TEST_P(BookmarkFormat, WritesFourDigitsOfPageAndThreeOfCounter)
 {
@@ -45,29 +44,27 @@ TEST_P(BookmarkFormat, WritesFourDigitsOfPageAndThreeOfCounter)
 constexpr std::int32_t kMax = 2147483647;
 constexpr std::int32_t kMin = -2147483647 - 1;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BookmarkFormat,
-    ::testing::Values(FormatCase{"page_12_counter_3", 12, 3, "0012003"},
-                      FormatCase{"first_page", 1, 1, "0001001"}, FormatCase{"zeros", 0, 0, "0000000"},
-                      FormatCase{"largest", 9999, 999, "9999999"},
-                      FormatCase{"counter_1000", 5, 1000, "0005000"},
-                      FormatCase{"counter_1001", 5, 1001, "0005001"},
-                      FormatCase{"counter_123456", 5, 123456, "0005456"},
-                      FormatCase{"counter_minus_1", 5, -1, "0005999"},
-                      FormatCase{"counter_minus_2", 5, -2, "0005998"},
-                      FormatCase{"counter_minus_1001", 5, -1001, "0005999"},
-                      FormatCase{"counter_int_max", 5, kMax, "0005647"},
-                      FormatCase{"counter_int_min", 5, kMin, "0005352"},
-                      FormatCase{"page_10000", 10000, 1, std::nullopt},
-                      FormatCase{"page_12345", 12345, 1, std::nullopt},
-                      FormatCase{"page_minus_1", -1, 1, std::nullopt},
-                      FormatCase{"page_int_max", kMax, 1, std::nullopt},
-                      FormatCase{"page_int_min", kMin, 1, std::nullopt}),
+INSTANTIATE_TEST_SUITE_P(Cases, BookmarkFormat,
+    ::testing::Values(FormatCase { "page_12_counter_3", 12, 3, "0012003" },
+        FormatCase { "first_page", 1, 1, "0001001" }, FormatCase { "zeros", 0, 0, "0000000" },
+        FormatCase { "largest", 9999, 999, "9999999" }, FormatCase { "counter_1000", 5, 1000, "0005000" },
+        FormatCase { "counter_1001", 5, 1001, "0005001" },
+        FormatCase { "counter_123456", 5, 123456, "0005456" },
+        FormatCase { "counter_minus_1", 5, -1, "0005999" },
+        FormatCase { "counter_minus_2", 5, -2, "0005998" },
+        FormatCase { "counter_minus_1001", 5, -1001, "0005999" },
+        FormatCase { "counter_int_max", 5, kMax, "0005647" },
+        FormatCase { "counter_int_min", 5, kMin, "0005352" },
+        FormatCase { "page_10000", 10000, 1, std::nullopt },
+        FormatCase { "page_12345", 12345, 1, std::nullopt },
+        FormatCase { "page_minus_1", -1, 1, std::nullopt },
+        FormatCase { "page_int_max", kMax, 1, std::nullopt },
+        FormatCase { "page_int_min", kMin, 1, std::nullopt }),
     [](const auto& info) { return info.param.name; });
 
 TEST(BookmarkFormat, EveryCounterKeepsItsParityThroughTheFile)
 {
-    std::vector<std::int32_t> counters = {kMin, kMin + 1, kMax - 1, kMax};
+    std::vector<std::int32_t> counters = { kMin, kMin + 1, kMax - 1, kMax };
     for (std::int32_t counter = -3000; counter <= 3000; ++counter) {
         counters.push_back(counter);
     }
@@ -92,7 +89,7 @@ struct ParseCase {
     std::int32_t swap_count;
 };
 
-class BookmarkParse : public ::testing::TestWithParam<ParseCase> {};
+class BookmarkParse : public ::testing::TestWithParam<ParseCase> { };
 
 TEST_P(BookmarkParse, ReadsEachFieldFromItsOwnBytes)
 {
@@ -101,27 +98,29 @@ TEST_P(BookmarkParse, ReadsEachFieldFromItsOwnBytes)
     EXPECT_EQ(read.SwapCount, GetParam().swap_count);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BookmarkParse,
-    ::testing::Values(ParseCase{"saved", "0012003", 12, 3}, ParseCase{"hand_written_page", "12\n", 12, 0},
-                      ParseCase{"blank_padded_fields", " 12 003", 12, 3},
-                      ParseCase{"negative_page_takes_the_first_counter_digit", "-0010003", -1, 0},
-                      ParseCase{"empty", "", 0, 0}, ParseCase{"page_only", "0012", 12, 0},
-                      ParseCase{"one_counter_byte", "00120", 12, 0},
-                      ParseCase{"two_counter_bytes", "001200", 12, 0},
-                      ParseCase{"five_digit_page_is_cut", "12345003", 1234, 500},
-                      ParseCase{"counter_1000_of_an_older_version", "00121000", 12, 100},
-                      ParseCase{"letters_for_page", "abcd123", 0, 123},
-                      ParseCase{"signs_and_trailing_bytes", "+7  -5x", 7, -5},
-                      ParseCase{"bytes_after_the_counter_ignored", "0012003999\r\n", 12, 3},
-                      ParseCase{"every_blank_before_digits", "\t\v\f\r\n\r8", 0, 8},
-                      ParseCase{"sign_after_blanks", " \t+5\n-4", 5, -4},
-                      ParseCase{"two_signs_are_no_number", "+-12--3", 0, 0},
-                      ParseCase{"digits_stop_at_a_blank", "1 2 3 4", 1, 3},
-                      ParseCase{"sign_only", "   -+  ", 0, 0},
-                      ParseCase{"minus_zero", "-000-00", 0, 0},
-                      ParseCase{"line_end_inside_the_page", "1\r\n2003", 1, 3},
-                      ParseCase{"nul_byte_ends_digits", std::string("12\0" "4005", 7), 12, 5}),
+INSTANTIATE_TEST_SUITE_P(Cases, BookmarkParse,
+    ::testing::Values(ParseCase { "saved", "0012003", 12, 3 },
+        ParseCase { "hand_written_page", "12\n", 12, 0 },
+        ParseCase { "blank_padded_fields", " 12 003", 12, 3 },
+        ParseCase { "negative_page_takes_the_first_counter_digit", "-0010003", -1, 0 },
+        ParseCase { "empty", "", 0, 0 }, ParseCase { "page_only", "0012", 12, 0 },
+        ParseCase { "one_counter_byte", "00120", 12, 0 }, ParseCase { "two_counter_bytes", "001200", 12, 0 },
+        ParseCase { "five_digit_page_is_cut", "12345003", 1234, 500 },
+        ParseCase { "counter_1000_of_an_older_version", "00121000", 12, 100 },
+        ParseCase { "letters_for_page", "abcd123", 0, 123 },
+        ParseCase { "signs_and_trailing_bytes", "+7  -5x", 7, -5 },
+        ParseCase { "bytes_after_the_counter_ignored", "0012003999\r\n", 12, 3 },
+        ParseCase { "every_blank_before_digits", "\t\v\f\r\n\r8", 0, 8 },
+        ParseCase { "sign_after_blanks", " \t+5\n-4", 5, -4 },
+        ParseCase { "two_signs_are_no_number", "+-12--3", 0, 0 },
+        ParseCase { "digits_stop_at_a_blank", "1 2 3 4", 1, 3 }, ParseCase { "sign_only", "   -+  ", 0, 0 },
+        ParseCase { "minus_zero", "-000-00", 0, 0 },
+        ParseCase { "line_end_inside_the_page", "1\r\n2003", 1, 3 },
+        ParseCase { "nul_byte_ends_digits",
+            std::string("12\0"
+                        "4005",
+                7),
+            12, 5 }),
     [](const auto& info) { return info.param.name; });
 
 // ---- files -----------------------------------------------------------------
@@ -162,7 +161,7 @@ protected:
     }
     static mode_t Mode(const fs::path& file)
     {
-        struct stat info {};
+        struct stat info { };
         EXPECT_EQ(stat(file.c_str(), &info), 0);
         return info.st_mode & 07777;
     }
@@ -255,7 +254,7 @@ struct WriterCase {
     ByteWriter writer;
 };
 
-class BookmarkFileFailingWriter : public BookmarkFile, public ::testing::WithParamInterface<WriterCase> {};
+class BookmarkFileFailingWriter : public BookmarkFile, public ::testing::WithParamInterface<WriterCase> { };
 
 TEST_P(BookmarkFileFailingWriter, KeepsTheOldFileAndLeavesNoTemporaryFile)
 {
@@ -271,15 +270,16 @@ TEST_P(BookmarkFileFailingWriter, MakesNoFileWhenThereWasNone)
     EXPECT_TRUE(Names().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BookmarkFileFailingWriter,
-    ::testing::Values(WriterCase{"writes_nothing", &WritesNothing}, WriterCase{"writes_half", &WritesHalf},
-                      WriterCase{"writes_all_but_the_last_byte", &WritesAllButOne}),
+INSTANTIATE_TEST_SUITE_P(Cases, BookmarkFileFailingWriter,
+    ::testing::Values(WriterCase { "writes_nothing", &WritesNothing },
+        WriterCase { "writes_half", &WritesHalf },
+        WriterCase { "writes_all_but_the_last_byte", &WritesAllButOne }),
     [](const auto& info) { return info.param.name; });
 
 // Unmounts a small disk mounted for a test, whatever the test's outcome.
 struct SmallDisk {
-    explicit SmallDisk(fs::path where) : path(std::move(where))
+    explicit SmallDisk(fs::path where)
+        : path(std::move(where))
     {
         fs::create_directory(path);
         mounted = mount("tmpfs", path.c_str(), "tmpfs", 0, "size=12k") == 0;
@@ -347,8 +347,7 @@ TEST_F(BookmarkFile, AFullDiskFailsAndKeepsTheOldFile)
         ASSERT_NE(filler, nullptr);
         std::setvbuf(filler, nullptr, _IONBF, 0);
         const std::string block(512, 'x');
-        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
-        }
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) { }
         std::fputc('x', filler);
         std::fclose(filler);
     }
@@ -362,7 +361,7 @@ TEST_F(BookmarkFile, AFullDiskFailsAndKeepsTheOldFile)
     EXPECT_THAT(names, ElementsAre("filler", "shiori.txt"));
 }
 
-class BookmarkFileMode : public BookmarkFile, public ::testing::WithParamInterface<mode_t> {};
+class BookmarkFileMode : public BookmarkFile, public ::testing::WithParamInterface<mode_t> { };
 
 TEST_P(BookmarkFileMode, TheNewFileKeepsTheOldPermissions)
 {
@@ -373,10 +372,11 @@ TEST_P(BookmarkFileMode, TheNewFileKeepsTheOldPermissions)
     EXPECT_EQ(Bytes(file_), "0012003");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BookmarkFileMode, ::testing::Values(0640, 0600, 0644, 0444, 0666, 0755),
-                         [](const auto& info) { return "mode_0" + std::to_string(info.param / 64) +
-                                                       std::to_string(info.param / 8 % 8) +
-                                                       std::to_string(info.param % 8); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BookmarkFileMode, ::testing::Values(0640, 0600, 0644, 0444, 0666, 0755), [](const auto& info) {
+        return "mode_0" + std::to_string(info.param / 64) + std::to_string(info.param / 8 % 8)
+            + std::to_string(info.param % 8);
+    });
 
 class BookmarkFileUmask : public BookmarkFile, public ::testing::WithParamInterface<mode_t> {
 protected:
@@ -401,10 +401,10 @@ TEST_P(BookmarkFileUmask, AFirstFileGetsTheUsualPermissions)
     EXPECT_EQ(umask(GetParam()), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BookmarkFileUmask, ::testing::Values(022, 077, 002, 0),
-                         [](const auto& info) { return "umask_0" + std::to_string(info.param / 64) +
-                                                       std::to_string(info.param / 8 % 8) +
-                                                       std::to_string(info.param % 8); });
+INSTANTIATE_TEST_SUITE_P(Cases, BookmarkFileUmask, ::testing::Values(022, 077, 002, 0), [](const auto& info) {
+    return "umask_0" + std::to_string(info.param / 64) + std::to_string(info.param / 8 % 8)
+        + std::to_string(info.param % 8);
+});
 
 } // namespace
 } // namespace pavo

@@ -16,29 +16,28 @@ struct MenuCase {
     std::vector<char> keys;
 };
 
-class AccessKeys : public ::testing::TestWithParam<MenuCase> {};
+class AccessKeys : public ::testing::TestWithParam<MenuCase> { };
 
 TEST_P(AccessKeys, AssignsAsTheToolkitDoes)
 {
-    EXPECT_THAT(AssignAccessKeys(GetParam().captions, GetParam().double_byte), ElementsAreArray(GetParam().keys));
+    EXPECT_THAT(
+        AssignAccessKeys(GetParam().captions, GetParam().double_byte), ElementsAreArray(GetParam().keys));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Menus, AccessKeys,
+INSTANTIATE_TEST_SUITE_P(Menus, AccessKeys,
     ::testing::Values(
-        MenuCase{"menu_bar", {"実行", "ページ送り時間", "ページ移動", "しおり設定", "一時停止"}, true,
-                 {'V', 'W', 'X', 'Y', 'Z'}},
-        MenuCase{"run_menu", {"開始", "終了"}, true, {'Y', 'Z'}},
-        MenuCase{"intervals",
-                 {"１秒", "２秒", "３秒", "４秒", "５秒", "６秒", "７秒", "８秒", "９秒", "１０秒"},
-                 true,
-                 {'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z'}},
-        MenuCase{"page_menu", {"しおり", "文頭"}, true, {'Y', 'Z'}},
-        MenuCase{"bookmark_menu", {"設定"}, true, {'Z'}},
-        MenuCase{"single_byte_locale", {"実行", "終了"}, false, {'\0', '\0'}},
+        MenuCase { "menu_bar", { "実行", "ページ送り時間", "ページ移動", "しおり設定", "一時停止" }, true,
+            { 'V', 'W', 'X', 'Y', 'Z' } },
+        MenuCase { "run_menu", { "開始", "終了" }, true, { 'Y', 'Z' } },
+        MenuCase { "intervals",
+            { "１秒", "２秒", "３秒", "４秒", "５秒", "６秒", "７秒", "８秒", "９秒", "１０秒" }, true,
+            { 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z' } },
+        MenuCase { "page_menu", { "しおり", "文頭" }, true, { 'Y', 'Z' } },
+        MenuCase { "bookmark_menu", { "設定" }, true, { 'Z' } },
+        MenuCase { "single_byte_locale", { "実行", "終了" }, false, { '\0', '\0' } },
         // Letters of a caption's own come first; the rest get the last free keys.
-        MenuCase{"own_letters", {"Zoom", "実行", "Open", "zap"}, true, {'Z', 'Y', 'O', 'A'}},
-        MenuCase{"own_digits_single_byte", {"1x", "1y", "ab"}, false, {'1', 'Y', 'A'}}),
+        MenuCase { "own_letters", { "Zoom", "実行", "Open", "zap" }, true, { 'Z', 'Y', 'O', 'A' } },
+        MenuCase { "own_digits_single_byte", { "1x", "1y", "ab" }, false, { '1', 'Y', 'A' } }),
     [](const auto& info) { return info.param.name; });
 
 TEST(AccessKeys, ManyItemsRunOutOfKeys)

@@ -20,21 +20,20 @@ struct PeriodCase {
     std::string shown;
 };
 
-class ErrorBoxPeriod : public ::testing::TestWithParam<PeriodCase> {};
+class ErrorBoxPeriod : public ::testing::TestWithParam<PeriodCase> { };
 
 TEST_P(ErrorBoxPeriod, IsAddedAfterCharactersThatSortAfterTheFullStop)
 {
     EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ErrorBoxPeriod,
-    ::testing::Values(PeriodCase{"", ""}, PeriodCase{"JPEG エラー #42", "JPEG エラー #42."},
-                      PeriodCase{"MCI デバイスがありません", "MCI デバイスがありません."},
-                      PeriodCase{"リストのインデックスが範囲を超えています (7)",
-                                 "リストのインデックスが範囲を超えています (7)"},
-                      PeriodCase{"done.", "done."}, PeriodCase{"what?", "what?."}, PeriodCase{"a-", "a-"},
-                      PeriodCase{"ab", "ab."}, PeriodCase{"ｱ", "ｱ."}, PeriodCase{"x/", "x/."}));
+INSTANTIATE_TEST_SUITE_P(Texts, ErrorBoxPeriod,
+    ::testing::Values(PeriodCase { "", "" }, PeriodCase { "JPEG エラー #42", "JPEG エラー #42." },
+        PeriodCase { "MCI デバイスがありません", "MCI デバイスがありません." },
+        PeriodCase {
+            "リストのインデックスが範囲を超えています (7)", "リストのインデックスが範囲を超えています (7)" },
+        PeriodCase { "done.", "done." }, PeriodCase { "what?", "what?." }, PeriodCase { "a-", "a-" },
+        PeriodCase { "ab", "ab." }, PeriodCase { "ｱ", "ｱ." }, PeriodCase { "x/", "x/." }));
 
 } // namespace
 } // namespace pavo

@@ -1,6 +1,5 @@
-#include "core/data_path.h"
-
 #include "core/cp932.h"
+#include "core/data_path.h"
 
 #include <filesystem>
 #include <fstream>

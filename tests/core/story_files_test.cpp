@@ -1,6 +1,5 @@
-#include "core/story_files.h"
-
 #include "core/program_errors.h"
+#include "core/story_files.h"
 
 #include <filesystem>
 #include <fstream>

@@ -12,13 +12,20 @@ using ::testing::IsEmpty;
 // Records the countdowns started and stopped.
 class RecordingCountdown final : public Countdown {
 public:
-    void Start(std::uint32_t milliseconds) override { calls.push_back("start " + std::to_string(milliseconds)); }
+    void Start(std::uint32_t milliseconds) override
+    {
+        calls.push_back("start " + std::to_string(milliseconds));
+    }
     void Stop() override { calls.push_back("stop"); }
     std::vector<std::string> calls;
 };
 
 struct TimerUnderTest {
-    explicit TimerUnderTest(bool enabled) : timer(countdown, 4000, enabled) { countdown.calls.clear(); }
+    explicit TimerUnderTest(bool enabled)
+        : timer(countdown, 4000, enabled)
+    {
+        countdown.calls.clear();
+    }
     RecordingCountdown countdown;
     VclTimer timer;
 };

@@ -1,5 +1,4 @@
 #include "music/music_channel.h"
-
 #include "support/fake_media_device.h"
 #include "support/fake_window.h"
 #include "support/scenario_text.h"
@@ -20,18 +19,20 @@ namespace fs = std::filesystem;
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using ::testing::IsEmpty;
 using testing::EventLog;
 using testing::FakeMediaDevice;
 using testing::FakeWindow;
+using ::testing::IsEmpty;
 using testing::PageLines;
 using testing::ScenarioText;
 using testing::StoryFolder;
 
-
 // A music channel over fakes; the device logs into the window's log.
 struct Channel {
-    explicit Channel(const std::string& scenario_text = {}) : lines(scenario_text) {}
+    explicit Channel(const std::string& scenario_text = {})
+        : lines(scenario_text)
+    {
+    }
 
     // Starts `name` as a cue would, then forgets what that logged.
     void StartPlaying(const std::string& name)
@@ -53,12 +54,12 @@ struct Channel {
     StoryFolder folder;
     ScenarioLines lines;
     FakeWindow window;
-    FakeMediaDevice device{window.log, folder.path};
-    MusicChannel channel{lines,          device, window.Timer1, window.Timer2, window.boxes, window.process,
-                         folder.path};
+    FakeMediaDevice device { window.log, folder.path };
+    MusicChannel channel { lines, device, window.Timer1, window.Timer2, window.boxes, window.process,
+        folder.path };
 };
 
-const std::vector<std::string> kStart = {"open data/b.wav", "play", "Timer2 on"};
+const std::vector<std::string> kStart = { "open data/b.wav", "play", "Timer2 on" };
 
 struct CueCase {
     const char* name;
@@ -67,7 +68,7 @@ struct CueCase {
     std::vector<std::string> log;
 };
 
-class MusicChannelCue : public ::testing::TestWithParam<CueCase> {};
+class MusicChannelCue : public ::testing::TestWithParam<CueCase> { };
 
 TEST_P(MusicChannelCue, DoesWhatTheCueLineSays)
 {
@@ -82,22 +83,22 @@ TEST_P(MusicChannelCue, DoesWhatTheCueLineSays)
 
 std::vector<std::string> StartOf(const std::string& name)
 {
-    return {"open " + name, "play", "Timer2 on"};
+    return { "open " + name, "play", "Timer2 on" };
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MusicChannelCue,
-    ::testing::Values(CueCase{"on_while_playing", "on", true, {}}, CueCase{"on_in_silence", "on", false, {}},
-                      CueCase{"off_while_playing", "off", true, {"stop", "Timer2 off"}},
-                      CueCase{"off_before_any_file", "off", false, {"Timer2 off"}},
-                      CueCase{"file_in_silence", "b.wav", false, kStart},
-                      CueCase{"file_while_playing", "b.wav", true, kStart},
-                      CueCase{"capital_on_is_a_file", "ON", true, StartOf("data/ON")},
-                      CueCase{"capitalised_off_is_a_file", "Off", true, StartOf("data/Off")},
-                      CueCase{"on_with_trailing_blank_is_a_file", "on ", true, StartOf("data/on ")},
-                      CueCase{"off_with_leading_blank_is_a_file", " off", true, StartOf("data/ off")},
-                      CueCase{"onoff_is_a_file", "onoff", false, StartOf("data/onoff")},
-                      CueCase{"folder_in_the_name", "bgm\\c.wav", false, StartOf("data/bgm/c.wav")}),
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelCue,
+    ::testing::Values(CueCase { "on_while_playing", "on", true, {} },
+        CueCase { "on_in_silence", "on", false, {} },
+        CueCase { "off_while_playing", "off", true, { "stop", "Timer2 off" } },
+        CueCase { "off_before_any_file", "off", false, { "Timer2 off" } },
+        CueCase { "file_in_silence", "b.wav", false, kStart },
+        CueCase { "file_while_playing", "b.wav", true, kStart },
+        CueCase { "capital_on_is_a_file", "ON", true, StartOf("data/ON") },
+        CueCase { "capitalised_off_is_a_file", "Off", true, StartOf("data/Off") },
+        CueCase { "on_with_trailing_blank_is_a_file", "on ", true, StartOf("data/on ") },
+        CueCase { "off_with_leading_blank_is_a_file", " off", true, StartOf("data/ off") },
+        CueCase { "onoff_is_a_file", "onoff", false, StartOf("data/onoff") },
+        CueCase { "folder_in_the_name", "bgm\\c.wav", false, StartOf("data/bgm/c.wav") }),
     [](const auto& info) { return info.param.name; });
 
 TEST(MusicChannel, OnLeavesTheLoopTimerAsItIs)
@@ -120,8 +121,8 @@ TEST(MusicChannel, TheSameFileIsOpenedAnewEveryTime)
     m.window.log.clear();
     m.channel.ApplyCue("a.wav");
     m.channel.ApplyCue("a.wav");
-    EXPECT_THAT(m.window.log, ElementsAre("open data/a.wav", "play", "Timer2 on", "open data/a.wav", "play",
-                                          "Timer2 on"));
+    EXPECT_THAT(m.window.log,
+        ElementsAre("open data/a.wav", "play", "Timer2 on", "open data/a.wav", "play", "Timer2 on"));
     EXPECT_THAT(m.window.log, ::testing::Not(::testing::Contains("stop")));
 }
 
@@ -168,29 +169,29 @@ struct OpenErrorCase {
     std::function<void()> error;
 };
 
-class MusicChannelOpenError : public ::testing::TestWithParam<OpenErrorCase> {};
+class MusicChannelOpenError : public ::testing::TestWithParam<OpenErrorCase> { };
 
 TEST_P(MusicChannelOpenError, StopsBothTimersShowsTheBoxAndEnds)
 {
     Channel m;
     m.window.Timer1.SetEnabled(true);
     m.StartPlaying("a.wav");
-    m.device.failing = {"data/bad.wav"};
+    m.device.failing = { "data/bad.wav" };
     m.device.open_error = GetParam().error;
     EXPECT_THROW(m.channel.ApplyCue("bad.wav"), ProcessExit);
-    EXPECT_THAT(m.window.log, ElementsAre("open data/bad.wav", "Timer1 off", "Timer2 off",
-                                          "custom box 音声ファイル名が不正です。", "end process"));
+    EXPECT_THAT(m.window.log,
+        ElementsAre("open data/bad.wav", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。",
+            "end process"));
     EXPECT_FALSE(m.window.Timer1.Enabled());
     EXPECT_FALSE(m.window.Timer2.Enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MusicChannelOpenError,
-    ::testing::Values(OpenErrorCase{"media_device_error", nullptr},
-                      OpenErrorCase{"file_open_error", [] { throw FileOpenError("data\\bad.wav"); }},
-                      OpenErrorCase{"no_device", [] { throw MediaDeviceError::NoDevice(); }},
-                      OpenErrorCase{"bad_alloc", [] { throw std::bad_alloc(); }},
-                      OpenErrorCase{"not_an_exception_class", [] { throw 42; }}),
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelOpenError,
+    ::testing::Values(OpenErrorCase { "media_device_error", nullptr },
+        OpenErrorCase { "file_open_error", [] { throw FileOpenError("data\\bad.wav"); } },
+        OpenErrorCase { "no_device", [] { throw MediaDeviceError::NoDevice(); } },
+        OpenErrorCase { "bad_alloc", [] { throw std::bad_alloc(); } },
+        OpenErrorCase { "not_an_exception_class", [] { throw 42; } }),
     [](const auto& info) { return info.param.name; });
 
 TEST(MusicChannel, TheEmptyCueNamesTheDataFolderAndEndsTheStory)
@@ -199,8 +200,9 @@ TEST(MusicChannel, TheEmptyCueNamesTheDataFolderAndEndsTheStory)
     m.window.Timer1.SetEnabled(true);
     m.window.log.clear();
     EXPECT_THROW(m.channel.ApplyCue(""), ProcessExit);
-    EXPECT_THAT(m.window.log, ElementsAre("open data", "Timer1 off", "Timer2 off",
-                                          "custom box 音声ファイル名が不正です。", "end process"));
+    EXPECT_THAT(m.window.log,
+        ElementsAre(
+            "open data", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。", "end process"));
 }
 
 TEST(MusicChannel, SetMusicStartsWithActionOne)
@@ -221,7 +223,7 @@ TEST(MusicChannel, SetMusicStopsWithActionTwo)
     EXPECT_THAT(m.window.log, ::testing::Not(::testing::Contains("play")));
 }
 
-class MusicChannelOtherAction : public ::testing::TestWithParam<std::int32_t> {};
+class MusicChannelOtherAction : public ::testing::TestWithParam<std::int32_t> { };
 
 TEST_P(MusicChannelOtherAction, DoesNothing)
 {
@@ -237,19 +239,19 @@ TEST_P(MusicChannelOtherAction, DoesNothing)
     EXPECT_THAT(silent.window.log, IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelOtherAction,
-                         ::testing::Values(0, 3, -1, -2, 2147483647, -2147483647 - 1));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MusicChannelOtherAction, ::testing::Values(0, 3, -1, -2, 2147483647, -2147483647 - 1));
 
 // Cues of a story; the other lines hold words that would mislead a look-back
 // reading the wrong line.
 const std::vector<PageLines> kCueStory = {
-    {"p1.jpg", "off", "b.wav", "on", "a.wav", "off"}, // 1
-    {"p2.jpg", "off", "x.wav", "off", "on", "y.wav"}, // 2
-    {"p3.jpg", "on", "on", "on", "off", "on"},        // 3
-    {"p4.jpg", "x.wav", "1", "2", "on", "off"},       // 4
-    {"p5.jpg", "1", "2", "3", "on", "on"},            // 5
-    {"p6.jpg", "1", "2", "3", "b.wav", "w"},          // 6
-    {"p7.jpg", "off", "2", "3", "on", "off"},         // 7
+    { "p1.jpg", "off", "b.wav", "on", "a.wav", "off" }, // 1
+    { "p2.jpg", "off", "x.wav", "off", "on", "y.wav" }, // 2
+    { "p3.jpg", "on", "on", "on", "off", "on" }, // 3
+    { "p4.jpg", "x.wav", "1", "2", "on", "off" }, // 4
+    { "p5.jpg", "1", "2", "3", "on", "on" }, // 5
+    { "p6.jpg", "1", "2", "3", "b.wav", "w" }, // 6
+    { "p7.jpg", "off", "2", "3", "on", "off" }, // 7
 };
 
 struct ResumeCase {
@@ -260,7 +262,7 @@ struct ResumeCase {
     std::vector<std::string> log;
 };
 
-class MusicChannelResumeCue : public ::testing::TestWithParam<ResumeCase> {};
+class MusicChannelResumeCue : public ::testing::TestWithParam<ResumeCase> { };
 
 TEST_P(MusicChannelResumeCue, FindsTheMusicTheEarlierPagesLeft)
 {
@@ -273,37 +275,37 @@ TEST_P(MusicChannelResumeCue, FindsTheMusicTheEarlierPagesLeft)
     EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
 }
 
-const std::vector<std::string> kStartA = {"open data/a.wav", "play", "Timer2 on"};
-const std::vector<std::string> kStartB = {"open data/b.wav", "play", "Timer2 on"};
-const std::vector<std::string> kStop = {"stop", "Timer2 off"};
-const std::vector<PageLines> kAllOn = {{"p1.jpg"}, {"p2.jpg"}, {"p3.jpg"}};
+const std::vector<std::string> kStartA = { "open data/a.wav", "play", "Timer2 on" };
+const std::vector<std::string> kStartB = { "open data/b.wav", "play", "Timer2 on" };
+const std::vector<std::string> kStop = { "stop", "Timer2 off" };
+const std::vector<PageLines> kAllOn = { { "p1.jpg" }, { "p2.jpg" }, { "p3.jpg" } };
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MusicChannelResumeCue,
-    ::testing::Values(ResumeCase{"own_file", kCueStory, 1, false, kStartA},
-                      ResumeCase{"own_file_while_playing", kCueStory, 1, true, kStartA},
-                      ResumeCase{"on_looks_back_to_a_file", kCueStory, 2, false, kStartA},
-                      ResumeCase{"on_restarts_the_file_from_its_beginning", kCueStory, 2, true, kStartA},
-                      ResumeCase{"own_off_while_playing", kCueStory, 3, true, {"stop", "Timer2 off"}},
-                      ResumeCase{"own_off_in_silence", kCueStory, 3, false, {"Timer2 off"}},
-                      ResumeCase{"on_looks_back_to_off", kCueStory, 4, true, {"stop", "Timer2 off"}},
-                      ResumeCase{"two_ons_look_back_to_off", kCueStory, 5, true, {"stop", "Timer2 off"}},
-                      ResumeCase{"own_file_after_off", kCueStory, 6, false, kStartB},
-                      ResumeCase{"on_looks_back_one_page", kCueStory, 7, true, kStartB},
-                      ResumeCase{"first_page_on_while_playing", kAllOn, 1, true, {"stop", "Timer2 off"}},
-                      ResumeCase{"first_page_on_in_silence", kAllOn, 1, false, {"Timer2 off"}},
-                      ResumeCase{"all_on_up_to_the_page_while_playing", kAllOn, 3, true, kStop},
-                      ResumeCase{"all_on_up_to_the_page_in_silence", kAllOn, 3, false, {"Timer2 off"}}),
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelResumeCue,
+    ::testing::Values(ResumeCase { "own_file", kCueStory, 1, false, kStartA },
+        ResumeCase { "own_file_while_playing", kCueStory, 1, true, kStartA },
+        ResumeCase { "on_looks_back_to_a_file", kCueStory, 2, false, kStartA },
+        ResumeCase { "on_restarts_the_file_from_its_beginning", kCueStory, 2, true, kStartA },
+        ResumeCase { "own_off_while_playing", kCueStory, 3, true, { "stop", "Timer2 off" } },
+        ResumeCase { "own_off_in_silence", kCueStory, 3, false, { "Timer2 off" } },
+        ResumeCase { "on_looks_back_to_off", kCueStory, 4, true, { "stop", "Timer2 off" } },
+        ResumeCase { "two_ons_look_back_to_off", kCueStory, 5, true, { "stop", "Timer2 off" } },
+        ResumeCase { "own_file_after_off", kCueStory, 6, false, kStartB },
+        ResumeCase { "on_looks_back_one_page", kCueStory, 7, true, kStartB },
+        ResumeCase { "first_page_on_while_playing", kAllOn, 1, true, { "stop", "Timer2 off" } },
+        ResumeCase { "first_page_on_in_silence", kAllOn, 1, false, { "Timer2 off" } },
+        ResumeCase { "all_on_up_to_the_page_while_playing", kAllOn, 3, true, kStop },
+        ResumeCase { "all_on_up_to_the_page_in_silence", kAllOn, 3, false, { "Timer2 off" } }),
     [](const auto& info) { return info.param.name; });
 
 TEST(MusicChannel, AResumedFileThatCannotBeOpenedEndsTheStory)
 {
-    Channel m(ScenarioText({{"p1.jpg", "1", "2", "3", "gone.wav"}, {"p2.jpg"}}));
-    m.device.failing = {"data/gone.wav"};
+    Channel m(ScenarioText({ { "p1.jpg", "1", "2", "3", "gone.wav" }, { "p2.jpg" } }));
+    m.device.failing = { "data/gone.wav" };
     m.window.log.clear();
     EXPECT_THROW(m.channel.ApplyResumeCue(2), ProcessExit);
-    EXPECT_THAT(m.window.log, ElementsAre("open data/gone.wav", "Timer1 off", "Timer2 off",
-                                          "custom box 音声ファイル名が不正です。", "end process"));
+    EXPECT_THAT(m.window.log,
+        ElementsAre("open data/gone.wav", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。",
+            "end process"));
 }
 
 struct TickCase {
@@ -313,7 +315,7 @@ struct TickCase {
     std::vector<std::string> log;
 };
 
-class MusicChannelLoopTick : public ::testing::TestWithParam<TickCase> {};
+class MusicChannelLoopTick : public ::testing::TestWithParam<TickCase> { };
 
 TEST_P(MusicChannelLoopTick, RestartsASoundThatPlayedToItsEnd)
 {
@@ -330,13 +332,12 @@ TEST_P(MusicChannelLoopTick, RestartsASoundThatPlayedToItsEnd)
     EXPECT_EQ(m.device.opened(), "data/a.wav");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MusicChannelLoopTick,
-    ::testing::Values(TickCase{"at_the_end", 1000, 1000, {"position", "length", "rewind", "play"}},
-                      TickCase{"still_playing", 999, 1000, {"position", "length"}},
-                      TickCase{"at_the_start", 0, 1000, {"position", "length"}},
-                      TickCase{"past_the_length", 1001, 1000, {"position", "length"}},
-                      TickCase{"empty_sound", 0, 0, {"position", "length", "rewind", "play"}}),
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelLoopTick,
+    ::testing::Values(TickCase { "at_the_end", 1000, 1000, { "position", "length", "rewind", "play" } },
+        TickCase { "still_playing", 999, 1000, { "position", "length" } },
+        TickCase { "at_the_start", 0, 1000, { "position", "length" } },
+        TickCase { "past_the_length", 1001, 1000, { "position", "length" } },
+        TickCase { "empty_sound", 0, 0, { "position", "length", "rewind", "play" } }),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

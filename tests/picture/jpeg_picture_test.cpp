@@ -1,21 +1,18 @@
-#include "picture/jpeg_picture.h"
-
 #include "core/program_errors.h"
+#include "picture/jpeg_picture.h"
 #include "support/jpeg_writer.h"
-
-#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
+#include <jerror.h>
+#include <jpeglib.h>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 // Every picture is made here with libjpeg's compressor; no fixture files.
 
@@ -30,20 +27,18 @@ using pavo::testing::CompressOptions;
 using pavo::testing::Rgb;
 using pavo::testing::RgbPicture;
 
-
-const Rgb kRed{255, 0, 0};
-const Rgb kBlue{0, 0, 255};
-
+const Rgb kRed { 255, 0, 0 };
+const Rgb kBlue { 0, 0, 255 };
 
 // Red left half, blue right half.
 Bytes RedBluePicture(int width, int height, const CompressOptions& options = {})
 {
-    return RgbPicture(width, height, [width](int x, int) { return x < width / 2 ? kRed : kBlue; },
-                      options);
+    return RgbPicture(
+        width, height, [width](int x, int) { return x < width / 2 ? kRed : kBlue; }, options);
 }
 
 // Four vertical bands of grey levels 0, 85, 170 and 255.
-const int kGreyLevels[4] = {0, 85, 170, 255};
+const int kGreyLevels[4] = { 0, 85, 170, 255 };
 
 Bytes GreyBandsPicture(int width, int height)
 {
@@ -62,7 +57,7 @@ Bytes NoisyPicture(int width, int height)
     std::mt19937 random(12345);
     return RgbPicture(width, height, [&random](int x, int y) {
         const int noise = static_cast<int>(random() % 64);
-        return Rgb{(x * 3 + noise) & 255, (y * 5 + noise) & 255, (x + y + noise) & 255};
+        return Rgb { (x * 3 + noise) & 255, (y * 5 + noise) & 255, (x + y + noise) & 255 };
     });
 }
 
@@ -85,7 +80,7 @@ std::size_t FindMarker(const Bytes& jpeg, std::uint8_t code)
 
 std::size_t FindFrameHeader(const Bytes& jpeg)
 {
-    for (std::uint8_t code : {0xC0, 0xC1, 0xC2, 0xC9, 0xCA}) {
+    for (std::uint8_t code : { 0xC0, 0xC1, 0xC2, 0xC9, 0xCA }) {
         const std::size_t at = FindMarker(jpeg, code);
         if (at != std::string::npos) {
             return at;
@@ -111,16 +106,16 @@ Rgb PixelAt(const Bitmap& bitmap, int x, int y)
     const std::size_t row = static_cast<std::size_t>(y) * bitmap.stride;
     if (bitmap.format == Bitmap::Format::Rgb24) {
         const std::uint8_t* p = bitmap.pixels.data() + row + static_cast<std::size_t>(x) * 3;
-        return Rgb{p[0], p[1], p[2]};
+        return Rgb { p[0], p[1], p[2] };
     }
     const std::uint8_t index = bitmap.pixels[row + static_cast<std::size_t>(x)];
     EXPECT_LT(index, bitmap.palette.size());
     if (index >= bitmap.palette.size()) {
-        return Rgb{-1000, -1000, -1000};
+        return Rgb { -1000, -1000, -1000 };
     }
     const std::uint32_t entry = bitmap.palette[index];
-    return Rgb{static_cast<int>((entry >> 16) & 0xFF), static_cast<int>((entry >> 8) & 0xFF),
-               static_cast<int>(entry & 0xFF)};
+    return Rgb { static_cast<int>((entry >> 16) & 0xFF), static_cast<int>((entry >> 8) & 0xFF),
+        static_cast<int>(entry & 0xFF) };
 }
 
 ::testing::AssertionResult Near(const Rgb& actual, const Rgb& expected, int tolerance)
@@ -130,8 +125,8 @@ Rgb PixelAt(const Bitmap& bitmap, int x, int y)
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure()
-        << "got (" << actual.r << ", " << actual.g << ", " << actual.b << "), expected ("
-        << expected.r << ", " << expected.g << ", " << expected.b << ") within " << tolerance;
+        << "got (" << actual.r << ", " << actual.g << ", " << actual.b << "), expected (" << expected.r
+        << ", " << expected.g << ", " << expected.b << ") within " << tolerance;
 }
 
 void ExpectWellFormed(const Bitmap& bitmap, int width, int height)
@@ -159,7 +154,7 @@ void ExpectRedBlue(const Bitmap& bitmap, int tolerance)
 {
     const int w = bitmap.width;
     const int h = bitmap.height;
-    for (int y : {1, h / 2, h - 2}) {
+    for (int y : { 1, h / 2, h - 2 }) {
         EXPECT_TRUE(Near(PixelAt(bitmap, 2, y), kRed, tolerance)) << "y " << y;
         EXPECT_TRUE(Near(PixelAt(bitmap, w / 2 - 6, y), kRed, tolerance)) << "y " << y;
         EXPECT_TRUE(Near(PixelAt(bitmap, w / 2 + 6, y), kBlue, tolerance)) << "y " << y;
@@ -258,8 +253,8 @@ TEST(JpegPicture, GreyscaleIsQuantizedToIndexed8WithTheRightGreys)
     for (int band = 0; band < 4; ++band) {
         const int x = band * 65 / 4 + 8;
         const int level = kGreyLevels[band];
-        for (int y : {2, 10, 17}) {
-            EXPECT_TRUE(Near(PixelAt(bitmap, x, y), Rgb{level, level, level}, 6))
+        for (int y : { 2, 10, 17 }) {
+            EXPECT_TRUE(Near(PixelAt(bitmap, x, y), Rgb { level, level, level }, 6))
                 << "band " << band << " y " << y;
         }
     }
@@ -281,8 +276,7 @@ TEST(JpegPicture, QuantizeAllKeepsAtMost236ColoursOfABusyPicture)
     EXPECT_GT(bitmap.palette.size(), 100u);
     for (int y = 0; y < bitmap.height; ++y) {
         for (int x = 0; x < bitmap.width; ++x) {
-            ASSERT_LT(bitmap.pixels[static_cast<std::size_t>(y) * bitmap.stride + x],
-                      bitmap.palette.size());
+            ASSERT_LT(bitmap.pixels[static_cast<std::size_t>(y) * bitmap.stride + x], bitmap.palette.size());
         }
     }
 }
@@ -302,15 +296,15 @@ TEST(JpegPicture, ConvertDecodesIntoARecycledBitmapsMemory)
     picture.Load(NoisyPicture(41, 30)); // rows of 123 bytes padded to 124
     const Bitmap fresh = picture.Convert();
     Bitmap old = picture.Convert();
-    std::fill(old.pixels.begin(), old.pixels.end(), std::uint8_t{0x5A});
+    std::fill(old.pixels.begin(), old.pixels.end(), std::uint8_t { 0x5A });
     const std::uint8_t* memory = old.pixels.data();
-    const Bitmap recycled = picture.Convert(JpegPicture::ConvertOptions{}, std::move(old));
+    const Bitmap recycled = picture.Convert(JpegPicture::ConvertOptions {}, std::move(old));
     EXPECT_EQ(recycled.pixels.data(), memory);
     EXPECT_EQ(recycled.pixels, fresh.pixels);
     // A smaller old bitmap gives way to fresh memory, with the same result.
     Bitmap small;
     small.pixels.assign(10, 0x5A);
-    EXPECT_EQ(picture.Convert(JpegPicture::ConvertOptions{}, std::move(small)).pixels, fresh.pixels);
+    EXPECT_EQ(picture.Convert(JpegPicture::ConvertOptions {}, std::move(small)).pixels, fresh.pixels);
 }
 
 TEST(JpegPicture, TruncatedPictureDecodesToFullSizeSilently)
@@ -319,15 +313,15 @@ TEST(JpegPicture, TruncatedPictureDecodesToFullSizeSilently)
     const Bitmap reference = Decode(whole);
     const std::size_t sos = FindMarker(whole, 0xDA);
     ASSERT_NE(sos, std::string::npos);
-    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(
-                                                       sos + (whole.size() - sos) / 2));
+    const Bytes cut(
+        whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(sos + (whole.size() - sos) / 2));
 
     JpegPicture picture;
     ::testing::internal::CaptureStderr();
     picture.Load(cut);
     Bitmap bitmap;
     EXPECT_NO_THROW(bitmap = picture.Convert());
-    EXPECT_NO_THROW((void)picture.Convert(JpegPicture::ConvertOptions{true}));
+    EXPECT_NO_THROW((void)picture.Convert(JpegPicture::ConvertOptions { true }));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     EXPECT_EQ(bitmap.format, Bitmap::Format::Rgb24);
@@ -356,8 +350,8 @@ TEST(JpegPicture, EmptyContentLoadsButDoesNotConvert)
     EXPECT_EQ(picture.width(), 0);
     EXPECT_EQ(picture.height(), 0);
     EXPECT_EQ(JpegErrorCode([&] { (void)picture.Convert(); }), JERR_INPUT_EMPTY);
-    EXPECT_EQ(JpegErrorCode([&] { (void)picture.Convert(JpegPicture::ConvertOptions{true}); }),
-              JERR_INPUT_EMPTY);
+    EXPECT_EQ(JpegErrorCode([&] { (void)picture.Convert(JpegPicture::ConvertOptions { true }); }),
+        JERR_INPUT_EMPTY);
 }
 
 TEST(JpegPicture, NeverLoadedPictureDoesNotConvert)
@@ -370,13 +364,13 @@ TEST(JpegPicture, TextIsNotAJpeg)
 {
     const std::string text = "This is a scenario line, not a picture.\r\n";
     EXPECT_EQ(LoadErrorCode(Bytes(text.begin(), text.end())), JERR_NO_SOI);
-    EXPECT_EQ(LoadErrorCode(Bytes{'x'}), JERR_NO_SOI);
+    EXPECT_EQ(LoadErrorCode(Bytes { 'x' }), JERR_NO_SOI);
 }
 
 TEST(JpegPicture, PngIsNotAJpeg)
 {
-    const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D,
-                       'I',  'H', 'D', 'R', 0,    0,    0,    1,    0, 0, 0, 1};
+    const Bytes png = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D', 'R', 0, 0,
+        0, 1, 0, 0, 0, 1 };
     EXPECT_EQ(LoadErrorCode(png), JERR_NO_SOI);
 }
 
@@ -384,7 +378,7 @@ TEST(JpegPicture, ErrorMessageCarriesTheCode)
 {
     try {
         JpegPicture picture;
-        picture.Load(Bytes{'G', 'I', 'F', '8', '9', 'a'});
+        picture.Load(Bytes { 'G', 'I', 'F', '8', '9', 'a' });
         FAIL() << "no JpegError";
     } catch (const pavo::ProgramError& error) {
         EXPECT_EQ(std::string(error.what()), "JPEG エラー #" + std::to_string(JERR_NO_SOI));
@@ -427,8 +421,8 @@ TEST(JpegPicture, FailedLoadKeepsThePreviousPicture)
 {
     JpegPicture picture;
     picture.Load(RedBluePicture(20, 10));
-    EXPECT_EQ(LoadErrorCode(Bytes{'n', 'o'}), JERR_NO_SOI);
-    EXPECT_THROW(picture.Load(Bytes{'n', 'o'}), JpegError);
+    EXPECT_EQ(LoadErrorCode(Bytes { 'n', 'o' }), JERR_NO_SOI);
+    EXPECT_THROW(picture.Load(Bytes { 'n', 'o' }), JpegError);
     EXPECT_EQ(picture.width(), 20);
     EXPECT_EQ(picture.height(), 10);
     ExpectWellFormed(picture.Convert(), 20, 10);
@@ -436,7 +430,7 @@ TEST(JpegPicture, FailedLoadKeepsThePreviousPicture)
 
 TEST(JpegPicture, HugeDeclaredDimensionsAreRefused)
 {
-    for (bool progressive : {false, true}) {
+    for (bool progressive : { false, true }) {
         CompressOptions options;
         options.progressive = progressive;
         Bytes jpeg = RedBluePicture(16, 16, options);
@@ -496,8 +490,8 @@ std::vector<std::size_t> ScanDataMiddles(const Bytes& jpeg)
         // Entropy-coded data ends at the first 0xFF not followed by a stuffed
         // zero or a restart marker.
         while (end + 1 < jpeg.size()
-               && !(jpeg[end] == 0xFF && jpeg[end + 1] != 0x00
-                    && !(jpeg[end + 1] >= 0xD0 && jpeg[end + 1] <= 0xD7))) {
+            && !(jpeg[end] == 0xFF && jpeg[end + 1] != 0x00
+                && !(jpeg[end + 1] >= 0xD0 && jpeg[end + 1] <= 0xD7))) {
             ++end;
         }
         if (end > data + 1) {
@@ -512,8 +506,12 @@ TEST(JpegPicture, ProgressivePictureCutInAnyScanDecodes)
 {
     CompressOptions options;
     options.progressive = true;
-    const Bytes whole = RgbPicture(64, 48, [](int x, int y) { return Rgb{x * 4, y * 5, (x * y) & 255}; },
-                                   options);
+    const Bytes whole = RgbPicture(
+        64, 48,
+        [](int x, int y) {
+            return Rgb { x * 4, y * 5, (x * y) & 255 };
+        },
+        options);
     const std::vector<std::size_t> middles = ScanDataMiddles(whole);
     EXPECT_GE(middles.size(), 5u);
     for (std::size_t middle : middles) {
@@ -576,9 +574,8 @@ std::vector<std::uint8_t> RedBlueCmyk(int width, int height, bool inverted)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             // red = magenta + yellow; blue = cyan + magenta; no black.
-            const std::uint8_t ink[4] = {
-                static_cast<std::uint8_t>(x < width / 2 ? 0 : 255), 255,
-                static_cast<std::uint8_t>(x < width / 2 ? 255 : 0), 0};
+            const std::uint8_t ink[4] = { static_cast<std::uint8_t>(x < width / 2 ? 0 : 255), 255,
+                static_cast<std::uint8_t>(x < width / 2 ? 255 : 0), 0 };
             for (std::uint8_t v : ink) {
                 samples.push_back(inverted ? static_cast<std::uint8_t>(255 - v) : v);
             }
@@ -663,9 +660,14 @@ TEST(JpegPicture, DamagedPicturesDecodeOrFailWithJpegError)
 {
     CompressOptions progressive;
     progressive.progressive = true;
-    const Bytes originals[] = {NoisyPicture(48, 40), RgbPicture(48, 40, [](int x, int y) {
-                                   return Rgb{x * 5, y * 6, 128};
-                               }, progressive), GreyBandsPicture(40, 24)};
+    const Bytes originals[] = { NoisyPicture(48, 40),
+        RgbPicture(
+            48, 40,
+            [](int x, int y) {
+                return Rgb { x * 5, y * 6, 128 };
+            },
+            progressive),
+        GreyBandsPicture(40, 24) };
     std::mt19937 random(2024);
     ::testing::internal::CaptureStderr();
     for (const Bytes& original : originals) {
@@ -684,13 +686,12 @@ TEST(JpegPicture, DamagedPicturesDecodeOrFailWithJpegError)
             if (static_cast<long>(picture.width()) * picture.height() > 1'000'000) {
                 continue; // a damaged size: keep the test fast
             }
-            for (bool quantize_all : {false, true}) {
+            for (bool quantize_all : { false, true }) {
                 try {
-                    const Bitmap bitmap = picture.Convert(JpegPicture::ConvertOptions{quantize_all});
+                    const Bitmap bitmap = picture.Convert(JpegPicture::ConvertOptions { quantize_all });
                     EXPECT_EQ(bitmap.width, picture.width());
                     EXPECT_EQ(bitmap.height, picture.height());
-                    EXPECT_EQ(bitmap.pixels.size(),
-                              static_cast<std::size_t>(bitmap.stride) * bitmap.height);
+                    EXPECT_EQ(bitmap.pixels.size(), static_cast<std::size_t>(bitmap.stride) * bitmap.height);
                 } catch (const JpegError& error) {
                     EXPECT_GT(error.code(), 0);
                     EXPECT_LT(error.code(), JMSG_LASTMSGCODE);

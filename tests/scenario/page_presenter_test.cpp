@@ -1,5 +1,4 @@
 #include "scenario/page_presenter.h"
-
 #include "support/fake_window.h"
 #include "support/presenter_over_fakes.h"
 #include "support/scenario_text.h"
@@ -11,14 +10,17 @@ namespace pavo {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeWindow;
+using ::testing::IsEmpty;
 using testing::PageLines;
 using testing::ScenarioText;
 
 // A presenter over fakes, with a scenario given as pages.
 struct Presenter : testing::PresenterOverFakes {
-    explicit Presenter(const std::string& scenario_text) : PresenterOverFakes(scenario_text) {}
+    explicit Presenter(const std::string& scenario_text)
+        : PresenterOverFakes(scenario_text)
+    {
+    }
 
     void ShowPage(std::int32_t page, std::int32_t mode)
     {
@@ -31,13 +33,12 @@ struct Presenter : testing::PresenterOverFakes {
         ++counters.PageNo;
         ShowPage(counters.PageNo, PagePresenter::kAdvance);
     }
-
 };
 
 const std::vector<PageLines> kThreePages = {
-    {"a.jpg", "first", "2", "33", "bgm.wav", "y"},
-    {"b.jpg", "second", "22", "3", "on"},
-    {"c.jpg", "third", "2", "3", "off"},
+    { "a.jpg", "first", "2", "33", "bgm.wav", "y" },
+    { "b.jpg", "second", "22", "3", "on" },
+    { "c.jpg", "third", "2", "3", "off" },
 };
 
 TEST(StartMode, ShowsPageOneAndPreloadsPageTwoInOrder)
@@ -45,11 +46,11 @@ TEST(StartMode, ShowsPageOneAndPreloadsPageTwoInOrder)
     Presenter p(ScenarioText(kThreePages));
     p.ShowPage(1, PagePresenter::kStart);
     EXPECT_THAT(p.window.log,
-                ElementsAre("Timer1 off", "N18 enabled", "N17 enabled", "N16 enabled", "Label1 colour 255,255,0",
-                            "Label2 colour 255,255,0", "Label3 colour 255,255,0", "Label1 text ''", "Label2 text ''",
-                            "Label3 text ''", "Image2 hide", "Image2 back", "Image1 show", "load a.jpg",
-                            "Image1 picture a.jpg", "load b.jpg", "Image2 picture b.jpg", "Label1 text 'first'",
-                            "Label3 text '3'", "decoder released", "cue bgm.wav"));
+        ElementsAre("Timer1 off", "N18 enabled", "N17 enabled", "N16 enabled", "Label1 colour 255,255,0",
+            "Label2 colour 255,255,0", "Label3 colour 255,255,0", "Label1 text ''", "Label2 text ''",
+            "Label3 text ''", "Image2 hide", "Image2 back", "Image1 show", "load a.jpg",
+            "Image1 picture a.jpg", "load b.jpg", "Image2 picture b.jpg", "Label1 text 'first'",
+            "Label3 text '3'", "decoder released", "cue bgm.wav"));
     EXPECT_EQ(p.counters.PageNo, 1);
     EXPECT_EQ(p.counters.SwapCount, 1);
 }
@@ -61,7 +62,7 @@ struct PreloadCase {
     std::string image2_picture; // what the spare pane holds afterwards
 };
 
-class StartModePreload : public ::testing::TestWithParam<PreloadCase> {};
+class StartModePreload : public ::testing::TestWithParam<PreloadCase> { };
 
 TEST_P(StartModePreload, DecidesByPageTwosPictureLine)
 {
@@ -75,13 +76,12 @@ TEST_P(StartModePreload, DecidesByPageTwosPictureLine)
     EXPECT_FALSE(p.window.Image2.visible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StartModePreload,
-    ::testing::Values(PreloadCase{"different", ScenarioText({{"a.jpg"}, {"b.jpg"}}), 1, "b.jpg"},
-                      PreloadCase{"same", ScenarioText({{"a.jpg"}, {"a.jpg"}}), 2, ""},
-                      PreloadCase{"end", ScenarioText({{"a.jpg"}}), 1, ""},
-                      PreloadCase{"end_with_trailing_blank", ScenarioText({{"a.jpg"}}, "end "), 1, "end "},
-                      PreloadCase{"no_line_after_page_one", ScenarioText({{"a.jpg"}}, ""), 1, ""}),
+INSTANTIATE_TEST_SUITE_P(Cases, StartModePreload,
+    ::testing::Values(PreloadCase { "different", ScenarioText({ { "a.jpg" }, { "b.jpg" } }), 1, "b.jpg" },
+        PreloadCase { "same", ScenarioText({ { "a.jpg" }, { "a.jpg" } }), 2, "" },
+        PreloadCase { "end", ScenarioText({ { "a.jpg" } }), 1, "" },
+        PreloadCase { "end_with_trailing_blank", ScenarioText({ { "a.jpg" } }, "end "), 1, "end " },
+        PreloadCase { "no_line_after_page_one", ScenarioText({ { "a.jpg" } }, ""), 1, "" }),
     [](const auto& info) { return info.param.name; });
 
 struct ColourCase {
@@ -90,27 +90,25 @@ struct ColourCase {
     Rgb colour;
 };
 
-class ColourRule : public ::testing::TestWithParam<ColourCase> {};
+class ColourRule : public ::testing::TestWithParam<ColourCase> { };
 
 TEST_P(ColourRule, SetsAllThreeLinesOrLeavesThem)
 {
-    Presenter p(ScenarioText({{"a.jpg", "x", "y", "z", "on", GetParam().code}}));
+    Presenter p(ScenarioText({ { "a.jpg", "x", "y", "z", "on", GetParam().code } }));
     p.ShowPage(1, PagePresenter::kStart);
     EXPECT_EQ(p.window.Label1.colour(), GetParam().colour);
     EXPECT_EQ(p.window.Label2.colour(), GetParam().colour);
     EXPECT_EQ(p.window.Label3.colour(), GetParam().colour);
 }
 
-const Rgb kWhite{255, 255, 255};
+const Rgb kWhite { 255, 255, 255 };
 INSTANTIATE_TEST_SUITE_P(Cases, ColourRule,
-                         ::testing::Values(ColourCase{"white", "w", kWhite}, ColourCase{"blue", "bl", {0, 0, 255}},
-                                           ColourCase{"yellow", "y", {255, 255, 0}},
-                                           ColourCase{"black", "bk", {0, 0, 0}},
-                                           ColourCase{"capital", "Y", kWhite}, ColourCase{"longer", "yy", kWhite},
-                                           ColourCase{"blank_before", " y", kWhite},
-                                           ColourCase{"blank_after", "bk ", kWhite},
-                                           ColourCase{"empty", "", kWhite}),
-                         [](const auto& info) { return info.param.name; });
+    ::testing::Values(ColourCase { "white", "w", kWhite }, ColourCase { "blue", "bl", { 0, 0, 255 } },
+        ColourCase { "yellow", "y", { 255, 255, 0 } }, ColourCase { "black", "bk", { 0, 0, 0 } },
+        ColourCase { "capital", "Y", kWhite }, ColourCase { "longer", "yy", kWhite },
+        ColourCase { "blank_before", " y", kWhite }, ColourCase { "blank_after", "bk ", kWhite },
+        ColourCase { "empty", "", kWhite }),
+    [](const auto& info) { return info.param.name; });
 
 struct TextCase {
     const char* name;
@@ -118,42 +116,41 @@ struct TextCase {
     std::string shown1, shown2, shown3;
 };
 
-class TextLineRule : public ::testing::TestWithParam<TextCase> {};
+class TextLineRule : public ::testing::TestWithParam<TextCase> { };
 
 TEST_P(TextLineRule, HidesEachLinesOwnPlaceholder)
 {
     const TextCase& c = GetParam();
-    Presenter p(ScenarioText({{"a.jpg", c.line1, c.line2, c.line3, "on"}}));
+    Presenter p(ScenarioText({ { "a.jpg", c.line1, c.line2, c.line3, "on" } }));
     p.ShowPage(1, PagePresenter::kStart);
     EXPECT_EQ(p.window.Label1.text(), c.shown1);
     EXPECT_EQ(p.window.Label2.text(), c.shown2);
     EXPECT_EQ(p.window.Label3.text(), c.shown3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextLineRule,
-    ::testing::Values(TextCase{"placeholders", "1", "2", "3", "", "", ""},
-                      TextCase{"doubled", "11", "22", "33", "1", "2", "3"},
-                      TextCase{"other_lines_digits", "2", "1", "11", "2", "1", "11"},
-                      TextCase{"three_ones", "111", "222", "3 ", "111", "222", "3 "},
-                      TextCase{"empty", "", "", "", "", "", ""},
-                      TextCase{"ampersands_untouched", "a&b", "a&&b", "\x82\xa0", "a&b", "a&&b", "\x82\xa0"}),
+INSTANTIATE_TEST_SUITE_P(Cases, TextLineRule,
+    ::testing::Values(TextCase { "placeholders", "1", "2", "3", "", "", "" },
+        TextCase { "doubled", "11", "22", "33", "1", "2", "3" },
+        TextCase { "other_lines_digits", "2", "1", "11", "2", "1", "11" },
+        TextCase { "three_ones", "111", "222", "3 ", "111", "222", "3 " },
+        TextCase { "empty", "", "", "", "", "", "" },
+        TextCase { "ampersands_untouched", "a&b", "a&&b", "\x82\xa0", "a&b", "a&&b", "\x82\xa0" }),
     [](const auto& info) { return info.param.name; });
 
 TEST(StartMode, MissingFirstPictureStopsTheStory)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.pictures.missing = {"a.jpg"};
+    p.pictures.missing = { "a.jpg" };
     EXPECT_THROW(p.ShowPage(1, PagePresenter::kStart), ProcessExit);
     EXPECT_THAT(std::vector<std::string>(p.window.log.end() - 6, p.window.log.end()),
-                ElementsAre("load a.jpg", "Timer1 off", "Timer2 off", "custom box 画像ファイル名が不正です。",
-                            "end process", "decoder released"));
+        ElementsAre("load a.jpg", "Timer1 off", "Timer2 off", "custom box 画像ファイル名が不正です。",
+            "end process", "decoder released"));
 }
 
 TEST(StartMode, MissingPreloadStopsTheStoryBeforeTheText)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.pictures.missing = {"b.jpg"};
+    p.pictures.missing = { "b.jpg" };
     EXPECT_THROW(p.ShowPage(1, PagePresenter::kStart), ProcessExit);
     EXPECT_EQ(p.window.Label1.text(), "");
     EXPECT_THAT(p.window.log, ::testing::Contains("end process"));
@@ -163,11 +160,11 @@ TEST(StartMode, MissingPreloadStopsTheStoryBeforeTheText)
 TEST(StartMode, ConvertFailureLeavesThePageNumberAndSkipsTheCue)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.pictures.broken = {"a.jpg"};
+    p.pictures.broken = { "a.jpg" };
     p.counters.PageNo = 3;
     EXPECT_THROW(p.ShowPage(1, PagePresenter::kStart), JpegError);
     EXPECT_THAT(std::vector<std::string>(p.window.log.end() - 2, p.window.log.end()),
-                ElementsAre("load a.jpg", "decoder released"));
+        ElementsAre("load a.jpg", "decoder released"));
     EXPECT_EQ(p.counters.PageNo, 3);
 }
 
@@ -175,13 +172,13 @@ TEST(StartMode, CueErrorSkipsSettingThePageNumber)
 {
     struct ThrowingCues final : SoundCues {
         void ApplyCue(const std::string&) override { throw MediaDeviceError::NoDevice(); }
-        void ApplyResumeCue(std::int32_t) override {}
+        void ApplyResumeCue(std::int32_t) override { }
     } cues;
     ScenarioLines lines(ScenarioText(kThreePages));
     FakeWindow window;
     testing::FakePictures pictures;
     testing::FakeDecoderFactory decoders(window.log, pictures);
-    PageCounters counters{5, 1};
+    PageCounters counters { 5, 1 };
     PagePresenter presenter(lines, window.Controls(), counters, decoders, cues);
     EXPECT_THROW(presenter.ShowPage(1, PagePresenter::kStart), MediaDeviceError);
     EXPECT_EQ(counters.PageNo, 5);
@@ -200,10 +197,10 @@ TEST(AdvanceMode, TurnsToTheNextPageInOrder)
     p.ShowPage(1, PagePresenter::kStart);
     p.Tick();
     EXPECT_THAT(p.window.log,
-                ElementsAre("Label1 colour 255,255,0", "Label2 colour 255,255,0", "Label3 colour 255,255,0",
-                            "Label1 text ''", "Label2 text ''", "Label3 text ''", "Image1 hide", "Image1 back",
-                            "Image2 show", "load c.jpg", "Image1 picture c.jpg", "decoder released",
-                            "Label1 text 'second'", "Label2 text '2'", "cue on"));
+        ElementsAre("Label1 colour 255,255,0", "Label2 colour 255,255,0", "Label3 colour 255,255,0",
+            "Label1 text ''", "Label2 text ''", "Label3 text ''", "Image1 hide", "Image1 back", "Image2 show",
+            "load c.jpg", "Image1 picture c.jpg", "decoder released", "Label1 text 'second'",
+            "Label2 text '2'", "cue on"));
     EXPECT_EQ(p.counters.PageNo, 2);
     EXPECT_EQ(p.counters.SwapCount, 2);
 }
@@ -214,12 +211,12 @@ struct ParityCase {
     bool image2_shown;
 };
 
-class AdvanceParity : public ::testing::TestWithParam<ParityCase> {};
+class AdvanceParity : public ::testing::TestWithParam<ParityCase> { };
 
 TEST_P(AdvanceParity, ShowsThePaneTheParityPicks)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.counters = {1, GetParam().swap_count};
+    p.counters = { 1, GetParam().swap_count };
     p.Tick();
     EXPECT_EQ(p.window.Image2.visible(), GetParam().image2_shown);
     EXPECT_EQ(p.window.Image1.visible(), !GetParam().image2_shown);
@@ -228,16 +225,15 @@ TEST_P(AdvanceParity, ShowsThePaneTheParityPicks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdvanceParity,
-                         ::testing::Values(ParityCase{"odd", 3, true}, ParityCase{"even", 4, false},
-                                           ParityCase{"zero", 0, false}, ParityCase{"negative_odd", -1, true},
-                                           ParityCase{"negative_even", -2, false},
-                                           ParityCase{"largest", 2147483647, true}),
-                         [](const auto& info) { return info.param.name; });
+    ::testing::Values(ParityCase { "odd", 3, true }, ParityCase { "even", 4, false },
+        ParityCase { "zero", 0, false }, ParityCase { "negative_odd", -1, true },
+        ParityCase { "negative_even", -2, false }, ParityCase { "largest", 2147483647, true }),
+    [](const auto& info) { return info.param.name; });
 
 TEST(AdvanceMode, SamePictureOnTheNextPageIsNotDecodedAgain)
 {
-    Presenter p(ScenarioText({{"a.jpg"}, {"b.jpg"}, {"b.jpg"}, {"c.jpg"}}));
-    p.counters = {1, 1};
+    Presenter p(ScenarioText({ { "a.jpg" }, { "b.jpg" }, { "b.jpg" }, { "c.jpg" } }));
+    p.counters = { 1, 1 };
     p.Tick();
     EXPECT_EQ(p.counters.SwapCount, 1);
     EXPECT_THAT(p.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("load"))));
@@ -246,19 +242,19 @@ TEST(AdvanceMode, SamePictureOnTheNextPageIsNotDecodedAgain)
 TEST(AdvanceMode, TheEndMarkerStopsTheClockAndSkipsTheCue)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.counters = {2, 1};
+    p.counters = { 2, 1 };
     p.Tick();
     EXPECT_EQ(p.counters.PageNo, 3);
     EXPECT_THAT(std::vector<std::string>(p.window.log.end() - 6, p.window.log.end()),
-                ElementsAre("decoder released", "Label1 text 'third'", "Timer1 off", "N18 disabled", "N17 disabled",
-                            "N16 disabled"));
+        ElementsAre("decoder released", "Label1 text 'third'", "Timer1 off", "N18 disabled", "N17 disabled",
+            "N16 disabled"));
     EXPECT_EQ(p.counters.SwapCount, 1);
 }
 
 TEST(AdvanceMode, AMissingNextPictureLineCountsAsTheEnd)
 {
-    Presenter p(ScenarioText({{"a.jpg"}, {"b.jpg", "last"}}, ""));
-    p.counters = {1, 1};
+    Presenter p(ScenarioText({ { "a.jpg" }, { "b.jpg", "last" } }, ""));
+    p.counters = { 1, 1 };
     p.Tick();
     EXPECT_EQ(p.counters.PageNo, 2);
     EXPECT_EQ(p.window.Label1.text(), "last");
@@ -273,44 +269,43 @@ struct PastTheEndCase {
     std::int32_t page_on_screen;
 };
 
-class AdvancePastTheEnd : public ::testing::TestWithParam<PastTheEndCase> {};
+class AdvancePastTheEnd : public ::testing::TestWithParam<PastTheEndCase> { };
 
 TEST_P(AdvancePastTheEnd, KeepsThePageOnScreenAndStops)
 {
     Presenter p(GetParam().scenario);
-    p.counters = {GetParam().page_on_screen, 1};
+    p.counters = { GetParam().page_on_screen, 1 };
     p.Tick();
     EXPECT_THAT(p.window.log, ElementsAre("Timer1 off", "N18 disabled", "N17 disabled", "N16 disabled"));
     EXPECT_EQ(p.counters.PageNo, GetParam().page_on_screen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AdvancePastTheEnd,
+INSTANTIATE_TEST_SUITE_P(Cases, AdvancePastTheEnd,
     ::testing::Values(
         // A resume at the last page leaves the end marker as the next page.
-        PastTheEndCase{"end_marker_page", ScenarioText({{"a.jpg"}, {"b.jpg"}}), 2},
-        PastTheEndCase{"no_lines_left", ScenarioText({{"a.jpg"}, {"b.jpg"}}, ""), 2},
-        PastTheEndCase{"page_cut_short", ScenarioText({{"a.jpg"}}, "b.jpg\r\nx\r\n2\r\n3"), 1}),
+        PastTheEndCase { "end_marker_page", ScenarioText({ { "a.jpg" }, { "b.jpg" } }), 2 },
+        PastTheEndCase { "no_lines_left", ScenarioText({ { "a.jpg" }, { "b.jpg" } }, ""), 2 },
+        PastTheEndCase { "page_cut_short", ScenarioText({ { "a.jpg" } }, "b.jpg\r\nx\r\n2\r\n3"), 1 }),
     [](const auto& info) { return info.param.name; });
 
 TEST(AdvanceMode, MissingNextPictureStopsTheStoryWithTextClearedAndNoCue)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.counters = {1, 1};
-    p.pictures.missing = {"c.jpg"};
+    p.counters = { 1, 1 };
+    p.pictures.missing = { "c.jpg" };
     EXPECT_THROW(p.Tick(), ProcessExit);
     EXPECT_EQ(p.window.Label1.text(), "");
     EXPECT_THAT(std::vector<std::string>(p.window.log.end() - 6, p.window.log.end()),
-                ElementsAre("load c.jpg", "Timer1 off", "Timer2 off", "custom box 画像ファイル名が不正です。",
-                            "end process", "decoder released"));
+        ElementsAre("load c.jpg", "Timer1 off", "Timer2 off", "custom box 画像ファイル名が不正です。",
+            "end process", "decoder released"));
 }
 
 TEST(AdvanceMode, ConvertFailureLeavesPanesSwappedAndCounterUnchanged)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.counters = {1, 1};
+    p.counters = { 1, 1 };
     p.window.Timer1.SetEnabled(true);
-    p.pictures.broken = {"c.jpg"};
+    p.pictures.broken = { "c.jpg" };
     EXPECT_THROW(p.Tick(), JpegError);
     EXPECT_TRUE(p.window.Image2.visible());
     EXPECT_FALSE(p.window.Image1.visible());
@@ -323,13 +318,13 @@ TEST(AdvanceMode, ConvertFailureLeavesPanesSwappedAndCounterUnchanged)
 TEST(ResumeMode, FillsThePaneTheParityPicksInItsOwnOrder)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.counters = {2, 3};
+    p.counters = { 2, 3 };
     p.ShowPage(2, PagePresenter::kResume);
     EXPECT_THAT(p.window.log,
-                ElementsAre("N18 enabled", "N17 enabled", "N16 enabled", "Label1 text ''", "Label2 text ''",
-                            "Label3 text ''", "Image2 show", "Image1 back", "load b.jpg", "Image2 picture b.jpg",
-                            "Image1 hide", "Label1 text 'second'", "Label2 text '2'", "resume cue 2", "load c.jpg",
-                            "Image1 picture c.jpg", "decoder released"));
+        ElementsAre("N18 enabled", "N17 enabled", "N16 enabled", "Label1 text ''", "Label2 text ''",
+            "Label3 text ''", "Image2 show", "Image1 back", "load b.jpg", "Image2 picture b.jpg",
+            "Image1 hide", "Label1 text 'second'", "Label2 text '2'", "resume cue 2", "load c.jpg",
+            "Image1 picture c.jpg", "decoder released"));
     EXPECT_EQ(p.counters.SwapCount, 4);
     EXPECT_EQ(p.counters.PageNo, 2);
 }
@@ -337,7 +332,7 @@ TEST(ResumeMode, FillsThePaneTheParityPicksInItsOwnOrder)
 TEST(ResumeMode, EvenCounterFillsImage1AndNeverTouchesClockOrColour)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.counters = {1, 0};
+    p.counters = { 1, 0 };
     p.ShowPage(1, PagePresenter::kResume);
     EXPECT_TRUE(p.window.Image1.visible());
     EXPECT_EQ(p.window.Image1.picture(), "a.jpg");
@@ -350,7 +345,7 @@ TEST(ResumeMode, EvenCounterFillsImage1AndNeverTouchesClockOrColour)
 TEST(ResumeMode, LastPageIsShownWithItsCueAndNothingPreloaded)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.counters = {3, 5};
+    p.counters = { 3, 5 };
     p.ShowPage(3, PagePresenter::kResume);
     EXPECT_EQ(p.window.Image2.picture(), "c.jpg");
     EXPECT_EQ(p.counters.SwapCount, 5);
@@ -360,19 +355,19 @@ TEST(ResumeMode, LastPageIsShownWithItsCueAndNothingPreloaded)
 TEST(ResumeMode, MissingPictureLeavesTheChosenPaneInFrontAndTheRestUndone)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.counters = {2, 3};
-    p.pictures.missing = {"b.jpg"};
+    p.counters = { 2, 3 };
+    p.pictures.missing = { "b.jpg" };
     EXPECT_THROW(p.ShowPage(2, PagePresenter::kResume), FileOpenError);
-    EXPECT_THAT(p.window.log, ElementsAre("N18 enabled", "N17 enabled", "N16 enabled", "Label1 text ''",
-                                          "Label2 text ''", "Label3 text ''", "Image2 show", "Image1 back",
-                                          "load b.jpg", "decoder released"));
+    EXPECT_THAT(p.window.log,
+        ElementsAre("N18 enabled", "N17 enabled", "N16 enabled", "Label1 text ''", "Label2 text ''",
+            "Label3 text ''", "Image2 show", "Image1 back", "load b.jpg", "decoder released"));
     EXPECT_EQ(p.counters.SwapCount, 3);
 }
 
 TEST(ResumeMode, PageTheScenarioDoesNotHaveChangesNothing)
 {
     Presenter p(ScenarioText(kThreePages));
-    for (std::int32_t page : {0, -1, 4, 5, 2147483647}) {
+    for (std::int32_t page : { 0, -1, 4, 5, 2147483647 }) {
         p.ShowPage(page, PagePresenter::kResume);
         EXPECT_THAT(p.window.log, IsEmpty()) << page;
     }
@@ -385,7 +380,7 @@ TEST(PagePresenter, HasPageOnlyForPagesWithAllTheirLines)
     EXPECT_TRUE(p.presenter.HasPage(1));
     EXPECT_TRUE(p.presenter.HasPage(3));
     EXPECT_FALSE(p.presenter.HasPage(4)); // the end marker's page
-    Presenter cut(ScenarioText({{"a.jpg"}}, "b.jpg\r\n1\r\n2\r\n3"));
+    Presenter cut(ScenarioText({ { "a.jpg" } }, "b.jpg\r\n1\r\n2\r\n3"));
     EXPECT_FALSE(cut.presenter.HasPage(2)); // no cue line
 }
 
@@ -393,8 +388,8 @@ TEST(PagePresenter, HasPageOnlyForPagesWithAllTheirLines)
 // whatever the pages before it, the beginning command and resumes did.
 TEST(PageTurns, EveryPageShowsItsOwnPicture)
 {
-    const std::vector<PageLines> story = {{"a.jpg"}, {"b.jpg"}, {"b.jpg"}, {"c.jpg"}, {"a.jpg"},
-                                          {"a.jpg"}, {"a.jpg"}, {"d.jpg"}, {"e.jpg"}};
+    const std::vector<PageLines> story = { { "a.jpg" }, { "b.jpg" }, { "b.jpg" }, { "c.jpg" }, { "a.jpg" },
+        { "a.jpg" }, { "a.jpg" }, { "d.jpg" }, { "e.jpg" } };
     Presenter p(ScenarioText(story));
     auto expect_page = [&](std::int32_t page) {
         EXPECT_EQ(p.window.ShownPane().picture(), story[page - 1].picture) << "page " << page;
@@ -419,8 +414,8 @@ TEST(PageTurns, EveryPageShowsItsOwnPicture)
     expect_page(2);
     // Resumes at every page, with either parity, then reading on.
     for (std::int32_t resumed = 1; resumed <= 8; ++resumed) {
-        for (std::int32_t swap_count : {6, 7}) {
-            p.counters = {resumed, swap_count};
+        for (std::int32_t swap_count : { 6, 7 }) {
+            p.counters = { resumed, swap_count };
             p.ShowPage(resumed, PagePresenter::kResume);
             expect_page(resumed);
             for (std::int32_t page = resumed + 1; page <= 9; ++page) {

@@ -1,6 +1,5 @@
-#include "scenario/scenario_lines.h"
-
 #include "core/program_errors.h"
+#include "scenario/scenario_lines.h"
 
 #include <filesystem>
 #include <fstream>
@@ -28,7 +27,7 @@ struct SplitCase {
     std::vector<std::string> lines;
 };
 
-class LineSplitting : public ::testing::TestWithParam<SplitCase> {};
+class LineSplitting : public ::testing::TestWithParam<SplitCase> { };
 
 TEST_P(LineSplitting, SplitsAtCrLfAndStopsAtNul)
 {
@@ -36,21 +35,22 @@ TEST_P(LineSplitting, SplitsAtCrLfAndStopsAtNul)
 }
 
 using namespace std::string_literals;
-INSTANTIATE_TEST_SUITE_P(
-    Table, LineSplitting,
-    ::testing::Values(SplitCase{"crlf", "a\r\nb", {"a", "b"}}, SplitCase{"lf", "a\nb", {"a", "b"}},
-                      SplitCase{"cr", "a\rb", {"a", "b"}}, SplitCase{"lf_cr", "a\n\rb", {"a", "", "b"}},
-                      SplitCase{"cr_cr_lf", "a\r\r\nb", {"a", "", "b"}},
-                      SplitCase{"crlf_at_end", "a\r\n", {"a"}}, SplitCase{"no_line_end", "a", {"a"}},
-                      SplitCase{"two_crlf_at_end", "a\r\n\r\n", {"a", ""}},
-                      SplitCase{"crlf_at_start", "\r\na", {"", "a"}},
-                      SplitCase{"nul_in_middle", "a\0b\r\nc"s, {"a"}},
-                      SplitCase{"nul_at_start", "\0a\r\nb"s, {}}, SplitCase{"empty", "", {}},
-                      SplitCase{"mixed_ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-                      SplitCase{"tabs_and_blanks_kept", " a\t\r\n b ", {" a\t", " b "}},
-                      // Shift-JIS second bytes never take these values; 0x5C stays.
-                      SplitCase{"shift_jis", "\x95\x5c\x8e\xa6\r\n\x83\x5c", {"\x95\x5c\x8e\xa6", "\x83\x5c"}},
-                      SplitCase{"utf8_bom_stays_in_line_0", "\xEF\xBB\xBF" "a.jpg\r\n", {"\xEF\xBB\xBF" "a.jpg"}}),
+INSTANTIATE_TEST_SUITE_P(Table, LineSplitting,
+    ::testing::Values(SplitCase { "crlf", "a\r\nb", { "a", "b" } }, SplitCase { "lf", "a\nb", { "a", "b" } },
+        SplitCase { "cr", "a\rb", { "a", "b" } }, SplitCase { "lf_cr", "a\n\rb", { "a", "", "b" } },
+        SplitCase { "cr_cr_lf", "a\r\r\nb", { "a", "", "b" } }, SplitCase { "crlf_at_end", "a\r\n", { "a" } },
+        SplitCase { "no_line_end", "a", { "a" } }, SplitCase { "two_crlf_at_end", "a\r\n\r\n", { "a", "" } },
+        SplitCase { "crlf_at_start", "\r\na", { "", "a" } },
+        SplitCase { "nul_in_middle", "a\0b\r\nc"s, { "a" } }, SplitCase { "nul_at_start", "\0a\r\nb"s, {} },
+        SplitCase { "empty", "", {} }, SplitCase { "mixed_ends", "a\r\nb\nc\rd", { "a", "b", "c", "d" } },
+        SplitCase { "tabs_and_blanks_kept", " a\t\r\n b ", { " a\t", " b " } },
+        // Shift-JIS second bytes never take these values; 0x5C stays.
+        SplitCase { "shift_jis", "\x95\x5c\x8e\xa6\r\n\x83\x5c", { "\x95\x5c\x8e\xa6", "\x83\x5c" } },
+        SplitCase { "utf8_bom_stays_in_line_0",
+            "\xEF\xBB\xBF"
+            "a.jpg\r\n",
+            { "\xEF\xBB\xBF"
+              "a.jpg" } }),
     [](const auto& info) { return info.param.name; });
 
 TEST(ScenarioLines, ReadingALineItDoesNotHaveRaisesTheIndexError)
@@ -74,7 +74,6 @@ TEST(ScenarioLines, LoadReplacesTheLines)
     EXPECT_EQ(lines.Line(0), "x");
     EXPECT_FALSE(lines.Has(1));
 }
-
 
 } // namespace
 } // namespace pavo

@@ -22,7 +22,8 @@ public:
     // Opened paths are logged relative to `base`, so the log reads the way the
     // scenario names the files ("open data/x.wav").
     explicit FakeMediaDevice(EventLog& log, std::filesystem::path base = {})
-        : log_(log), base_(std::move(base))
+        : log_(log)
+        , base_(std::move(base))
     {
     }
 

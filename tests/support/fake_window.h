@@ -7,10 +7,10 @@
 #include "core/program_errors.h"
 #include "core/window_controls.h"
 #include "music/media_device.h"
-#include "scenario/page_presenter.h"
-#include "picture/picture_decoder.h"
-#include "scenario/sound_cues.h"
 #include "picture/image_pane.h"
+#include "picture/picture_decoder.h"
+#include "scenario/page_presenter.h"
+#include "scenario/sound_cues.h"
 
 #include <cstdint>
 #include <map>
@@ -24,7 +24,11 @@ using EventLog = std::vector<std::string>;
 
 class FakePane final : public ImagePane {
 public:
-    FakePane(std::string name, EventLog& log) : name_(std::move(name)), log_(log) {}
+    FakePane(std::string name, EventLog& log)
+        : name_(std::move(name))
+        , log_(log)
+    {
+    }
     void SetVisible(bool visible) override
     {
         visible_ = visible;
@@ -50,7 +54,11 @@ private:
 
 class FakeLabel final : public TextLine {
 public:
-    FakeLabel(std::string name, EventLog& log) : name_(std::move(name)), log_(log) {}
+    FakeLabel(std::string name, EventLog& log)
+        : name_(std::move(name))
+        , log_(log)
+    {
+    }
     void SetText(const std::string& text) override
     {
         text_ = text;
@@ -59,8 +67,8 @@ public:
     void SetFontColor(Rgb colour) override
     {
         colour_ = colour;
-        log_.push_back(name_ + " colour " + std::to_string(colour.red) + "," + std::to_string(colour.green) + ","
-                       + std::to_string(colour.blue));
+        log_.push_back(name_ + " colour " + std::to_string(colour.red) + "," + std::to_string(colour.green)
+            + "," + std::to_string(colour.blue));
     }
     const std::string& text() const { return text_; }
     Rgb colour() const { return colour_; }
@@ -69,12 +77,16 @@ private:
     std::string name_;
     EventLog& log_;
     std::string text_ = "Label";
-    Rgb colour_{255, 255, 255};
+    Rgb colour_ { 255, 255, 255 };
 };
 
 class FakeMenuItem final : public MenuItem {
 public:
-    FakeMenuItem(std::string name, EventLog& log) : name_(std::move(name)), log_(log) {}
+    FakeMenuItem(std::string name, EventLog& log)
+        : name_(std::move(name))
+        , log_(log)
+    {
+    }
     void SetEnabled(bool enabled) override
     {
         enabled_ = enabled;
@@ -90,7 +102,12 @@ private:
 
 class FakeTimer final : public Timer {
 public:
-    FakeTimer(std::string name, EventLog& log, bool enabled = false) : name_(std::move(name)), log_(log), enabled_(enabled) {}
+    FakeTimer(std::string name, EventLog& log, bool enabled = false)
+        : name_(std::move(name))
+        , log_(log)
+        , enabled_(enabled)
+    {
+    }
     void SetEnabled(bool enabled) override
     {
         enabled_ = enabled;
@@ -109,7 +126,10 @@ private:
 
 class FakeBoxes final : public MessageBoxes {
 public:
-    explicit FakeBoxes(EventLog& log) : log_(log) {}
+    explicit FakeBoxes(EventLog& log)
+        : log_(log)
+    {
+    }
     void InformationBox(const std::string& text) override { log_.push_back("information box " + text); }
     void CustomBox(const std::string& text) override { log_.push_back("custom box " + text); }
     void ErrorBox(const std::string& text) override { log_.push_back("error box " + text); }
@@ -120,7 +140,10 @@ private:
 
 class FakeProcessEnd final : public ProcessEnd {
 public:
-    explicit FakeProcessEnd(EventLog& log) : log_(log) {}
+    explicit FakeProcessEnd(EventLog& log)
+        : log_(log)
+    {
+    }
 
 protected:
     void OnEndProcess() override { log_.push_back("end process"); }
@@ -138,7 +161,11 @@ struct FakePictures {
 
 class FakeDecoder final : public PictureDecoder {
 public:
-    FakeDecoder(EventLog& log, const FakePictures& pictures) : log_(log), pictures_(pictures) {}
+    FakeDecoder(EventLog& log, const FakePictures& pictures)
+        : log_(log)
+        , pictures_(pictures)
+    {
+    }
     ~FakeDecoder() override { log_.push_back("decoder released"); }
     void Load(const std::string& line) override
     {
@@ -166,8 +193,15 @@ private:
 
 class FakeDecoderFactory final : public PictureDecoderFactory {
 public:
-    FakeDecoderFactory(EventLog& log, const FakePictures& pictures) : log_(log), pictures_(pictures) {}
-    std::unique_ptr<PictureDecoder> MakeDecoder() override { return std::make_unique<FakeDecoder>(log_, pictures_); }
+    FakeDecoderFactory(EventLog& log, const FakePictures& pictures)
+        : log_(log)
+        , pictures_(pictures)
+    {
+    }
+    std::unique_ptr<PictureDecoder> MakeDecoder() override
+    {
+        return std::make_unique<FakeDecoder>(log_, pictures_);
+    }
 
 private:
     EventLog& log_;
@@ -176,7 +210,10 @@ private:
 
 class FakeCues final : public SoundCues {
 public:
-    explicit FakeCues(EventLog& log) : log_(log) {}
+    explicit FakeCues(EventLog& log)
+        : log_(log)
+    {
+    }
     void ApplyCue(const std::string& cue) override { log_.push_back("cue " + cue); }
     void ApplyResumeCue(std::int32_t page) override { log_.push_back("resume cue " + std::to_string(page)); }
 
@@ -187,22 +224,23 @@ private:
 // The window's controls as the page presenter sees them, all fakes.
 struct FakeWindow {
     EventLog log;
-    FakePane Image1{"Image1", log};
-    FakePane Image2{"Image2", log};
-    FakeLabel Label1{"Label1", log};
-    FakeLabel Label2{"Label2", log};
-    FakeLabel Label3{"Label3", log};
-    FakeMenuItem N18{"N18", log};
-    FakeMenuItem N17{"N17", log};
-    FakeMenuItem N16{"N16", log};
-    FakeTimer Timer1{"Timer1", log};
-    FakeTimer Timer2{"Timer2", log};
-    FakeBoxes boxes{log};
-    FakeProcessEnd process{log};
+    FakePane Image1 { "Image1", log };
+    FakePane Image2 { "Image2", log };
+    FakeLabel Label1 { "Label1", log };
+    FakeLabel Label2 { "Label2", log };
+    FakeLabel Label3 { "Label3", log };
+    FakeMenuItem N18 { "N18", log };
+    FakeMenuItem N17 { "N17", log };
+    FakeMenuItem N16 { "N16", log };
+    FakeTimer Timer1 { "Timer1", log };
+    FakeTimer Timer2 { "Timer2", log };
+    FakeBoxes boxes { log };
+    FakeProcessEnd process { log };
 
     PresenterControls Controls()
     {
-        return PresenterControls{Image1, Image2, Label1, Label2, Label3, N18, N17, N16, Timer1, Timer2, boxes, process};
+        return PresenterControls { Image1, Image2, Label1, Label2, Label3, N18, N17, N16, Timer1, Timer2,
+            boxes, process };
     }
     // The pane on screen: exactly one is visible after every page shown.
     const FakePane& ShownPane() const { return Image1.visible() ? Image1 : Image2; }

@@ -7,9 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <vector>
-
 #include <jpeglib.h>
+#include <vector>
 
 namespace pavo::testing {
 
@@ -31,10 +30,10 @@ struct CompressOptions {
 
 // Compresses `samples` (width * height * components, row by row).
 inline Bytes Compress(int width, int height, int components, J_COLOR_SPACE in_space,
-               const std::vector<std::uint8_t>& samples, const CompressOptions& options = {})
+    const std::vector<std::uint8_t>& samples, const CompressOptions& options = {})
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
+    jpeg_compress_struct cinfo {};
+    jpeg_error_mgr err {};
     cinfo.err = jpeg_std_error(&err);
     jpeg_create_compress(&cinfo);
     unsigned char* buffer = nullptr;
@@ -70,8 +69,8 @@ inline Bytes Compress(int width, int height, int components, J_COLOR_SPACE in_sp
 }
 
 // An RGB picture whose colour at (x, y) is `colour(x, y)`.
-inline Bytes RgbPicture(int width, int height, const std::function<Rgb(int, int)>& colour,
-                 const CompressOptions& options = {})
+inline Bytes RgbPicture(
+    int width, int height, const std::function<Rgb(int, int)>& colour, const CompressOptions& options = {})
 {
     std::vector<std::uint8_t> samples;
     for (int y = 0; y < height; ++y) {
@@ -94,8 +93,8 @@ inline Bytes SolidPicture(int width, int height, Rgb colour)
 inline void WriteBytes(const std::filesystem::path& file, const Bytes& bytes)
 {
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace pavo::testing

@@ -9,15 +9,18 @@ namespace pavo::testing {
 
 // A page presenter over a scenario and the window fakes.
 struct PresenterOverFakes {
-    explicit PresenterOverFakes(std::string scenario_text = {}) : lines(std::move(scenario_text)) {}
+    explicit PresenterOverFakes(std::string scenario_text = {})
+        : lines(std::move(scenario_text))
+    {
+    }
 
     ScenarioLines lines;
     FakeWindow window;
     FakePictures pictures;
-    FakeDecoderFactory decoders{window.log, pictures};
-    FakeCues cues{window.log};
+    FakeDecoderFactory decoders { window.log, pictures };
+    FakeCues cues { window.log };
     PageCounters counters;
-    PagePresenter presenter{lines, window.Controls(), counters, decoders, cues};
+    PagePresenter presenter { lines, window.Controls(), counters, decoders, cues };
 };
 
 } // namespace pavo::testing

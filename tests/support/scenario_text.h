@@ -21,7 +21,8 @@ inline std::string ScenarioText(const std::vector<PageLines>& pages, const std::
 {
     std::string text;
     for (const PageLines& page : pages) {
-        for (const std::string* line : {&page.picture, &page.text1, &page.text2, &page.text3, &page.cue, &page.colour}) {
+        for (const std::string* line :
+            { &page.picture, &page.text1, &page.text2, &page.text3, &page.cue, &page.colour }) {
             text += *line + "\r\n";
         }
     }
