@@ -81,11 +81,11 @@ struct LightWindow {
     PlainTimer Timer1, Timer2;
     FailingBoxes boxes;
     NoProcessEnd process;
+    StoryStop stop { Timer1, Timer2, boxes, process };
 
     PresenterControls Controls()
     {
-        return PresenterControls { Image1, Image2, Label1, Label2, Label3, N18, N17, N16, Timer1, Timer2,
-            boxes, process };
+        return PresenterControls { Image1, Image2, Label1, Label2, Label3, N18, N17, N16, Timer1, stop };
     }
 };
 

@@ -52,8 +52,6 @@ int main(int argc, char** argv)
 
     constexpr int kPages = 40;
     StoryFolder story(640, 480, kPages);
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(story.root());
     FailingBoxes boxes;
     std::vector<double> window_ms;
     std::vector<double> raw_ms;
@@ -61,7 +59,7 @@ int main(int argc, char** argv)
     {
         TForm1::Options options;
         options.end_application = [] {};
-        TForm1 form(boxes, std::make_unique<SdlMusicDevice>(), std::move(options));
+        TForm1 form(story.root(), boxes, std::make_unique<SdlMusicDevice>(), std::move(options));
         form.ShowCentred();
         QApplication::processEvents();
         PaintCounter counter;
@@ -98,7 +96,6 @@ int main(int argc, char** argv)
         }
         paints = counter.paints;
     }
-    std::filesystem::current_path(previous);
 
     const double window = Median(window_ms);
     const double raw = Median(raw_ms);

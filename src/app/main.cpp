@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
     try {
         pavo::TForm1::Options options;
         options.few_colours = QGuiApplication::primaryScreen()->depth() <= 8;
-        pavo::TForm1 form(boxes, std::make_unique<pavo::SdlMusicDevice>(), std::move(options));
+        pavo::TForm1 form(".", boxes, std::make_unique<pavo::SdlMusicDevice>(), std::move(options));
         form.ShowCentred();
         QApplication::exec();
     } catch (const pavo::ProcessExit&) {

@@ -11,7 +11,6 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QScreen>
-#include <cstdio>
 
 namespace pavo {
 namespace {
@@ -44,23 +43,10 @@ void AssignKeys(const std::vector<QAction*>& actions, const std::vector<std::str
     }
 }
 
-bool CanOpenForReading(const std::filesystem::path& file)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        return false;
-    }
-    std::FILE* stream = std::fopen(file.c_str(), "rb");
-    if (!stream) {
-        return false;
-    }
-    std::fclose(stream);
-    return true;
-}
-
 } // namespace
 
-TForm1::TForm1(MessageBoxes& boxes, std::unique_ptr<MediaDevice> device, Options options)
+TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::unique_ptr<MediaDevice> device,
+    Options options)
     : Image2(&canvas_)
     , Image1(&canvas_)
     , Label1(&canvas_)
@@ -78,13 +64,11 @@ TForm1::TForm1(MessageBoxes& boxes, std::unique_ptr<MediaDevice> device, Options
     , n18_item_(&N18)
     , n17_item_(&N17)
     , n16_item_(N16.menuAction())
-    , decoders_(JpegPicture::ConvertOptions { options.few_colours })
-    , music_(ListBox1, *MediaPlayer1, Timer1, Timer2, boxes, *this)
-    , presenter_(ListBox1,
-          PresenterControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
+    , decoders_(JpegPicture::ConvertOptions { options.few_colours }, story_root)
+    , reader_(story_root,
+          ReaderControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
               Timer2, boxes, *this },
-          counters, decoders_, music_)
-    , bookmarks_(Timer1, boxes, counters, presenter_)
+          *MediaPlayer1, decoders_)
 {
     // The designed window.
     setWindowTitle(QStringLiteral("pavoLinde"));
@@ -114,25 +98,12 @@ TForm1::TForm1(MessageBoxes& boxes, std::unique_ptr<MediaDevice> device, Options
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
 
     // The start-up.
-    Timer1.SetEnabled(false);
-    Timer2.SetEnabled(false);
-    const std::filesystem::path scenario = ResolveDataPath("data.txt");
-    if (!CanOpenForReading(scenario)) {
-        boxes_.InformationBox(kScenarioMissingMessage);
-        EndProcess();
-    }
-    ListBox1.Load(ReadWholeFile(scenario, ShownDataName("data.txt")));
     Label1.move(20, 260);
     Label2.move(20, 320);
     Label3.move(20, 380);
     Image1.setGeometry(2, 0, 640, 480);
     Image2.setGeometry(2, 0, 640, 480);
-    N18.setEnabled(true);
-    N17.setEnabled(true);
-    N16.menuAction()->setEnabled(true);
-    counters.PageNo = 1;
-    counters.SwapCount = 1;
-    ShowPage(1, PagePresenter::kStart);
+    reader_.OpenStory();
 }
 
 TForm1::~TForm1()
@@ -215,94 +186,84 @@ void TForm1::OnEndProcess()
 
 void TForm1::ShowPage(std::int32_t page, std::int32_t mode)
 {
-    presenter_.ShowPage(page, mode);
+    reader_.ShowPage(page, mode);
 }
-
 void TForm1::SetMusic(const std::string& name, std::int32_t action)
 {
-    music_.SetMusic(name, action);
+    reader_.SetMusic(name, action);
 }
 
 void TForm1::Timer1Timer()
 {
-    ++counters.PageNo;
-    ShowPage(counters.PageNo, PagePresenter::kAdvance);
+    reader_.TurnPage();
 }
-
 void TForm1::Timer2Timer()
 {
-    music_.Timer2Timer();
+    reader_.LoopTick();
 }
-
 void TForm1::N3Click()
 {
-    Timer1.SetInterval(1000);
+    reader_.SetPageInterval(1);
 }
 void TForm1::N4Click()
 {
-    Timer1.SetInterval(2000);
+    reader_.SetPageInterval(2);
 }
 void TForm1::N5Click()
 {
-    Timer1.SetInterval(3000);
+    reader_.SetPageInterval(3);
 }
 void TForm1::N6Click()
 {
-    Timer1.SetInterval(4000);
+    reader_.SetPageInterval(4);
 }
 void TForm1::N7Click()
 {
-    Timer1.SetInterval(5000);
+    reader_.SetPageInterval(5);
 }
 void TForm1::N8Click()
 {
-    Timer1.SetInterval(6000);
+    reader_.SetPageInterval(6);
 }
 void TForm1::N9Click()
 {
-    Timer1.SetInterval(7000);
+    reader_.SetPageInterval(7);
 }
 void TForm1::N10Click()
 {
-    Timer1.SetInterval(8000);
+    reader_.SetPageInterval(8);
 }
 void TForm1::N11Click()
 {
-    Timer1.SetInterval(9000);
+    reader_.SetPageInterval(9);
 }
 void TForm1::N12Click()
 {
-    Timer1.SetInterval(10000);
+    reader_.SetPageInterval(10);
 }
-
 void TForm1::N14Click()
 {
-    ShowPage(1, PagePresenter::kStart);
+    reader_.GoToBeginning();
 }
-
 void TForm1::N15Click()
 {
-    bookmarks_.N15Click();
+    reader_.LoadBookmark();
 }
-
 void TForm1::N17Click()
 {
-    bookmarks_.N17Click();
+    reader_.SaveBookmark();
 }
-
 void TForm1::N18Click()
 {
-    Timer1.SetEnabled(true);
+    reader_.StartPageTurns();
 }
-
 void TForm1::N19Click()
 {
-    Timer1.SetEnabled(false);
+    reader_.PausePageTurns();
 }
-
 void TForm1::N21Click()
 {
-    EndProcess();
+    reader_.Quit();
 }
 
 } // namespace pavo

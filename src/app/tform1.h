@@ -5,28 +5,24 @@
 #include "app/qt_countdown.h"
 #include "app/scroll_canvas.h"
 #include "app/text_label_widget.h"
-#include "bookmark/bookmark_commands.h"
 #include "core/handler_guard.h"
 #include "core/vcl_timer.h"
 #include "music/media_device.h"
-#include "music/music_channel.h"
 #include "picture/scenario_picture_decoder.h"
-#include "scenario/page_counters.h"
-#include "scenario/page_presenter.h"
-#include "scenario/scenario_lines.h"
+#include "reader/story_reader.h"
 
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
 #include <QScrollArea>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 namespace pavo {
 
-// The player's one window. It owns the controls, the counters and the menu,
-// and wires the menu commands and timers to the page presenter, the music
-// channel and the bookmark commands.
+// The player's one window. It owns the controls, the timers and the menu, and
+// forwards every menu command and timer tick to the story reader.
 class TForm1 final : public QMainWindow, private ProcessEnd {
     Q_OBJECT
 public:
@@ -37,10 +33,12 @@ public:
         bool few_colours = false;
     };
 
-    // Runs the start-up: checks and loads the scenario below the current
-    // directory and shows page 1. Throws ProcessExit when the program must end
-    // before the window is shown, and passes other errors on.
-    TForm1(MessageBoxes& boxes, std::unique_ptr<MediaDevice> device, Options options);
+    // Runs the start-up: checks and loads the scenario of the story folder
+    // `story_root` (the folder that holds data/) and shows page 1. Throws
+    // ProcessExit when the program must end before the window is shown, and
+    // passes other errors on.
+    TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::unique_ptr<MediaDevice> device,
+        Options options);
     ~TForm1() override;
 
     // Shows the window centred on the desktop.
@@ -70,6 +68,7 @@ public:
     void N21Click();
 
     bool Ending() const { return guard_.Ending(); }
+    const PageCounters& counters() const { return reader_.counters(); }
 
     // The controls, in creation order (the image panes and text lines also
     // stack in this order, bottom first).
@@ -83,10 +82,9 @@ public:
     TextLabelWidget Label1;
     TextLabelWidget Label2;
     TextLabelWidget Label3;
-    ScenarioLines ListBox1;
-    std::unique_ptr<MediaDevice> MediaPlayer1;
 
 private:
+    std::unique_ptr<MediaDevice> MediaPlayer1;
     QtCountdown countdown1_;
     QtCountdown countdown2_;
 
@@ -106,8 +104,6 @@ public:
     QAction N17;
     QAction N19;
 
-    PageCounters counters;
-
 private:
     void OnEndProcess() override;
     void BuildMenu();
@@ -119,11 +115,7 @@ private:
     ActionMenuItem n17_item_;
     ActionMenuItem n16_item_;
     ScenarioPictureDecoderFactory decoders_;
-    MusicChannel music_;
-    PagePresenter presenter_;
-    BookmarkCommands bookmarks_;
+    StoryReader reader_;
 };
-
-inline constexpr const char* kScenarioMissingMessage = "data.txtのファイルが開けませんでした。";
 
 } // namespace pavo

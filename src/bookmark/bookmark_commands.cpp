@@ -5,33 +5,30 @@
 
 namespace pavo {
 
-BookmarkCommands::BookmarkCommands(Timer& Timer1, MessageBoxes& boxes, PageCounters& counters,
-    PagePresenter& presenter, std::filesystem::path base)
-    : Timer1_(Timer1)
-    , boxes_(boxes)
+BookmarkCommands::BookmarkCommands(
+    MessageBoxes& boxes, PageCounters& counters, PagePresenter& presenter, std::filesystem::path root)
+    : boxes_(boxes)
     , counters_(counters)
     , presenter_(presenter)
-    , base_(std::move(base))
+    , root_(std::move(root))
 {
 }
 
 std::filesystem::path BookmarkCommands::BookmarkPath() const
 {
-    return ResolveDataPath("shiori.txt", base_);
+    return ResolveDataPath("shiori.txt", root_);
 }
 
-void BookmarkCommands::N17Click()
+void BookmarkCommands::SaveBookmark()
 {
-    Timer1_.SetEnabled(false);
     const auto content = FormatBookmark(counters_.PageNo, counters_.SwapCount);
     if (!content || !WriteBookmarkFile(BookmarkPath(), *content)) {
         boxes_.InformationBox(kBookmarkWriteFailed);
     }
 }
 
-void BookmarkCommands::N15Click()
+void BookmarkCommands::LoadBookmark()
 {
-    Timer1_.SetEnabled(false);
     const auto content = ReadBookmarkFile(BookmarkPath());
     if (!content) {
         boxes_.InformationBox(kBookmarkNotFound);

@@ -8,23 +8,25 @@
 
 namespace pavo {
 
-// The two bookmark commands of the menu. Both stop the page turns first.
+// Saving the reading position to the story's bookmark file, and going back to
+// the saved position.
 class BookmarkCommands {
 public:
-    BookmarkCommands(Timer& Timer1, MessageBoxes& boxes, PageCounters& counters, PagePresenter& presenter,
-        std::filesystem::path base = {});
+    // The bookmark file is data/shiori.txt in the story folder `root`.
+    BookmarkCommands(
+        MessageBoxes& boxes, PageCounters& counters, PagePresenter& presenter, std::filesystem::path root);
 
-    void N17Click(); // save the position
-    void N15Click(); // load it and show the saved page
+    void SaveBookmark();
+    // Shows the saved page with the music the earlier pages left playing.
+    void LoadBookmark();
 
 private:
     std::filesystem::path BookmarkPath() const;
 
-    Timer& Timer1_;
     MessageBoxes& boxes_;
     PageCounters& counters_;
     PagePresenter& presenter_;
-    std::filesystem::path base_;
+    std::filesystem::path root_;
 };
 
 inline constexpr const char* kBookmarkWriteFailed = "しおりファイルの書き込みができませんでした。";

@@ -54,4 +54,18 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file, const
     return ReadAll<std::vector<std::uint8_t>>(file, shown_name);
 }
 
+bool CanOpenForReading(const std::filesystem::path& file)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return false;
+    }
+    std::FILE* stream = std::fopen(file.c_str(), "rb");
+    if (!stream) {
+        return false;
+    }
+    std::fclose(stream);
+    return true;
+}
+
 } // namespace pavo

@@ -11,4 +11,7 @@ namespace pavo {
 std::string ReadWholeFile(const std::filesystem::path& file, const std::string& shown_name);
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file, const std::string& shown_name);
 
+// True when `file` is a regular file that this process may open for reading.
+bool CanOpenForReading(const std::filesystem::path& file);
+
 } // namespace pavo

@@ -15,15 +15,13 @@ std::int64_t CueLineOf(std::int32_t page)
 
 } // namespace
 
-MusicChannel::MusicChannel(const ScenarioLines& lines, MediaDevice& MediaPlayer1, Timer& Timer1,
-    Timer& Timer2, MessageBoxes& boxes, ProcessEnd& process, std::filesystem::path base)
+MusicChannel::MusicChannel(const ScenarioLines& lines, MediaDevice& device, Timer& loop_timer,
+    StoryStop& stop, std::filesystem::path root)
     : lines_(lines)
-    , MediaPlayer1_(MediaPlayer1)
-    , Timer1_(Timer1)
-    , Timer2_(Timer2)
-    , boxes_(boxes)
-    , process_(process)
-    , base_(std::move(base))
+    , device_(device)
+    , loop_timer_(loop_timer)
+    , stop_(stop)
+    , root_(std::move(root))
 {
 }
 
@@ -31,8 +29,8 @@ void MusicChannel::SetMusic(const std::string& name, std::int32_t action)
 {
     if (action == kStop) {
         // Nothing opened yet means silence already: nothing to stop.
-        if (MediaPlayer1_.IsOpen()) {
-            MediaPlayer1_.Stop();
+        if (device_.IsOpen()) {
+            device_.Stop();
         }
         return;
     }
@@ -41,20 +39,17 @@ void MusicChannel::SetMusic(const std::string& name, std::int32_t action)
     }
     bool opened = false;
     try {
-        MediaPlayer1_.Open(ResolveDataPath(name, base_));
+        device_.Open(ResolveDataPath(name, root_));
         opened = true;
     } catch (...) {
         // Whatever the reason, a sound that cannot be opened ends the story.
     }
     if (!opened) {
-        Timer1_.SetEnabled(false);
-        Timer2_.SetEnabled(false);
-        boxes_.CustomBox(kSoundErrorMessage);
-        process_.EndProcess();
+        stop_.StopWithBox(kSoundErrorMessage);
     }
-    MediaPlayer1_.Play();
-    Timer2_.SetInterval(MediaPlayer1_.RepeatsItself() ? kRepeatWatchInterval : kLoopInterval);
-    Timer2_.SetEnabled(true);
+    device_.Play();
+    loop_timer_.SetInterval(device_.RepeatsItself() ? kRepeatWatchInterval : kLoopInterval);
+    loop_timer_.SetEnabled(true);
 }
 
 void MusicChannel::ApplyCue(const std::string& cue)
@@ -86,16 +81,16 @@ void MusicChannel::ApplyResumeCue(std::int32_t page)
 void MusicChannel::StopMusic()
 {
     SetMusic(kStopMusic, kStop);
-    Timer2_.SetEnabled(false);
+    loop_timer_.SetEnabled(false);
 }
 
-void MusicChannel::Timer2Timer()
+void MusicChannel::LoopTick()
 {
-    const std::int32_t position = MediaPlayer1_.Position();
-    const std::int32_t length = MediaPlayer1_.Length();
+    const std::int32_t position = device_.Position();
+    const std::int32_t length = device_.Length();
     if (position == length) {
-        MediaPlayer1_.Rewind();
-        MediaPlayer1_.Play();
+        device_.Rewind();
+        device_.Play();
     }
 }
 

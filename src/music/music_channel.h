@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/story_stop.h"
 #include "core/window_controls.h"
 #include "music/media_device.h"
 #include "scenario/scenario_lines.h"
@@ -18,8 +19,10 @@ class MusicChannel final : public SoundCues {
 public:
     enum Action : std::int32_t { kStart = 1, kStop = 2 };
 
-    MusicChannel(const ScenarioLines& lines, MediaDevice& MediaPlayer1, Timer& Timer1, Timer& Timer2,
-        MessageBoxes& boxes, ProcessEnd& process, std::filesystem::path base = {});
+    // Sound files are looked up in the story folder `root` (the folder that
+    // holds data/).
+    MusicChannel(const ScenarioLines& lines, MediaDevice& device, Timer& loop_timer, StoryStop& stop,
+        std::filesystem::path root);
 
     // action 1 starts the sound file "data\" + name, 2 stops the music.
     void SetMusic(const std::string& name, std::int32_t action);
@@ -28,18 +31,16 @@ public:
     void ApplyResumeCue(std::int32_t page) override;
 
     // The loop timer's tick: a sound that has played to its end starts again.
-    void Timer2Timer();
+    void LoopTick();
 
 private:
     void StopMusic();
 
     const ScenarioLines& lines_;
-    MediaDevice& MediaPlayer1_;
-    Timer& Timer1_;
-    Timer& Timer2_;
-    MessageBoxes& boxes_;
-    ProcessEnd& process_;
-    std::filesystem::path base_;
+    MediaDevice& device_;
+    Timer& loop_timer_;
+    StoryStop& stop_;
+    std::filesystem::path root_;
 };
 
 inline constexpr const char* kSoundErrorMessage = "音声ファイル名が不正です。";

@@ -39,6 +39,12 @@ void PagePresenter::ShowPage(std::int32_t page, std::int32_t mode)
     }
 }
 
+void PagePresenter::TurnPage()
+{
+    ++counters_.PageNo;
+    ShowPage(counters_.PageNo, kAdvance);
+}
+
 bool PagePresenter::HasPage(std::int32_t page) const
 {
     const std::int64_t first = FirstLineOf(page);
@@ -53,17 +59,17 @@ std::string PagePresenter::NextPictureLine(std::int32_t page) const
 
 void PagePresenter::StartMode()
 {
-    c_.Timer1.SetEnabled(false);
-    c_.N18.SetEnabled(true);
-    c_.N17.SetEnabled(true);
-    c_.N16.SetEnabled(true);
+    c_.page_clock.SetEnabled(false);
+    c_.start_item.SetEnabled(true);
+    c_.save_bookmark_item.SetEnabled(true);
+    c_.bookmark_menu.SetEnabled(true);
     ApplyColourRule();
     ClearTextLines();
-    c_.Image2.SetVisible(false);
-    c_.Image2.SendToBack();
-    c_.Image1.SetVisible(true);
+    c_.pane2.SetVisible(false);
+    c_.pane2.SendToBack();
+    c_.pane1.SetVisible(true);
     auto decoder = decoders_.MakeDecoder();
-    GuardedPaneLoad(*decoder, 0, c_.Image1);
+    GuardedPaneLoad(*decoder, 0, c_.pane1);
     // Page 1 always shows Image1 and preloads Image2, so the first page turn
     // must find an odd counter whatever the pages turned before made of it.
     counters_.SwapCount = 1;
@@ -72,7 +78,7 @@ void PagePresenter::StartMode()
         if (lines_.Line(0) == next) {
             counters_.SwapCount = 2;
         } else {
-            GuardedPaneLoad(*decoder, 6, c_.Image2);
+            GuardedPaneLoad(*decoder, 6, c_.pane2);
         }
     }
     ApplyTextLineRule(0);
@@ -93,8 +99,8 @@ void PagePresenter::AdvanceMode(std::int32_t page)
     ApplyColourRule();
     ClearTextLines();
     const bool odd = IsOdd(counters_.SwapCount);
-    ImagePane& spare = odd ? c_.Image1 : c_.Image2;
-    ImagePane& shown = odd ? c_.Image2 : c_.Image1;
+    ImagePane& spare = odd ? c_.pane1 : c_.pane2;
+    ImagePane& shown = odd ? c_.pane2 : c_.pane1;
     spare.SetVisible(false);
     spare.SendToBack();
     shown.SetVisible(true);
@@ -119,13 +125,13 @@ void PagePresenter::ResumeMode(std::int32_t page)
         return;
     }
     const std::int64_t first = FirstLineOf(page);
-    c_.N18.SetEnabled(true);
-    c_.N17.SetEnabled(true);
-    c_.N16.SetEnabled(true);
+    c_.start_item.SetEnabled(true);
+    c_.save_bookmark_item.SetEnabled(true);
+    c_.bookmark_menu.SetEnabled(true);
     ClearTextLines();
     const bool odd = IsOdd(counters_.SwapCount);
-    ImagePane& shown = odd ? c_.Image2 : c_.Image1;
-    ImagePane& spare = odd ? c_.Image1 : c_.Image2;
+    ImagePane& shown = odd ? c_.pane2 : c_.pane1;
+    ImagePane& spare = odd ? c_.pane1 : c_.pane2;
     auto decoder = decoders_.MakeDecoder();
     shown.SetVisible(true);
     spare.SendToBack();
@@ -148,22 +154,22 @@ void PagePresenter::ApplyColourRule()
         return;
     }
     if (const auto colour = ColourForCode(lines_.Line(5))) {
-        c_.Label1.SetFontColor(*colour);
-        c_.Label2.SetFontColor(*colour);
-        c_.Label3.SetFontColor(*colour);
+        c_.text1.SetFontColor(*colour);
+        c_.text2.SetFontColor(*colour);
+        c_.text3.SetFontColor(*colour);
     }
 }
 
 void PagePresenter::ClearTextLines()
 {
-    c_.Label1.SetText({});
-    c_.Label2.SetText({});
-    c_.Label3.SetText({});
+    c_.text1.SetText({});
+    c_.text2.SetText({});
+    c_.text3.SetText({});
 }
 
 void PagePresenter::ApplyTextLineRule(std::int64_t first_line)
 {
-    TextLine* labels[] = { &c_.Label1, &c_.Label2, &c_.Label3 };
+    TextLine* labels[] = { &c_.text1, &c_.text2, &c_.text3 };
     for (int k = 1; k <= 3; ++k) {
         const std::string_view line = lines_.Line(first_line + k);
         if (!IsEmptyPlaceholder(k, line) && !IsDigitPlaceholder(k, line)) {
@@ -200,18 +206,15 @@ void PagePresenter::UnguardedPaneLoad(PictureDecoder& decoder, std::int64_t line
 
 void PagePresenter::PictureErrorStop()
 {
-    c_.Timer1.SetEnabled(false);
-    c_.Timer2.SetEnabled(false);
-    c_.boxes.CustomBox(kPictureErrorMessage);
-    c_.process.EndProcess();
+    c_.stop.StopWithBox(kPictureErrorMessage);
 }
 
 void PagePresenter::StopAtEnd()
 {
-    c_.Timer1.SetEnabled(false);
-    c_.N18.SetEnabled(false);
-    c_.N17.SetEnabled(false);
-    c_.N16.SetEnabled(false);
+    c_.page_clock.SetEnabled(false);
+    c_.start_item.SetEnabled(false);
+    c_.save_bookmark_item.SetEnabled(false);
+    c_.bookmark_menu.SetEnabled(false);
 }
 
 } // namespace pavo

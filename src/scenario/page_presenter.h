@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/story_stop.h"
 #include "core/window_controls.h"
 #include "picture/image_pane.h"
 #include "picture/picture_decoder.h"
@@ -14,18 +15,16 @@ namespace pavo {
 
 // The window's parts that the page presenter works on.
 struct PresenterControls {
-    ImagePane& Image1;
-    ImagePane& Image2;
-    TextLine& Label1;
-    TextLine& Label2;
-    TextLine& Label3;
-    MenuItem& N18; // start
-    MenuItem& N17; // save bookmark
-    MenuItem& N16; // the menu that holds "save bookmark"
-    Timer& Timer1; // page clock
-    Timer& Timer2; // music loop timer
-    MessageBoxes& boxes;
-    ProcessEnd& process;
+    ImagePane& pane1; // shown for even image-change counters
+    ImagePane& pane2; // shown for odd ones
+    TextLine& text1;
+    TextLine& text2;
+    TextLine& text3;
+    MenuItem& start_item;
+    MenuItem& save_bookmark_item;
+    MenuItem& bookmark_menu; // the menu that holds the save item
+    Timer& page_clock;
+    StoryStop& stop; // for a picture that cannot be opened
 };
 
 // Puts pages on screen. Two image panes form a double buffer: while a page is
@@ -41,6 +40,10 @@ public:
     // mode 0: page 1 from the beginning; 1: the page after a page turn;
     // 2: a page resumed from the bookmark. Other modes do nothing.
     void ShowPage(std::int32_t page, std::int32_t mode);
+
+    // One tick of the page clock: the page number goes up by one, then the
+    // page turn shows that page.
+    void TurnPage();
 
     // True when the scenario has page `page` to show: its picture, text and
     // cue lines exist and its picture line is not the end marker.

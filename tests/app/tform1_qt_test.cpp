@@ -27,23 +27,17 @@ constexpr testing::Rgb kRed { 255, 0, 0 };
 constexpr testing::Rgb kGreen { 0, 255, 0 };
 constexpr testing::Rgb kBlue { 0, 0, 255 };
 
-// A story folder as the current directory for one test.
+// A story folder for one test.
 class StoryFolder {
 public:
     StoryFolder()
-        : previous_(fs::current_path())
-        , root_(fs::temp_directory_path()
-              / ("pavo_window_" + std::to_string(::getpid()) + "_" + std::to_string(next_++)))
+        : root_(fs::temp_directory_path()
+            / ("pavo_window_" + std::to_string(::getpid()) + "_" + std::to_string(next_++)))
     {
         fs::remove_all(root_);
         fs::create_directories(root_ / "data");
-        fs::current_path(root_);
     }
-    ~StoryFolder()
-    {
-        fs::current_path(previous_);
-        fs::remove_all(root_);
-    }
+    ~StoryFolder() { fs::remove_all(root_); }
     void Picture(const std::string& name, int width, int height, testing::Rgb colour)
     {
         WriteBytes(root_ / "data" / name, SolidPicture(width, height, colour));
@@ -56,7 +50,6 @@ public:
 
 private:
     static inline int next_ = 0;
-    fs::path previous_;
     fs::path root_;
 };
 
@@ -66,7 +59,10 @@ struct Window {
     {
         options.end_application = [this] { ++ends; };
     }
-    void Open() { form = std::make_unique<TForm1>(boxes, std::make_unique<SdlMusicDevice>(), options); }
+    void Open(const fs::path& story_root)
+    {
+        form = std::make_unique<TForm1>(story_root, boxes, std::make_unique<SdlMusicDevice>(), options);
+    }
 
     testing::EventLog log;
     testing::FakeBoxes boxes { log };
@@ -103,7 +99,7 @@ TEST(MainWindow, WithoutAScenarioShowsTheBoxAndEnds)
 {
     StoryFolder folder;
     Window window;
-    EXPECT_THROW(window.Open(), ProcessExit);
+    EXPECT_THROW(window.Open(folder.root()), ProcessExit);
     EXPECT_THAT(window.log, ::testing::ElementsAre("information box data.txtのファイルが開けませんでした。"));
 }
 
@@ -112,11 +108,11 @@ TEST(MainWindow, StartsWithPageOneAndTheClockOff)
     StoryFolder folder;
     WriteStory(folder);
     Window window;
-    window.Open();
+    window.Open(folder.root());
     TForm1& form = *window.form;
     EXPECT_EQ(form.windowTitle(), "pavoLinde");
-    EXPECT_EQ(form.counters.PageNo, 1);
-    EXPECT_EQ(form.counters.SwapCount, 1);
+    EXPECT_EQ(form.counters().PageNo, 1);
+    EXPECT_EQ(form.counters().SwapCount, 1);
     EXPECT_FALSE(form.Timer1.Enabled());
     EXPECT_FALSE(form.Timer2.Enabled());
     EXPECT_EQ(form.Timer1.Interval(), 4000u);
@@ -142,7 +138,7 @@ TEST(MainWindow, ThePictureSitsAtThePanesCornerOverBlack)
     folder.Picture("big.jpg", 900, 700, kRed);
     folder.Scenario(ScenarioText({ { "small.jpg", "1", "2", "3", "on", "w" }, { "big.jpg" } }));
     Window window;
-    window.Open();
+    window.Open(folder.root());
     TForm1& form = *window.form;
     form.resize(1000, 800);
     QWidget& canvas = *form.Image1.parentWidget();
@@ -164,7 +160,7 @@ TEST(MainWindow, TextIsDrawnInTheColourOverThePicture)
     folder.Picture("blue.jpg", 640, 480, kBlue);
     folder.Scenario(ScenarioText({ { "blue.jpg", "\x81\xa1\x81\xa1\x81\xa1", "2", "3", "on", "y" } })); // ■■■
     Window window;
-    window.Open();
+    window.Open(folder.root());
     QWidget& canvas = *window.form->Image1.parentWidget();
     const QImage shot = canvas.grab().toImage();
     const QRect label = window.form->Label1.geometry();
@@ -185,7 +181,7 @@ TEST(MainWindow, AmpersandsFollowThePrefixRule)
     folder.Picture("a.jpg", 64, 64, kBlue);
     folder.Scenario(ScenarioText({ { "a.jpg", "AB", "A&B", "A&&B", "on", "w" } }));
     Window window;
-    window.Open();
+    window.Open(folder.root());
     TForm1& form = *window.form;
     EXPECT_EQ(form.Label1.width(), form.Label2.width()); // "&" is not drawn
     QFontMetrics metrics(form.Label3.font());
@@ -203,7 +199,7 @@ TEST(MainWindow, AVeryLongTextLineIsCutWhereNoScreenReaches)
     }
     folder.Scenario(ScenarioText({ { "a.jpg", long_line, "2", "3", "on", "w" } }));
     Window window;
-    window.Open();
+    window.Open(folder.root());
     TForm1& form = *window.form;
     EXPECT_EQ(form.Label1.text().size(), 200000);
     EXPECT_GT(form.Label1.width(), 1000);
@@ -216,18 +212,18 @@ TEST(MainWindow, ClockTurnsPagesByTheParityAndStopsAtTheEnd)
     StoryFolder folder;
     WriteStory(folder);
     Window window;
-    window.Open();
+    window.Open(folder.root());
     TForm1& form = *window.form;
     form.N18Click();
     EXPECT_TRUE(form.Timer1.Enabled());
     form.Timer1Timer();
-    EXPECT_EQ(form.counters.PageNo, 2);
+    EXPECT_EQ(form.counters().PageNo, 2);
     EXPECT_FALSE(form.Image2.isHidden());
     EXPECT_TRUE(form.Image1.isHidden());
     EXPECT_TRUE(Near(form.Image2.picture().pixelColor(10, 10), kGreen));
     EXPECT_TRUE(Near(form.Image1.picture().pixelColor(10, 10), kBlue)); // preloaded
     form.Timer1Timer();
-    EXPECT_EQ(form.counters.PageNo, 3);
+    EXPECT_EQ(form.counters().PageNo, 3);
     EXPECT_FALSE(form.Image1.isHidden());
     EXPECT_FALSE(form.Timer1.Enabled());
     EXPECT_FALSE(form.N18.isEnabled());
@@ -238,7 +234,7 @@ TEST(MainWindow, ClockTurnsPagesByTheParityAndStopsAtTheEnd)
     form.N14Click();
     EXPECT_TRUE(form.N18.isEnabled());
     EXPECT_TRUE(form.N16.menuAction()->isEnabled());
-    EXPECT_EQ(form.counters.PageNo, 1);
+    EXPECT_EQ(form.counters().PageNo, 1);
 }
 
 TEST(MainWindow, IntervalPauseAndQuit)
@@ -246,7 +242,7 @@ TEST(MainWindow, IntervalPauseAndQuit)
     StoryFolder folder;
     WriteStory(folder);
     Window window;
-    window.Open();
+    window.Open(folder.root());
     TForm1& form = *window.form;
     form.N3.trigger();
     EXPECT_EQ(form.Timer1.Interval(), 1000u);
@@ -269,7 +265,7 @@ TEST(MainWindow, AnErrorInACommandGoesToTheErrorBoxAndTheProgramGoesOn)
     StoryFolder folder;
     WriteStory(folder);
     Window window;
-    window.Open();
+    window.Open(folder.root());
     // The first picture turns into an empty file: the beginning command can
     // still load it, but not decode it.
     std::ofstream(folder.root() / "data/red.jpg", std::ios::trunc);
@@ -285,7 +281,7 @@ TEST(MainWindow, APictureThatCannotBeLoadedEndsTheProgram)
     StoryFolder folder;
     WriteStory(folder);
     Window window;
-    window.Open();
+    window.Open(folder.root());
     fs::remove(folder.root() / "data/blue.jpg");
     window.form->N18.trigger();
     EXPECT_THROW(window.form->Timer1Timer(), ProcessExit);
@@ -300,7 +296,7 @@ TEST(MainWindow, MenuCarriesTheDesignedTree)
     StoryFolder folder;
     WriteStory(folder);
     Window window;
-    window.Open();
+    window.Open(folder.root());
     TForm1& form = *window.form;
     QStringList bar;
     for (QAction* action : form.menuBar()->actions()) {
@@ -332,7 +328,7 @@ TEST(MainWindow, ScrollBarsOnlyWhenSmallerThanTheControls)
     StoryFolder folder;
     WriteStory(folder);
     Window window;
-    window.Open();
+    window.Open(folder.root());
     TForm1& form = *window.form;
     form.show();
     auto* area = qobject_cast<QScrollArea*>(form.centralWidget());
@@ -356,7 +352,7 @@ TEST(MainWindow, ShowsCentredOnTheDesktop)
     StoryFolder folder;
     WriteStory(folder);
     Window window;
-    window.Open();
+    window.Open(folder.root());
     TForm1& form = *window.form;
     form.ShowCentred();
     const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using testing::FakeWindow;
+using ::testing::IsEmpty;
 using ::testing::Not;
 using testing::PageLines;
 using testing::ScenarioText;
@@ -45,20 +46,19 @@ struct Commands : testing::PresenterOverFakes {
     void Save()
     {
         window.log.clear();
-        commands.N17Click();
+        commands.SaveBookmark();
     }
     void Load()
     {
         window.log.clear();
-        commands.N15Click();
+        commands.LoadBookmark();
     }
     // Shows page 1 and turns pages up to `page` as the page clock would.
     void ReadTo(std::int32_t page)
     {
         presenter.ShowPage(1, PagePresenter::kStart);
         while (counters.PageNo < page) {
-            ++counters.PageNo;
-            presenter.ShowPage(counters.PageNo, PagePresenter::kAdvance);
+            presenter.TurnPage();
         }
     }
     // What the menu shows after the story's end.
@@ -77,7 +77,7 @@ struct Commands : testing::PresenterOverFakes {
     }
 
     StoryFolder folder;
-    BookmarkCommands commands { window.Timer1, window.boxes, counters, presenter, folder.path };
+    BookmarkCommands commands { window.boxes, counters, presenter, folder.path };
 };
 
 // ---- save ------------------------------------------------------------------
@@ -93,11 +93,9 @@ class BookmarkSave : public ::testing::TestWithParam<SaveCase> { };
 TEST_P(BookmarkSave, StopsTheClockAndWritesThePosition)
 {
     Commands c;
-    c.window.Timer1.SetEnabled(true);
     c.counters = GetParam().counters;
     c.Save();
-    EXPECT_THAT(c.window.log, ElementsAre("Timer1 off"));
-    EXPECT_FALSE(c.window.Timer1.Enabled());
+    EXPECT_THAT(c.window.log, IsEmpty());
     EXPECT_EQ(Commands::Bytes(c.Bookmark()), GetParam().content);
     // Saving does not move the reader.
     EXPECT_EQ(c.counters.PageNo, GetParam().counters.PageNo);
@@ -120,19 +118,17 @@ TEST(BookmarkSave, SavingTwiceKeepsOnlyTheSecond)
     c.counters = { 4, 8 };
     c.Save();
     EXPECT_EQ(Commands::Bytes(c.Bookmark()), "0004008");
-    EXPECT_THAT(c.window.log, ElementsAre("Timer1 off"));
+    EXPECT_THAT(c.window.log, IsEmpty());
 }
 
 TEST(BookmarkSave, AfterAPageTurnStoresWhatIsOnScreen)
 {
     Commands c;
     c.ReadTo(3);
-    c.window.Timer1.SetEnabled(true);
     c.Save();
     // Page 1 starts the counter at 1; the turns to pages 2 and 3 preloaded c.jpg and d.jpg.
     EXPECT_EQ(Commands::Bytes(c.Bookmark()), "0003003");
     EXPECT_EQ(c.counters.PageNo, 3);
-    EXPECT_FALSE(c.window.Timer1.Enabled());
 }
 
 class BookmarkSavePageTooLarge : public ::testing::TestWithParam<std::int32_t> { };
@@ -141,10 +137,9 @@ TEST_P(BookmarkSavePageTooLarge, ShowsTheWriteBoxAndKeepsTheOldBookmark)
 {
     Commands c;
     c.PutBookmark("0002003");
-    c.window.Timer1.SetEnabled(true);
     c.counters = { GetParam(), 1 };
     c.Save();
-    EXPECT_THAT(c.window.log, ElementsAre("Timer1 off", kWriteFailedBox));
+    EXPECT_THAT(c.window.log, ElementsAre(kWriteFailedBox));
     EXPECT_EQ(Commands::Bytes(c.Bookmark()), "0002003");
 }
 
@@ -156,7 +151,7 @@ TEST(BookmarkSave, WithoutADataFolderShowsTheWriteBox)
     fs::remove(c.folder.path / "data");
     c.counters = { 2, 3 };
     c.Save();
-    EXPECT_THAT(c.window.log, ElementsAre("Timer1 off", kWriteFailedBox));
+    EXPECT_THAT(c.window.log, ElementsAre(kWriteFailedBox));
     EXPECT_TRUE(fs::is_empty(c.folder.path));
 }
 
@@ -165,7 +160,7 @@ TEST(BookmarkSave, AFolderNamedLikeTheBookmarkShowsTheWriteBox)
     Commands c;
     fs::create_directory(c.Bookmark());
     c.Save();
-    EXPECT_THAT(c.window.log, ElementsAre("Timer1 off", kWriteFailedBox));
+    EXPECT_THAT(c.window.log, ElementsAre(kWriteFailedBox));
     EXPECT_TRUE(fs::is_directory(c.Bookmark()));
 }
 
@@ -177,7 +172,7 @@ TEST(BookmarkSave, ReplacesABookmarkNamedInCapitals)
     std::ofstream(c.folder.path / "DATA" / "SHIORI.TXT", std::ios::binary) << "0001001";
     c.counters = { 3, 2 };
     c.Save();
-    EXPECT_THAT(c.window.log, ElementsAre("Timer1 off"));
+    EXPECT_THAT(c.window.log, IsEmpty());
     EXPECT_EQ(Commands::Bytes(c.folder.path / "DATA" / "SHIORI.TXT"), "0003002");
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(c.folder.path / "DATA")) {
@@ -193,18 +188,16 @@ TEST(BookmarkLoad, WithoutAFileShowsTheBoxAndChangesNothing)
     Commands c;
     c.ReadTo(4); // the last page: the menu is disabled
     ASSERT_FALSE(c.window.N18.enabled());
-    c.window.Timer1.SetEnabled(true);
     const PageCounters before = c.counters;
     const std::string shown = c.window.ShownPane().picture();
     c.Load();
-    EXPECT_THAT(c.window.log, ElementsAre("Timer1 off", kNotFoundBox));
+    EXPECT_THAT(c.window.log, ElementsAre(kNotFoundBox));
     EXPECT_EQ(c.counters.PageNo, before.PageNo);
     EXPECT_EQ(c.counters.SwapCount, before.SwapCount);
     EXPECT_EQ(c.window.ShownPane().picture(), shown);
     EXPECT_FALSE(c.window.N18.enabled());
     EXPECT_FALSE(c.window.N17.enabled());
     EXPECT_FALSE(c.window.N16.enabled());
-    EXPECT_FALSE(c.window.Timer1.Enabled());
 }
 
 TEST(BookmarkLoad, AFolderNamedLikeTheBookmarkIsNoBookmark)
@@ -213,7 +206,7 @@ TEST(BookmarkLoad, AFolderNamedLikeTheBookmarkIsNoBookmark)
     fs::create_directory(c.Bookmark());
     c.counters = { 2, 5 };
     c.Load();
-    EXPECT_THAT(c.window.log, ElementsAre("Timer1 off", kNotFoundBox));
+    EXPECT_THAT(c.window.log, ElementsAre(kNotFoundBox));
     EXPECT_EQ(c.counters.PageNo, 2);
     EXPECT_EQ(c.counters.SwapCount, 5);
 }
@@ -222,17 +215,15 @@ TEST(BookmarkLoad, ShowsTheSavedPageInResumeMode)
 {
     Commands c;
     c.DisableMenu();
-    c.window.Timer1.SetEnabled(true);
     c.PutBookmark("0002003");
     c.Load();
     EXPECT_THAT(c.window.log,
-        ElementsAre("Timer1 off", "N18 enabled", "N17 enabled", "N16 enabled", "Label1 text ''",
-            "Label2 text ''", "Label3 text ''", "Image2 show", "Image1 back", "load b.jpg",
-            "Image2 picture b.jpg", "Image1 hide", "Label1 text 'second'", "resume cue 2", "load c.jpg",
-            "Image1 picture c.jpg", "decoder released"));
+        ElementsAre("N18 enabled", "N17 enabled", "N16 enabled", "Label1 text ''", "Label2 text ''",
+            "Label3 text ''", "Image2 show", "Image1 back", "load b.jpg", "Image2 picture b.jpg",
+            "Image1 hide", "Label1 text 'second'", "resume cue 2", "load c.jpg", "Image1 picture c.jpg",
+            "decoder released"));
     EXPECT_EQ(c.counters.PageNo, 2);
     EXPECT_EQ(c.counters.SwapCount, 4); // 3 from the file, then the preload of page 3
-    EXPECT_FALSE(c.window.Timer1.Enabled());
 }
 
 struct LoadCase {
@@ -294,8 +285,7 @@ TEST_P(BookmarkRoundTrip, RestoresPageAndParity)
     EXPECT_EQ(c.window.Image2.visible(), IsOdd(saved.SwapCount));
     EXPECT_EQ(c.window.ShownPane().picture(), kFourPages[saved.PageNo - 1].picture);
     for (std::int32_t page = saved.PageNo + 1; page <= 4; ++page) {
-        ++c.counters.PageNo;
-        c.presenter.ShowPage(c.counters.PageNo, PagePresenter::kAdvance);
+        c.presenter.TurnPage();
         EXPECT_EQ(c.window.ShownPane().picture(), kFourPages[page - 1].picture) << "page " << page;
     }
 }
@@ -322,11 +312,10 @@ TEST_P(BookmarkLoadMissingPage, ShowsTheBoxAndChangesNothing)
 {
     Commands c;
     c.ReadTo(2);
-    c.window.Timer1.SetEnabled(true);
     const PageCounters before = c.counters;
     c.PutBookmark(GetParam().content);
     c.Load();
-    EXPECT_THAT(c.window.log, ElementsAre("Timer1 off", kPageMissingBox));
+    EXPECT_THAT(c.window.log, ElementsAre(kPageMissingBox));
     EXPECT_EQ(c.counters.PageNo, before.PageNo);
     EXPECT_EQ(c.counters.SwapCount, before.SwapCount);
     EXPECT_EQ(c.window.ShownPane().picture(), "b.jpg");
@@ -346,7 +335,7 @@ TEST(BookmarkLoad, APageCutShortIsNotInTheScenario)
     c.lines.Load(ScenarioText({ { "a.jpg" }, { "b.jpg" } }, "") + "c.jpg\r\n1\r\n2\r\n3\r\n");
     c.PutBookmark("0003001");
     c.Load();
-    EXPECT_THAT(c.window.log, ElementsAre("Timer1 off", kPageMissingBox));
+    EXPECT_THAT(c.window.log, ElementsAre(kPageMissingBox));
     EXPECT_EQ(c.counters.PageNo, 1);
 }
 

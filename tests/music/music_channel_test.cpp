@@ -55,8 +55,7 @@ struct Channel {
     ScenarioLines lines;
     FakeWindow window;
     FakeMediaDevice device { window.log, folder.path };
-    MusicChannel channel { lines, device, window.Timer1, window.Timer2, window.boxes, window.process,
-        folder.path };
+    MusicChannel channel { lines, device, window.Timer2, window.stop, folder.path };
 };
 
 const std::vector<std::string> kStart = { "open data/b.wav", "play", "Timer2 on" };
@@ -326,7 +325,7 @@ TEST_P(MusicChannelLoopTick, RestartsASoundThatPlayedToItsEnd)
     m.device.length = c.length;
     for (int tick = 1; tick <= 3; ++tick) {
         m.window.log.clear();
-        m.channel.Timer2Timer();
+        m.channel.LoopTick();
         EXPECT_THAT(m.window.log, ElementsAreArray(c.log)) << "tick " << tick;
     }
     EXPECT_EQ(m.device.opened(), "data/a.wav");

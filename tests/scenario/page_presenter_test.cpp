@@ -27,11 +27,11 @@ struct Presenter : testing::PresenterOverFakes {
         window.log.clear();
         presenter.ShowPage(page, mode);
     }
-    // What the page clock's tick does.
+    // One tick of the page clock.
     void Tick()
     {
-        ++counters.PageNo;
-        ShowPage(counters.PageNo, PagePresenter::kAdvance);
+        window.log.clear();
+        presenter.TurnPage();
     }
 };
 

@@ -5,6 +5,7 @@
 // tests can check the order of effects across controls.
 
 #include "core/program_errors.h"
+#include "core/story_stop.h"
 #include "core/window_controls.h"
 #include "music/media_device.h"
 #include "picture/image_pane.h"
@@ -236,11 +237,11 @@ struct FakeWindow {
     FakeTimer Timer2 { "Timer2", log };
     FakeBoxes boxes { log };
     FakeProcessEnd process { log };
+    StoryStop stop { Timer1, Timer2, boxes, process };
 
     PresenterControls Controls()
     {
-        return PresenterControls { Image1, Image2, Label1, Label2, Label3, N18, N17, N16, Timer1, Timer2,
-            boxes, process };
+        return PresenterControls { Image1, Image2, Label1, Label2, Label3, N18, N17, N16, Timer1, stop };
     }
     // The pane on screen: exactly one is visible after every page shown.
     const FakePane& ShownPane() const { return Image1.visible() ? Image1 : Image2; }

@@ -1,0 +1,97 @@
+#include "reader/story_reader.h"
+
+#include "core/data_path.h"
+#include "core/story_files.h"
+
+namespace pavo {
+
+StoryReader::StoryReader(
+    std::filesystem::path root, ReaderControls controls, MediaDevice& device, PictureDecoderFactory& decoders)
+    : root_(std::move(root))
+    , c_(controls)
+    , stop_(c_.page_clock, c_.loop_timer, c_.boxes, c_.process)
+    , music_(lines_, device, c_.loop_timer, stop_, root_)
+    , presenter_(lines_,
+          PresenterControls { c_.pane1, c_.pane2, c_.text1, c_.text2, c_.text3, c_.start_item,
+              c_.save_bookmark_item, c_.bookmark_menu, c_.page_clock, stop_ },
+          counters_, decoders, music_)
+    , bookmarks_(c_.boxes, counters_, presenter_, root_)
+{
+}
+
+void StoryReader::OpenStory()
+{
+    c_.page_clock.SetEnabled(false);
+    c_.loop_timer.SetEnabled(false);
+    const std::filesystem::path scenario = ResolveDataPath("data.txt", root_);
+    if (!CanOpenForReading(scenario)) {
+        c_.boxes.InformationBox(kScenarioMissingMessage);
+        c_.process.EndProcess();
+    }
+    lines_.Load(ReadWholeFile(scenario, ShownDataName("data.txt")));
+    c_.start_item.SetEnabled(true);
+    c_.save_bookmark_item.SetEnabled(true);
+    c_.bookmark_menu.SetEnabled(true);
+    counters_.PageNo = 1;
+    counters_.SwapCount = 1;
+    ShowPage(1, PagePresenter::kStart);
+}
+
+void StoryReader::TurnPage()
+{
+    presenter_.TurnPage();
+}
+
+void StoryReader::LoopTick()
+{
+    music_.LoopTick();
+}
+
+void StoryReader::StartPageTurns()
+{
+    c_.page_clock.SetEnabled(true);
+}
+
+void StoryReader::PausePageTurns()
+{
+    c_.page_clock.SetEnabled(false);
+}
+
+void StoryReader::SetPageInterval(std::uint32_t seconds)
+{
+    c_.page_clock.SetInterval(seconds * 1000);
+}
+
+void StoryReader::GoToBeginning()
+{
+    ShowPage(1, PagePresenter::kStart);
+}
+
+void StoryReader::SaveBookmark()
+{
+    c_.page_clock.SetEnabled(false);
+    bookmarks_.SaveBookmark();
+}
+
+void StoryReader::LoadBookmark()
+{
+    c_.page_clock.SetEnabled(false);
+    bookmarks_.LoadBookmark();
+}
+
+void StoryReader::Quit()
+{
+    c_.process.EndProcess();
+}
+
+void StoryReader::ShowPage(std::int32_t page, std::int32_t mode)
+{
+    presenter_.ShowPage(page, mode);
+}
+
+void StoryReader::SetMusic(const std::string& name, std::int32_t action)
+{
+    music_.SetMusic(name, action);
+}
+
+} // namespace pavo

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "bookmark/bookmark_commands.h"
+#include "core/story_stop.h"
+#include "core/window_controls.h"
+#include "music/media_device.h"
+#include "music/music_channel.h"
+#include "picture/image_pane.h"
+#include "picture/picture_decoder.h"
+#include "scenario/page_counters.h"
+#include "scenario/page_presenter.h"
+#include "scenario/scenario_lines.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace pavo {
+
+// The window's controls the reader works on.
+struct ReaderControls {
+    ImagePane& pane1;
+    ImagePane& pane2;
+    TextLine& text1;
+    TextLine& text2;
+    TextLine& text3;
+    MenuItem& start_item;
+    MenuItem& save_bookmark_item;
+    MenuItem& bookmark_menu;
+    Timer& page_clock;
+    Timer& loop_timer;
+    MessageBoxes& boxes;
+    ProcessEnd& process;
+};
+
+// Reads one story: its scenario, the reading position, the pages on screen,
+// the music and the bookmark. Every file comes from the story folder given at
+// construction (the folder that holds data/). The window forwards its menu
+// commands and timer ticks here.
+class StoryReader {
+public:
+    StoryReader(std::filesystem::path root, ReaderControls controls, MediaDevice& device,
+        PictureDecoderFactory& decoders);
+
+    // The start-up: loads the scenario and shows page 1. Without a scenario
+    // it says so and ends the process.
+    void OpenStory();
+
+    // One tick of the page clock: the next page.
+    void TurnPage();
+    // One tick of the loop timer.
+    void LoopTick();
+
+    void StartPageTurns();
+    void PausePageTurns();
+    void SetPageInterval(std::uint32_t seconds);
+    void GoToBeginning();
+    void SaveBookmark();
+    void LoadBookmark();
+    [[noreturn]] void Quit();
+
+    void ShowPage(std::int32_t page, std::int32_t mode);
+    void SetMusic(const std::string& name, std::int32_t action);
+
+    const PageCounters& counters() const { return counters_; }
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+    ReaderControls c_;
+    ScenarioLines lines_;
+    PageCounters counters_;
+    StoryStop stop_;
+    MusicChannel music_;
+    PagePresenter presenter_;
+    BookmarkCommands bookmarks_;
+};
+
+inline constexpr const char* kScenarioMissingMessage = "data.txtのファイルが開けませんでした。";
+
+} // namespace pavo

@@ -1,0 +1,183 @@
+#include "reader/story_reader.h"
+#include "support/reader_over_fakes.h"
+#include "support/scenario_text.h"
+
+#include <filesystem>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace pavo {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::PageLines;
+using testing::ScenarioText;
+
+const std::vector<PageLines> kThreePages = {
+    { "a.jpg", "first", "2", "3", "bgm.wav", "y" },
+    { "b.jpg", "second", "2", "3", "on" },
+    { "c.jpg", "third", "2", "3", "on" },
+};
+
+struct Reader : testing::ReaderOverFakes {
+    explicit Reader(const std::vector<PageLines>& pages = kThreePages) { WriteScenario(ScenarioText(pages)); }
+    void Open()
+    {
+        reader.OpenStory();
+        window.log.clear();
+    }
+};
+
+const std::string kScenarioMissingBox = std::string("information box ") + kScenarioMissingMessage;
+
+struct MissingScenarioCase {
+    const char* name;
+    std::function<void(const fs::path& root)> make;
+};
+
+class MissingScenario : public ::testing::TestWithParam<MissingScenarioCase> { };
+
+TEST_P(MissingScenario, StopsBothClocksSaysSoAndEnds)
+{
+    testing::ReaderOverFakes r;
+    GetParam().make(r.folder.path);
+    EXPECT_THROW(r.reader.OpenStory(), ProcessExit);
+    EXPECT_THAT(r.window.log, ElementsAre("Timer1 off", "Timer2 off", kScenarioMissingBox, "end process"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingScenario,
+    ::testing::Values(MissingScenarioCase { "no_scenario", [](const fs::path&) {} },
+        MissingScenarioCase { "no_data_folder", [](const fs::path& root) { fs::remove_all(root / "data"); } },
+        MissingScenarioCase { "scenario_is_a_folder",
+            [](const fs::path& root) { fs::create_directory(root / "data" / "data.txt"); } }),
+    [](const auto& info) { return info.param.name; });
+
+TEST(StoryReader, OpensTheStoryOfItsOwnFolderWhateverTheWorkingDirectory)
+{
+    Reader r;
+    // The working directory holds no story: the reader reads its own folder.
+    ASSERT_FALSE(fs::exists(fs::current_path() / "data" / "data.txt"));
+    r.reader.OpenStory();
+    EXPECT_THAT(r.window.log,
+        ElementsAre("Timer1 off", "Timer2 off", "N18 enabled", "N17 enabled", "N16 enabled", "Timer1 off",
+            "N18 enabled", "N17 enabled", "N16 enabled", "Label1 colour 255,255,0", "Label2 colour 255,255,0",
+            "Label3 colour 255,255,0", "Label1 text ''", "Label2 text ''", "Label3 text ''", "Image2 hide",
+            "Image2 back", "Image1 show", "load a.jpg", "Image1 picture a.jpg", "load b.jpg",
+            "Image2 picture b.jpg", "Label1 text 'first'", "decoder released", "open data/bgm.wav", "play",
+            "Timer2 on"));
+    EXPECT_EQ(r.reader.counters().PageNo, 1);
+    EXPECT_EQ(r.reader.counters().SwapCount, 1);
+}
+
+TEST(StoryReader, APageClockTickTurnsToTheNextPage)
+{
+    Reader r;
+    r.Open();
+    r.reader.TurnPage();
+    EXPECT_EQ(r.reader.counters().PageNo, 2);
+    EXPECT_EQ(r.window.ShownPane().picture(), "b.jpg");
+    EXPECT_EQ(r.window.Label1.text(), "second");
+    r.reader.TurnPage();
+    EXPECT_EQ(r.reader.counters().PageNo, 3);
+    EXPECT_EQ(r.window.ShownPane().picture(), "c.jpg");
+    EXPECT_FALSE(r.window.N18.enabled()); // the last page
+}
+
+struct CommandCase {
+    const char* name;
+    std::function<void(StoryReader&)> command;
+    std::vector<std::string> first_effects;
+};
+
+class ReaderCommand : public ::testing::TestWithParam<CommandCase> { };
+
+// The menu commands that stop the page turns do so before anything else.
+TEST_P(ReaderCommand, BeginsAsTheMenuSays)
+{
+    Reader r;
+    r.Open();
+    r.window.Timer1.SetEnabled(true);
+    r.window.log.clear();
+    GetParam().command(r.reader);
+    const auto& expected = GetParam().first_effects;
+    ASSERT_GE(r.window.log.size(), expected.size());
+    EXPECT_EQ(
+        std::vector<std::string>(r.window.log.begin(), r.window.log.begin() + expected.size()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReaderCommand,
+    ::testing::Values(CommandCase { "start", [](StoryReader& r) { r.StartPageTurns(); }, { "Timer1 on" } },
+        CommandCase { "pause", [](StoryReader& r) { r.PausePageTurns(); }, { "Timer1 off" } },
+        CommandCase { "save_bookmark", [](StoryReader& r) { r.SaveBookmark(); }, { "Timer1 off" } },
+        CommandCase { "load_bookmark", [](StoryReader& r) { r.LoadBookmark(); },
+            { "Timer1 off", "information box しおりファイルが見付かりませんでした。" } },
+        CommandCase { "beginning", [](StoryReader& r) { r.GoToBeginning(); },
+            { "Timer1 off", "N18 enabled", "N17 enabled", "N16 enabled" } }),
+    [](const auto& info) { return info.param.name; });
+
+TEST(StoryReader, PageIntervalsAreWholeSeconds)
+{
+    Reader r;
+    r.Open();
+    for (std::uint32_t seconds = 1; seconds <= 10; ++seconds) {
+        r.reader.SetPageInterval(seconds);
+        EXPECT_EQ(r.window.Timer1.Interval(), seconds * 1000);
+    }
+}
+
+TEST(StoryReader, QuitEndsTheProcess)
+{
+    Reader r;
+    r.Open();
+    EXPECT_THROW(r.reader.Quit(), ProcessExit);
+    EXPECT_THAT(r.window.log, ElementsAre("end process"));
+}
+
+TEST(StoryReader, TheBookmarkIsKeptInTheStoryFolder)
+{
+    Reader r;
+    r.Open();
+    r.reader.TurnPage();
+    r.reader.SaveBookmark();
+    std::ifstream in(r.folder.path / "data" / "shiori.txt", std::ios::binary);
+    std::string saved;
+    std::getline(in, saved);
+    EXPECT_EQ(saved, "0002002");
+    r.reader.GoToBeginning();
+    r.window.log.clear();
+    r.reader.LoadBookmark();
+    EXPECT_EQ(r.reader.counters().PageNo, 2);
+    EXPECT_EQ(r.window.ShownPane().picture(), "b.jpg");
+}
+
+TEST(StoryReader, AStoryStopClosesBothClocksBeforeTheBox)
+{
+    Reader r;
+    r.pictures.missing.insert("c.jpg");
+    r.Open();
+    r.window.Timer1.SetEnabled(true);
+    r.window.log.clear();
+    EXPECT_THROW(r.reader.TurnPage(), ProcessExit);
+    // The decoder is released as the stop unwinds the page turn.
+    ASSERT_GE(r.window.log.size(), 5u);
+    EXPECT_THAT(std::vector<std::string>(r.window.log.end() - 5, r.window.log.end()),
+        ElementsAre("Timer1 off", "Timer2 off", "custom box 画像ファイル名が不正です。", "end process",
+            "decoder released"));
+}
+
+TEST(StoryReader, ASoundThatCannotBeOpenedStopsTheStoryTheSameWay)
+{
+    Reader r({ { "a.jpg", "1", "2", "3", "on" }, { "b.jpg", "1", "2", "3", "bad.wav" }, { "c.jpg" } });
+    r.device.failing.insert("data/bad.wav");
+    r.Open();
+    EXPECT_THROW(r.reader.TurnPage(), ProcessExit);
+    ASSERT_GE(r.window.log.size(), 4u);
+    EXPECT_THAT(std::vector<std::string>(r.window.log.end() - 4, r.window.log.end()),
+        ElementsAre("Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。", "end process"));
+}
+
+} // namespace
+} // namespace pavo
