@@ -68,11 +68,11 @@ int main(int argc, char** argv)
 
         std::vector<std::uint8_t> rgb;
         for (int i = -1; i < repetitions; ++i) {
-            if (form.counters.PageNo + 2 > kPages) {
+            if (form.counters().PageNo + 2 > kPages) {
                 form.N14Click(); // back to page 1
                 QApplication::processEvents();
             }
-            const auto next_picture = story.PictureOfPage(form.counters.PageNo + 2);
+            const auto next_picture = story.PictureOfPage(form.counters().PageNo + 2);
             const auto run_raw
                 = [&] { raw_ms.push_back(TimeMs([&] { RawReadAndDecode(next_picture, rgb); })); };
             const auto run_window = [&] {
