@@ -50,10 +50,8 @@ private:
 
 // A box in a benchmark means the story was not what it should be: stop.
 class FailingBoxes final : public MessageBoxes {
-public:
-    void InformationBox(const std::string& text) override { Fail(text); }
-    void CustomBox(const std::string& text) override { Fail(text); }
-    void ErrorBox(const std::string& text) override { Fail(text); }
+protected:
+    void Show(Kind, const std::string& text, const std::string&) override { Fail(text); }
 
 private:
     [[noreturn]] static void Fail(const std::string& text)

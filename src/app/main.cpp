@@ -28,9 +28,9 @@ int main(int argc, char* argv[])
         QApplication::exec();
     } catch (const pavo::ProcessExit&) {
     } catch (const std::exception& error) {
-        boxes.ErrorBox(error.what());
+        boxes.ErrorBox(error.what(), "error: " + pavo::DetailOf(error));
     } catch (...) {
-        boxes.ErrorBox({});
+        boxes.ErrorBox({}, "error: an unknown error");
     }
     return 0;
 }

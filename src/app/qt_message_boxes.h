@@ -10,9 +10,9 @@ namespace pavo {
 class QtMessageBoxes final : public MessageBoxes {
 public:
     explicit QtMessageBoxes(QString application_title);
-    void InformationBox(const std::string& text) override;
-    void CustomBox(const std::string& text) override;
-    void ErrorBox(const std::string& text) override;
+
+protected:
+    void Show(Kind kind, const std::string& text, const std::string& detail) override;
 
 private:
     QString application_title_;

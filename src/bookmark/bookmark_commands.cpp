@@ -22,8 +22,13 @@ std::filesystem::path BookmarkCommands::BookmarkPath() const
 void BookmarkCommands::SaveBookmark()
 {
     const auto content = FormatBookmark(counters_.PageNo, counters_.SwapCount);
-    if (!content || !WriteBookmarkFile(BookmarkPath(), *content)) {
-        boxes_.InformationBox(kBookmarkWriteFailed);
+    const std::filesystem::path file = BookmarkPath();
+    if (!content) {
+        boxes_.InformationBox(kBookmarkWriteFailed,
+            "cannot save the bookmark: page " + std::to_string(counters_.PageNo)
+                + " does not fit in four digits");
+    } else if (!WriteBookmarkFile(file, *content)) {
+        boxes_.InformationBox(kBookmarkWriteFailed, "cannot write the bookmark " + file.string());
     }
 }
 
@@ -31,12 +36,15 @@ void BookmarkCommands::LoadBookmark()
 {
     const auto content = ReadBookmarkFile(BookmarkPath());
     if (!content) {
-        boxes_.InformationBox(kBookmarkNotFound);
+        boxes_.InformationBox(
+            kBookmarkNotFound, "no bookmark: " + BookmarkPath().string() + " cannot be read");
         return;
     }
     const BookmarkFields saved = ParseBookmark(*content);
     if (!presenter_.HasPage(saved.PageNo)) {
-        boxes_.InformationBox(kBookmarkPageMissing);
+        boxes_.InformationBox(kBookmarkPageMissing,
+            "the bookmark " + BookmarkPath().string() + " names page " + std::to_string(saved.PageNo)
+                + ", which the scenario does not have");
         return;
     }
     counters_.PageNo = saved.PageNo;

@@ -24,9 +24,9 @@ void HandlerGuard::Run(const std::function<void()>& handler)
         ending_ = true;
         end_application_();
     } catch (const std::exception& error) {
-        boxes_.ErrorBox(error.what());
+        boxes_.ErrorBox(error.what(), "error: " + DetailOf(error));
     } catch (...) {
-        boxes_.ErrorBox({});
+        boxes_.ErrorBox({}, "error: an unknown error");
     }
 }
 

@@ -6,11 +6,24 @@
 
 namespace pavo {
 
-// Errors that reach the error box. Each carries the text the box shows (UTF-8).
+// Errors that reach the error box. Each carries the text the box shows (UTF-8)
+// and, for standard error, what happened in English with the file and the
+// reason where known.
 class ProgramError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ProgramError(const std::string& text, std::string detail = {})
+        : std::runtime_error(text)
+        , detail_(std::move(detail))
+    {
+    }
+    const std::string& detail() const { return detail_; }
+
+private:
+    std::string detail_;
 };
+
+// The English detail of a program error; the text of any other error.
+std::string DetailOf(const std::exception& error);
 
 // A scenario line was read that the scenario does not have.
 class ListIndexError : public ProgramError {
@@ -21,13 +34,13 @@ public:
 // A named file cannot be opened; `path` is shown as the scenario names it.
 class FileOpenError : public ProgramError {
 public:
-    explicit FileOpenError(const std::string& path_utf8);
+    explicit FileOpenError(const std::string& path_utf8, std::string detail = {});
 };
 
 // A fatal decoder error, carrying libjpeg's message code.
 class JpegError : public ProgramError {
 public:
-    explicit JpegError(int message_code);
+    explicit JpegError(int message_code, std::string detail = {});
     int code() const { return code_; }
 
 private:

@@ -2,7 +2,9 @@
 
 #include "core/program_errors.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <system_error>
 
@@ -54,18 +56,25 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file, const
     return ReadAll<std::vector<std::uint8_t>>(file, shown_name);
 }
 
-bool CanOpenForReading(const std::filesystem::path& file)
+std::string WhyNotReadable(const std::filesystem::path& file)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        return false;
+    const auto status = std::filesystem::status(file, error);
+    if (!std::filesystem::exists(status)) {
+        return "is missing";
+    }
+    if (std::filesystem::is_directory(status)) {
+        return "is a folder";
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        return "is not a regular file";
     }
     std::FILE* stream = std::fopen(file.c_str(), "rb");
     if (!stream) {
-        return false;
+        return std::string("cannot be read: ") + std::strerror(errno);
     }
     std::fclose(stream);
-    return true;
+    return {};
 }
 
 } // namespace pavo

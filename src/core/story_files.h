@@ -11,7 +11,8 @@ namespace pavo {
 std::string ReadWholeFile(const std::filesystem::path& file, const std::string& shown_name);
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file, const std::string& shown_name);
 
-// True when `file` is a regular file that this process may open for reading.
-bool CanOpenForReading(const std::filesystem::path& file);
+// Why `file` cannot be opened for reading ("is missing", "is a folder",
+// "cannot be read: Permission denied"), or nothing when it can.
+std::string WhyNotReadable(const std::filesystem::path& file);
 
 } // namespace pavo

@@ -19,11 +19,12 @@ public:
     {
     }
 
-    [[noreturn]] void StopWithBox(const std::string& message)
+    // `detail` is what standard error gets (see MessageBoxes).
+    [[noreturn]] void StopWithBox(const std::string& message, const std::string& detail)
     {
         page_clock_.SetEnabled(false);
         loop_timer_.SetEnabled(false);
-        boxes_.CustomBox(message);
+        boxes_.CustomBox(message, detail);
         process_.EndProcess();
     }
 

@@ -40,13 +40,30 @@ public:
     virtual std::uint32_t Interval() const = 0;
 };
 
-// Modal boxes with a single OK button; texts are UTF-8.
+// Modal boxes with a single OK button; texts are UTF-8. Every box is also
+// told on standard error as one line: `detail` says there, in English, what
+// happened, to which file (as the scenario names it and as found on disk) and
+// why; without it the line says what the box says.
 class MessageBoxes {
 public:
+    enum class Kind { Information, Custom, Error };
+
     virtual ~MessageBoxes() = default;
-    virtual void InformationBox(const std::string& text) = 0;
-    virtual void CustomBox(const std::string& text) = 0;
-    virtual void ErrorBox(const std::string& text) = 0;
+    void InformationBox(const std::string& text, const std::string& detail = {})
+    {
+        Show(Kind::Information, text, detail);
+    }
+    void CustomBox(const std::string& text, const std::string& detail = {})
+    {
+        Show(Kind::Custom, text, detail);
+    }
+    void ErrorBox(const std::string& text, const std::string& detail = {})
+    {
+        Show(Kind::Error, text, detail);
+    }
+
+protected:
+    virtual void Show(Kind kind, const std::string& text, const std::string& detail) = 0;
 };
 
 class ProcessEnd {

@@ -1,6 +1,7 @@
 #include "music/music_channel.h"
 
 #include "core/data_path.h"
+#include "core/program_errors.h"
 
 namespace pavo {
 namespace {
@@ -37,15 +38,19 @@ void MusicChannel::SetMusic(const std::string& name, std::int32_t action)
     if (action != kStart) {
         return;
     }
-    bool opened = false;
+    // Whatever the reason, a sound that cannot be opened ends the story.
+    const std::filesystem::path file = ResolveDataPath(name, root_);
+    std::string reason;
     try {
-        device_.Open(ResolveDataPath(name, root_));
-        opened = true;
+        device_.Open(file);
+    } catch (const std::exception& error) {
+        reason = DetailOf(error);
     } catch (...) {
-        // Whatever the reason, a sound that cannot be opened ends the story.
+        reason = "an unknown error";
     }
-    if (!opened) {
-        stop_.StopWithBox(kSoundErrorMessage);
+    if (!reason.empty()) {
+        stop_.StopWithBox(kSoundErrorMessage,
+            "the story ends: sound " + ShownDataName(name) + " (" + file.string() + "): " + reason);
     }
     device_.Play();
     loop_timer_.SetInterval(device_.RepeatsItself() ? kRepeatWatchInterval : kLoopInterval);

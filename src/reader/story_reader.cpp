@@ -24,8 +24,9 @@ void StoryReader::OpenStory()
     c_.page_clock.SetEnabled(false);
     c_.loop_timer.SetEnabled(false);
     const std::filesystem::path scenario = ResolveDataPath("data.txt", root_);
-    if (!CanOpenForReading(scenario)) {
-        c_.boxes.InformationBox(kScenarioMissingMessage);
+    if (const std::string why = WhyNotReadable(scenario); !why.empty()) {
+        c_.boxes.InformationBox(
+            kScenarioMissingMessage, "no scenario: data\\data.txt (" + scenario.string() + ") " + why);
         c_.process.EndProcess();
     }
     lines_.Load(ReadWholeFile(scenario, ShownDataName("data.txt")));

@@ -1,5 +1,7 @@
 #include "scenario/page_presenter.h"
 
+#include "core/data_path.h"
+#include "core/program_errors.h"
 #include "scenario/display_rules.h"
 
 namespace pavo {
@@ -185,15 +187,17 @@ void PagePresenter::ApplyTextLineRule(std::int64_t first_line)
 
 void PagePresenter::GuardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane)
 {
-    bool loaded = false;
+    // Any failure to load the picture ends the story: see PictureErrorStop.
+    std::string reason;
     try {
         decoder.Load(std::string(lines_.Line(line)));
-        loaded = true;
+    } catch (const std::exception& error) {
+        reason = DetailOf(error);
     } catch (...) {
-        // Any failure to load the picture ends the story: see PictureErrorStop.
+        reason = "an unknown error";
     }
-    if (!loaded) {
-        PictureErrorStop();
+    if (!reason.empty()) {
+        PictureErrorStop(line, reason);
     }
     pane.SetPicture(decoder.Convert(pane.TakePicture()));
 }
@@ -204,9 +208,11 @@ void PagePresenter::UnguardedPaneLoad(PictureDecoder& decoder, std::int64_t line
     pane.SetPicture(decoder.Convert(pane.TakePicture()));
 }
 
-void PagePresenter::PictureErrorStop()
+void PagePresenter::PictureErrorStop(std::int64_t line, const std::string& reason)
 {
-    c_.stop.StopWithBox(kPictureErrorMessage);
+    const std::string name = lines_.Has(line) ? ShownDataName(lines_.Line(line)) : "(no picture line)";
+    c_.stop.StopWithBox(kPictureErrorMessage,
+        "the story ends: picture " + name + " on scenario line " + std::to_string(line + 1) + ": " + reason);
 }
 
 void PagePresenter::StopAtEnd()

@@ -59,7 +59,7 @@ private:
     void ApplyTextLineRule(std::int64_t first_line);
     void GuardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane);
     void UnguardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane);
-    [[noreturn]] void PictureErrorStop();
+    [[noreturn]] void PictureErrorStop(std::int64_t line, const std::string& reason);
     void StopAtEnd();
     // The next page's picture line; a missing line counts as the end marker.
     std::string NextPictureLine(std::int32_t page) const;

@@ -46,6 +46,9 @@ TEST_P(MissingScenario, StopsBothClocksSaysSoAndEnds)
     GetParam().make(r.folder.path);
     EXPECT_THROW(r.reader.OpenStory(), ProcessExit);
     EXPECT_THAT(r.window.log, ElementsAre("Timer1 off", "Timer2 off", kScenarioMissingBox, "end process"));
+    ASSERT_EQ(r.window.boxes.details.size(), 1u);
+    EXPECT_THAT(r.window.boxes.details[0],
+        ::testing::StartsWith("no scenario: data\\data.txt (" + (r.folder.path / "data").string()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissingScenario,
@@ -177,6 +180,10 @@ TEST(StoryReader, ASoundThatCannotBeOpenedStopsTheStoryTheSameWay)
     ASSERT_GE(r.window.log.size(), 4u);
     EXPECT_THAT(std::vector<std::string>(r.window.log.end() - 4, r.window.log.end()),
         ElementsAre("Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。", "end process"));
+    ASSERT_EQ(r.window.boxes.details.size(), 1u);
+    EXPECT_EQ(r.window.boxes.details[0],
+        "the story ends: sound data\\bad.wav (" + (r.folder.path / "data/bad.wav").string()
+            + "): cannot open data/bad.wav");
 }
 
 } // namespace

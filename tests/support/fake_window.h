@@ -131,9 +131,16 @@ public:
         : log_(log)
     {
     }
-    void InformationBox(const std::string& text) override { log_.push_back("information box " + text); }
-    void CustomBox(const std::string& text) override { log_.push_back("custom box " + text); }
-    void ErrorBox(const std::string& text) override { log_.push_back("error box " + text); }
+    // What each box tells on standard error, in the order shown.
+    std::vector<std::string> details;
+
+protected:
+    void Show(Kind kind, const std::string& text, const std::string& detail) override
+    {
+        const char* names[] = { "information box ", "custom box ", "error box " };
+        log_.push_back(names[static_cast<int>(kind)] + text);
+        details.push_back(detail);
+    }
 
 private:
     EventLog& log_;
