@@ -7,11 +7,14 @@
 #include <SDL_mixer.h>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <fluidsynth.h>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +37,42 @@ struct MusicDeleter {
     void operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
 };
 using MusicPtr = std::unique_ptr<Mix_Music, MusicDeleter>;
+
+struct StreamCloser {
+    void operator()(SDL_RWops* stream) const { SDL_RWclose(stream); }
+};
+using StreamPtr = std::unique_ptr<SDL_RWops, StreamCloser>;
+
+// The synthesizer (FluidSynth, which the mixer links) may report the same
+// trouble many thousand times a second while it plays. Each kind of message
+// (its text with the numbers left out) reaches standard error once, and only
+// the first kMaxSynthMessageKinds kinds at all.
+constexpr std::size_t kMaxSynthMessageKinds = 32;
+
+void SynthMessageOnce(int level, const char* message, void*)
+{
+    static std::mutex mutex;
+    static std::set<std::string> shown;
+    std::string kind = std::to_string(level) + ':';
+    for (const char* c = message ? message : ""; *c; ++c) {
+        if (!std::isdigit(static_cast<unsigned char>(*c)))
+            kind += *c;
+    }
+    const std::lock_guard lock(mutex);
+    if (shown.size() > kMaxSynthMessageKinds || !shown.insert(kind).second)
+        return;
+    if (shown.size() > kMaxSynthMessageKinds) {
+        std::fprintf(stderr, "fluidsynth: further messages are not shown\n");
+        return;
+    }
+    std::fprintf(stderr, "fluidsynth: %s\n", message ? message : "");
+}
+
+void ShowSynthMessagesOnce()
+{
+    for (int level : { FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG })
+        fluid_set_log_function(level, SynthMessageOnce, nullptr);
+}
 
 // The mixer and SDL's audio state are global: a second device would take the
 // music away from the first.
@@ -74,6 +113,7 @@ public:
     {
         // Before SDL_Init: otherwise SDL takes SIGINT/SIGTERM from the program.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        ShowSynthMessagesOnce();
         Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC | MIX_INIT_MID);
         if (OpenOutput())
             return;
@@ -131,22 +171,41 @@ MediaDeviceError CannotOpen(const std::filesystem::path& file, const std::string
     return MediaDeviceError("音声ファイルを開けません: " + file.string() + " (" + reason + ")");
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& file)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
-        throw CannotOpen(file, "ファイルがありません");
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    // SDL's memory streams take an int size.
-    if (error || size > static_cast<std::uintmax_t>(std::numeric_limits<int>::max()))
-        throw CannotOpen(file, "大きさを読めません");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::ifstream in(file, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in)
-        throw CannotOpen(file, "読めません");
-    return bytes;
-}
+// A sound file read through SDL's file stream, for the content check; the
+// same stream then goes to the decoder.
+class StreamBytes final : public SoundBytes {
+public:
+    explicit StreamBytes(SDL_RWops* stream)
+        : stream_(stream)
+        , size_(std::max<Sint64>(SDL_RWsize(stream), 0))
+    {
+    }
+
+    std::uint64_t Size() const override { return size_; }
+
+    std::vector<std::uint8_t> Read(std::uint64_t offset, std::size_t count) override
+    {
+        if (offset >= size_)
+            return {};
+        std::vector<std::uint8_t> bytes(
+            static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)));
+        if (SDL_RWseek(stream_, static_cast<Sint64>(offset), RW_SEEK_SET) < 0)
+            throw SoundContentError("読めません");
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const std::size_t n = SDL_RWread(stream_, bytes.data() + got, 1, bytes.size() - got);
+            if (n == 0)
+                break;
+            got += n;
+        }
+        bytes.resize(got);
+        return bytes;
+    }
+
+private:
+    SDL_RWops* stream_;
+    std::uint64_t size_;
+};
 
 // The length the decoder reports, rounded up so that a sound shorter than a
 // millisecond still has a length.
@@ -164,7 +223,7 @@ std::int32_t DecodedLengthMs(Mix_Music* music)
 struct SdlMusicDevice::State {
     OnlyDeviceClaim claim;
     AudioOutput output;
-    std::vector<std::uint8_t> file; // the decoder streams from these bytes...
+    std::vector<std::uint8_t> midi; // the synthesizer reads MIDI from these bytes...
     MusicPtr music; // ...so the music is declared after them and freed first
     bool open = false; // a file is open: `music`, or a sound without samples
     std::int32_t length_ms = 0;
@@ -237,9 +296,15 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
     const std::optional<SoundFormat> format = SoundFormatOfName(file);
     if (!format)
         throw CannotOpen(file, "再生できない種類のファイルです");
-    std::vector<std::uint8_t> bytes = ReadWholeFile(file);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        throw CannotOpen(file, "ファイルがありません");
+    StreamPtr stream(SDL_RWFromFile(file.c_str(), "rb"));
+    if (!stream)
+        throw CannotOpen(file, SDL_GetError());
     SoundContent content;
     try {
+        StreamBytes bytes(stream.get());
         content = CheckSoundContent(*format, bytes);
     } catch (const SoundContentError& error) {
         throw CannotOpen(file, error.what());
@@ -252,10 +317,18 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
         state.OpenSilent();
         return;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data() + content.offset, static_cast<int>(content.size));
-    if (!stream)
+    // MIDI goes to the synthesizer from memory (it is small, and read whole
+    // for the check); the other formats stream from the file.
+    std::vector<std::uint8_t> midi = std::move(content.midi);
+    if (*format == SoundFormat::Midi) {
+        stream.reset(SDL_RWFromConstMem(midi.data(), static_cast<int>(midi.size())));
+        if (!stream)
+            throw CannotOpen(file, SDL_GetError());
+    } else if (SDL_RWseek(stream.get(), 0, RW_SEEK_SET) < 0) {
         throw CannotOpen(file, SDL_GetError());
-    MusicPtr music(Mix_LoadMUSType_RW(stream, MixerType(*format), SDL_TRUE));
+    }
+    // The mixer closes the stream, also when it fails.
+    MusicPtr music(Mix_LoadMUSType_RW(stream.release(), MixerType(*format), SDL_TRUE));
     if (!music)
         throw CannotOpen(file, Mix_GetError());
     const std::int32_t length_ms = content.length_ms ? *content.length_ms : DecodedLengthMs(music.get());
@@ -263,7 +336,7 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
         state.OpenSilent();
         return;
     }
-    state.file = std::move(bytes); // the buffer moves along, the stream still points into it
+    state.midi = std::move(midi); // the buffer moves along, the stream still points into it
     state.music = std::move(music);
     state.open = true;
     state.length_ms = length_ms;
@@ -339,7 +412,7 @@ void SdlMusicDevice::Close()
     Mix_HaltMusic();
     state.open = false;
     state.music.reset();
-    state.file = {};
+    state.midi = {};
     state.length_ms = 0;
     state.rest_position_ms = 0;
     state.playing = false;

@@ -88,7 +88,11 @@ public:
             }
         }
         // A song that ends at tick 0 has length 0: the device keeps it silent.
-        return end_tick_ == 0 ? 0 : TicksToMs();
+        if (end_tick_ == 0)
+            return 0;
+        const std::int32_t length_ms = TicksToMs();
+        CheckEventDensity(length_ms);
+        return length_ms;
     }
 
 private:
@@ -144,6 +148,8 @@ private:
             }
             if (sent)
                 last_event_tick = tick;
+            if (sent && !end_of_track)
+                event_ticks_.push_back(tick);
         }
         end_tick_ = std::max(end_tick_, last_event_tick);
         return std::max(pos_, body + length);
@@ -230,26 +236,73 @@ private:
         pos_ += size;
     }
 
+    // Microseconds from the start of the song to `tick`; ticks must be asked
+    // for in rising order. Tempo changes of every track apply to the whole song.
+    class Clock {
+    public:
+        Clock(const std::vector<TempoChange>& tempos, std::uint32_t division)
+            : tempos_(tempos)
+            , division_(division)
+        {
+        }
+
+        double MicrosecondsAt(std::uint64_t tick)
+        {
+            while (next_ < tempos_.size() && tempos_[next_].tick < tick) {
+                Advance(tempos_[next_].tick);
+                if (tempos_[next_].microseconds_per_quarter > 0) // the synthesizer ignores a tempo of 0
+                    tempo_ = tempos_[next_].microseconds_per_quarter;
+                ++next_;
+            }
+            Advance(tick);
+            return microseconds_;
+        }
+
+    private:
+        void Advance(std::uint64_t tick)
+        {
+            microseconds_ += static_cast<double>(tick - at_) * tempo_ / division_;
+            at_ = tick;
+        }
+
+        const std::vector<TempoChange>& tempos_;
+        std::uint32_t division_;
+        std::size_t next_ = 0;
+        std::uint64_t at_ = 0;
+        std::uint32_t tempo_ = 500'000; // 120 beats a minute until the song says otherwise
+        double microseconds_ = 0;
+    };
+
     std::int32_t TicksToMs()
     {
-        // Tempo changes of every track apply to the whole song.
         std::stable_sort(tempos_.begin(), tempos_.end(),
             [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
-        double microseconds = 0;
-        std::uint64_t at = 0;
-        std::uint32_t tempo = 500'000; // 120 beats a minute until the song says otherwise
-        for (const TempoChange& change : tempos_) {
-            if (change.tick >= end_tick_)
-                break;
-            microseconds += static_cast<double>(change.tick - at) * tempo / division_;
-            at = change.tick;
-            if (change.microseconds_per_quarter > 0) // the synthesizer ignores a tempo of 0
-                tempo = change.microseconds_per_quarter;
-        }
-        microseconds += static_cast<double>(end_tick_ - at) * tempo / division_;
-        const double ms = std::ceil(microseconds / 1000);
+        const double ms = std::ceil(Clock(tempos_, division_).MicrosecondsAt(end_tick_) / 1000);
         return static_cast<std::int32_t>(
             std::clamp(ms, 1.0, double { std::numeric_limits<std::int32_t>::max() }));
+    }
+
+    // The synthesizer must render the song in real time, repeated without end
+    // (see kMaxMidiEventsPerWindow).
+    void CheckEventDensity(std::int32_t length_ms)
+    {
+        if (event_ticks_.empty())
+            return;
+        if (length_ms < kMinMidiSongMs)
+            throw SoundContentError("MIDI の曲が短すぎます (" + std::to_string(length_ms) + " ms)");
+        std::sort(event_ticks_.begin(), event_ticks_.end());
+        Clock clock(tempos_, division_);
+        std::uint64_t window = 0;
+        std::size_t in_window = 0;
+        for (const std::uint64_t tick : event_ticks_) {
+            const auto at = static_cast<std::uint64_t>(clock.MicrosecondsAt(tick) / 1000 / kMidiWindowMs);
+            if (at != window) {
+                window = at;
+                in_window = 0;
+            }
+            if (++in_window > kMaxMidiEventsPerWindow)
+                throw SoundContentError("MIDI のイベントが密すぎて実時間で演奏できません");
+        }
     }
 
     Bytes smf_;
@@ -259,6 +312,7 @@ private:
     int running_status_ = 0; // carried over from track to track, as the synthesizer does
     std::uint64_t end_tick_ = 0;
     std::vector<TempoChange> tempos_;
+    std::vector<std::uint64_t> event_ticks_; // of the events the synthesizer plays, End of Track aside
 };
 
 // A RIFF MIDI file ("RMID") carries standard MIDI data in its "data" chunk.
@@ -273,7 +327,7 @@ SoundContent UnwrapRmid(Bytes bytes)
         if (length > bytes.size() - body)
             break;
         if (HasAt(bytes, pos, "data"))
-            return { body, length, {} };
+            return { body, length, {}, {} };
         pos = body + length + (length & 1); // chunks are padded to even sizes
         if (pos > bytes.size())
             break;
@@ -281,25 +335,23 @@ SoundContent UnwrapRmid(Bytes bytes)
     throw SoundContentError("RMID ファイルに MIDI データがありません");
 }
 
-SoundContent CheckMidi(Bytes bytes)
+SoundContent CheckMidi(SoundBytes& file)
 {
-    SoundContent content { 0, bytes.size(), {} };
+    if (file.Size() > kMaxMidiFileBytes)
+        throw SoundContentError(
+            "MIDI ファイルが大きすぎます (" + std::to_string(kMaxMidiFileBytes / 1024 / 1024) + " MB まで)");
+    std::vector<std::uint8_t> whole = file.Read(0, static_cast<std::size_t>(file.Size()));
+    const Bytes bytes(whole);
+    SoundContent content { 0, bytes.size(), {}, {} };
     if (HasAt(bytes, 0, "RIFF"))
         content = UnwrapRmid(bytes);
     content.length_ms = MidiReader(bytes.subspan(content.offset, content.size)).LengthMs();
+    if (content.offset == 0 && content.size == whole.size())
+        content.midi = std::move(whole);
+    else
+        content.midi.assign(whole.begin() + static_cast<std::ptrdiff_t>(content.offset),
+            whole.begin() + static_cast<std::ptrdiff_t>(content.offset + content.size));
     return content;
-}
-
-// A WAV file whose data chunk is empty holds a sound of length 0.
-std::optional<std::int32_t> WavLengthIfEmpty(Bytes bytes)
-{
-    for (std::size_t pos = 12; pos + 8 <= bytes.size();) {
-        const std::uint32_t size = LittleEndian32(bytes, pos + 4);
-        if (HasAt(bytes, pos, "data"))
-            return size == 0 ? std::optional<std::int32_t>(0) : std::nullopt;
-        pos += 8 + static_cast<std::size_t>(size) + (size & 1);
-    }
-    return std::nullopt;
 }
 
 void Expect(bool matches, const char* what)
@@ -308,7 +360,228 @@ void Expect(bool matches, const char* what)
         throw SoundContentError(std::string("中身が ") + what + " ではありません");
 }
 
+void CheckChannelsAndRate(std::uint32_t channels, std::uint32_t rate)
+{
+    if (channels == 0 || channels > kMaxChannels)
+        throw SoundContentError("チャンネル数 " + std::to_string(channels) + " の音は再生できません");
+    if (rate < kMinSampleRate || rate > kMaxSampleRate)
+        throw SoundContentError("サンプリング周波数 " + std::to_string(rate) + " Hz の音は再生できません");
+}
+
+std::uint32_t LittleEndian16(Bytes bytes, std::size_t at)
+{
+    return std::uint32_t { bytes[at] } | std::uint32_t { bytes[at + 1] } << 8;
+}
+
+// The mixer's WAV decoder reads these sample formats (format tag, bits).
+// 64-bit floats are left out: its converter for them reads past its buffer.
+void CheckWavFormat(Bytes fmt)
+{
+    std::uint32_t tag = LittleEndian16(fmt, 0);
+    if (tag == 0xFFFE) { // WAVE_FORMAT_EXTENSIBLE: the sub-format's tag counts
+        if (fmt.size() < 40)
+            throw SoundContentError("WAV の拡張 fmt チャンクが短すぎます");
+        tag = LittleEndian16(fmt, 24);
+    }
+    const std::uint32_t bits = LittleEndian16(fmt, 14);
+    const bool playable = (tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
+        || (tag == 3 && bits == 32) || ((tag == 6 || tag == 7) && bits == 8);
+    if (!playable)
+        throw SoundContentError(
+            "WAV の形式 (" + std::to_string(tag) + ", " + std::to_string(bits) + " ビット) は再生できません");
+    // The decoder keeps the channel count in a byte and divides by it.
+    CheckChannelsAndRate(LittleEndian16(fmt, 2), LittleEndian32(fmt, 4));
+}
+
+// The decoder reads "INFO" fields wherever their names appear in the chunk,
+// trusts their lengths and copies them as C strings.
+void CheckWavList(Bytes list)
+{
+    if (list.size() < 4)
+        throw SoundContentError("WAV の LIST チャンクが短すぎます");
+    if (!HasAt(list, 0, "INFO"))
+        return;
+    for (std::size_t i = 4; i + 4 < list.size();) {
+        if (!HasAt(list, i, "INAM") && !HasAt(list, i, "IART") && !HasAt(list, i, "IALB")
+            && !HasAt(list, i, "BCPR")) {
+            ++i;
+            continue;
+        }
+        if (list.size() - i < 9 || list.back() != 0)
+            throw SoundContentError("WAV の LIST チャンクが壊れています");
+        const std::size_t length = LittleEndian32(list, i + 4);
+        if (length > list.size()) {
+            i += 4; // the decoder skips the name only
+            continue;
+        }
+        if (length > list.size() - i - 8)
+            throw SoundContentError("WAV の LIST チャンクが壊れています");
+        i += 8 + length;
+    }
+}
+
+// The decoder reads the loop count and every loop the count names.
+void CheckWavSampler(Bytes smpl)
+{
+    if (smpl.size() < 36 || (smpl.size() - 36) / 24 < LittleEndian32(smpl, 28))
+        throw SoundContentError("WAV の smpl チャンクが壊れています");
+}
+
+// Walks the chunks the way the mixer's WAV decoder does: chunks follow each
+// other without padding, and one of length 0 (or the end of the file) ends
+// the walk. A sound whose data chunk is empty has length 0.
+SoundContent CheckWav(SoundBytes& file)
+{
+    const std::uint64_t size = file.Size();
+    const std::vector<std::uint8_t> head = file.Read(0, 12);
+    Expect(HasAt(head, 0, "RIFF") && HasAt(head, 8, "WAVE"), "WAV");
+    bool has_format = false;
+    std::optional<std::uint64_t> data_size;
+    for (std::uint64_t pos = 12; size - pos >= 8;) {
+        const std::vector<std::uint8_t> header = file.Read(pos, 8);
+        const std::uint32_t length = LittleEndian32(header, 4);
+        const std::uint64_t body = pos + 8;
+        const std::uint64_t in_file = std::min<std::uint64_t>(length, size - body);
+        const auto whole_body = [&](const char* name) {
+            if (length > kMaxWavMetadataChunkBytes)
+                throw SoundContentError(std::string("WAV の ") + name + " チャンクが大きすぎます");
+            if (in_file < length)
+                throw SoundContentError(
+                    std::string("WAV の ") + name + " チャンクがファイルの終わりを越えています");
+            return file.Read(body, length);
+        };
+        if (HasAt(header, 0, "data")) {
+            data_size = in_file;
+            if (length == 0)
+                break;
+        } else if (length == 0) {
+            break;
+        } else if (HasAt(header, 0, "fmt ")) {
+            if (length < 16)
+                throw SoundContentError("WAV の fmt チャンクが短すぎます");
+            if (in_file < std::min<std::uint64_t>(length, 40))
+                throw SoundContentError("WAV の fmt チャンクがファイルの終わりで切れています");
+            CheckWavFormat(file.Read(body, length >= 40 ? 40 : 16));
+            has_format = true;
+        } else if (HasAt(header, 0, "LIST")) {
+            CheckWavList(whole_body("LIST"));
+        } else if (HasAt(header, 0, "smpl")) {
+            CheckWavSampler(whole_body("smpl"));
+        } else if (HasAt(header, 0, "id3 ")) {
+            whole_body("id3");
+        }
+        if (length >= size - body)
+            break;
+        pos = body + length;
+    }
+    if (!has_format)
+        throw SoundContentError("WAV に fmt チャンクがありません");
+    if (!data_size)
+        throw SoundContentError("WAV に data チャンクがありません");
+    return { 0, static_cast<std::size_t>(size),
+        *data_size == 0 ? std::optional<std::int32_t>(0) : std::nullopt, {} };
+}
+
+// The size of the ID3v2 tag at the start of `bytes` (header and footer
+// included), or nothing when there is none.
+std::optional<std::uint64_t> Id3TagSize(Bytes bytes)
+{
+    if (bytes.size() < 10 || !HasAt(bytes, 0, "ID3"))
+        return std::nullopt;
+    std::uint64_t size = 0;
+    for (std::size_t i = 6; i < 10; ++i) {
+        if (bytes[i] & 0x80)
+            throw SoundContentError("MP3 の ID3 タグの長さが壊れています");
+        size = size << 7 | bytes[i];
+    }
+    const bool footer = (bytes[5] & 0x10) != 0;
+    return 10 + size + (footer ? 10 : 0);
+}
+
+// The MP3 decoder skips ID3 tags and looks for frames after them. A file of
+// tags alone (an ID3v1 tag may close it) holds a sound of length 0.
+SoundContent CheckMp3(SoundBytes& file)
+{
+    const std::uint64_t size = file.Size();
+    const std::vector<std::uint8_t> head = file.Read(0, 10);
+    Expect(HasAt(head, 0, "ID3") || IsMpegFrameHeader(head), "MP3");
+    std::uint64_t pos = 0;
+    while (pos < size) {
+        const std::optional<std::uint64_t> tag = Id3TagSize(file.Read(pos, 10));
+        if (!tag)
+            break;
+        if (*tag > size - pos)
+            throw SoundContentError("MP3 の ID3 タグがファイルの終わりを越えています");
+        pos += *tag;
+    }
+    // Some writers pad the tag with zeros it does not count.
+    for (bool zeros = pos > 0; zeros && pos < size;) {
+        const std::vector<std::uint8_t> piece = file.Read(pos, 64 * 1024);
+        const auto nonzero = std::find_if(piece.begin(), piece.end(), [](std::uint8_t b) { return b != 0; });
+        zeros = nonzero == piece.end() && !piece.empty();
+        pos += static_cast<std::uint64_t>(nonzero - piece.begin());
+    }
+    const std::uint64_t rest = size - pos;
+    if (rest == 0 || (rest == 128 && HasAt(file.Read(pos, 3), 0, "TAG")))
+        return { 0, static_cast<std::size_t>(size), 0, {} };
+    if (!IsMpegFrameHeader(file.Read(pos, 4)))
+        throw SoundContentError("MP3 のフレームがありません");
+    return { 0, static_cast<std::size_t>(size), {}, {} };
+}
+
+// The first Ogg page must begin a Vorbis stream: its identification header
+// gives the channels and sample rate the decoder divides by.
+SoundContent CheckOgg(SoundBytes& file)
+{
+    const std::vector<std::uint8_t> page = file.Read(0, 27 + 255 + 30);
+    const Bytes bytes(page);
+    Expect(HasAt(bytes, 0, "OggS"), "Ogg");
+    if (bytes.size() < 27 || bytes[4] != 0 || bytes.size() < 27u + bytes[26])
+        throw SoundContentError("Ogg のページヘッダーが壊れています");
+    const std::size_t packet = 27u + bytes[26];
+    if (!HasAt(bytes, packet, "\x01vorbis") || bytes.size() - packet < 30)
+        throw SoundContentError("Ogg の中身が Vorbis ではありません");
+    const Bytes header = bytes.subspan(packet, 30);
+    if (LittleEndian32(header, 7) != 0)
+        throw SoundContentError("Vorbis の版が 0 ではありません");
+    CheckChannelsAndRate(header[11], LittleEndian32(header, 12));
+    const int small_block = header[28] & 0x0F;
+    const int large_block = header[28] >> 4;
+    if (small_block < 6 || large_block > 13 || small_block > large_block || (header[29] & 1) == 0)
+        throw SoundContentError("Vorbis のヘッダーが壊れています");
+    return { 0, static_cast<std::size_t>(file.Size()), {}, {} };
+}
+
+// FLAC begins with its STREAMINFO block: block sizes, sample rate, channels.
+SoundContent CheckFlac(SoundBytes& file)
+{
+    const std::vector<std::uint8_t> head = file.Read(0, 8 + 34);
+    const Bytes bytes(head);
+    Expect(HasAt(bytes, 0, "fLaC"), "FLAC");
+    if (bytes.size() < 42 || (bytes[4] & 0x7F) != 0 || (BigEndian32(bytes, 4) & 0xFFFFFF) != 34)
+        throw SoundContentError("FLAC の STREAMINFO がありません");
+    const Bytes info = bytes.subspan(8);
+    const std::uint32_t min_block = BigEndian16(info, 0);
+    const std::uint32_t max_block = BigEndian16(info, 2);
+    if (min_block < 16 || max_block < min_block)
+        throw SoundContentError("FLAC のブロックの大きさが壊れています");
+    const std::uint32_t rate = BigEndian32(info, 10) >> 12;
+    const std::uint32_t channels = ((info[12] >> 1) & 7) + 1;
+    CheckChannelsAndRate(channels, rate);
+    return { 0, static_cast<std::size_t>(file.Size()), {}, {} };
+}
+
 } // namespace
+
+std::vector<std::uint8_t> SoundBytesInMemory::Read(std::uint64_t offset, std::size_t count)
+{
+    if (offset >= bytes_.size())
+        return {};
+    const std::size_t from = static_cast<std::size_t>(offset);
+    const std::size_t to = from + std::min(count, bytes_.size() - from);
+    return { bytes_.begin() + static_cast<std::ptrdiff_t>(from),
+        bytes_.begin() + static_cast<std::ptrdiff_t>(to) };
+}
 
 std::optional<SoundFormat> SoundFormatOfName(const std::filesystem::path& file)
 {
@@ -328,27 +601,29 @@ std::optional<SoundFormat> SoundFormatOfName(const std::filesystem::path& file)
     return std::nullopt;
 }
 
-SoundContent CheckSoundContent(SoundFormat format, std::span<const std::uint8_t> bytes)
+SoundContent CheckSoundContent(SoundFormat format, SoundBytes& file)
 {
-    if (bytes.empty())
+    if (file.Size() == 0)
         throw SoundContentError("ファイルが空です");
     switch (format) {
     case SoundFormat::Wav:
-        Expect(HasAt(bytes, 0, "RIFF") && HasAt(bytes, 8, "WAVE"), "WAV");
-        return { 0, bytes.size(), WavLengthIfEmpty(bytes) };
+        return CheckWav(file);
     case SoundFormat::Midi:
-        return CheckMidi(bytes);
+        return CheckMidi(file);
     case SoundFormat::Mp3:
-        Expect(HasAt(bytes, 0, "ID3") || IsMpegFrameHeader(bytes), "MP3");
-        break;
+        return CheckMp3(file);
     case SoundFormat::Ogg:
-        Expect(HasAt(bytes, 0, "OggS"), "Ogg");
-        break;
+        return CheckOgg(file);
     case SoundFormat::Flac:
-        Expect(HasAt(bytes, 0, "fLaC"), "FLAC");
-        break;
+        return CheckFlac(file);
     }
-    return { 0, bytes.size(), {} };
+    throw SoundContentError("再生できない種類のファイルです");
+}
+
+SoundContent CheckSoundContent(SoundFormat format, std::span<const std::uint8_t> bytes)
+{
+    SoundBytesInMemory file(bytes);
+    return CheckSoundContent(format, file);
 }
 
 } // namespace pavo

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fluidsynth.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -90,12 +91,6 @@ std::string Track(const std::string& events)
 {
     return Chunk("MTrk", events);
 }
-
-const std::string kEndOfTrack = "\x00\xFF\x2F\x00"s;
-// A quarter note at division 96, then the end: 500 ms at the default tempo.
-const std::string kQuarterNote = "\x00\x90\x3C\x64"s + "\x60\x80\x3C\x40"s + kEndOfTrack;
-const std::string kTempo250ms = "\x00\xFF\x51\x03\x03\xD0\x90"s; // 250000 us a quarter
-const std::string kTempo1s = "\x00\xFF\x51\x03\x0F\x42\x40"s; // 1000000 us a quarter
 
 std::string WrapInRmid(const std::string& smf, const std::string& chunks_before = "")
 {
@@ -188,37 +183,60 @@ TEST_F(SdlMusicDeviceTest, RiffMidiIsUnwrapped)
     }
 }
 
+// What the content check refuses is tested on the check itself
+// (tests/music/sound_file_check_test.cpp); here, that a refusal or a decoder
+// failure ends in MediaDeviceError and closes the file that was open.
 TEST_F(SdlMusicDeviceTest, BadFilesOfEveryFormatFailAtOpen)
 {
     const std::string garbage = "This is not a sound file, only some text.\n"s + std::string(400, 'x');
     struct Format {
         const char* extension;
         const char* good_file;
-        const char* other_format_file; // good content of another format
-        std::string magic; // how the format's files begin
     };
     const Format formats[] = {
-        { ".wav", "tone_200ms.wav", "tone_200ms.ogg", "RIFF\x24\x00\x00\x00WAVE"s },
-        { ".mid", "tone_500ms.mid", "tone_200ms.wav", "MThd"s },
-        { ".rmi", "tone_500ms.mid", "tone_200ms.flac", "RIFF\x24\x00\x00\x00RMID"s },
-        { ".mp3", "tone_200ms.mp3", "tone_200ms.wav", "ID3\x03\x00\x00\x00\x00\x00\x10"s },
-        { ".mp3", "tone_200ms.mp3", "tone_500ms.mid", "\xFF\xFB\x90\x00"s },
-        { ".ogg", "tone_200ms.ogg", "tone_200ms.mp3", "OggS"s },
-        { ".flac", "tone_200ms.flac", "tone_200ms.ogg", "fLaC"s },
+        { ".wav", "tone_200ms.wav" },
+        { ".mid", "tone_500ms.mid" },
+        { ".rmi", "tone_500ms.mid" },
+        { ".mp3", "tone_200ms.mp3" },
+        { ".ogg", "tone_200ms.ogg" },
+        { ".flac", "tone_200ms.flac" },
     };
     for (const Format& format : formats) {
         SCOPED_TRACE(format.extension);
         const std::string ext = format.extension;
-        // Each failure also closes the file that was open before.
         device.Open(kSounds / format.good_file);
         ExpectOpenFails(scratch.Path("missing" + ext));
         device.Open(kSounds / format.good_file);
         ExpectOpenFails(scratch.Write("garbage" + ext, garbage));
         ExpectOpenFails(scratch.Write("empty" + ext, ""));
-        ExpectOpenFails(scratch.Write("other_format" + ext, ReadFile(kSounds / format.other_format_file)));
-        ExpectOpenFails(scratch.Write("magic_then_garbage" + ext, format.magic + garbage));
-        ExpectOpenFails(scratch.Write("magic_only" + ext, format.magic));
     }
+    // The check reads an MPEG frame's header only; the decoder refuses the rest.
+    for (const std::string& bytes : { "\xFF\xFB\x90\x00"s, "\xFF\xFB\x90\x00"s + garbage }) {
+        device.Open(kSounds / "tone_200ms.mp3");
+        ExpectOpenFails(scratch.Write("frame_then_garbage.mp3", bytes));
+    }
+}
+
+// A WAV whose format chunk says 0 channels: the decoder would divide by them
+// and end the program with SIGFPE.
+TEST_F(SdlMusicDeviceTest, WavOfZeroChannelsFailsAtOpen)
+{
+    device.Open(kSounds / "tone_200ms.wav");
+    ExpectOpenFails(kSounds / "zero_channels.wav");
+    device.Open(kSounds / "tone_200ms.wav");
+    device.Play();
+    EXPECT_TRUE(MixerPlaying());
+}
+
+// 1,000 note pairs at tick 0 in a song of 1 ms: repeated, the synthesizer
+// would spin both the audio thread and the window and flood standard error.
+TEST_F(SdlMusicDeviceTest, MidiTooDenseToRenderFailsAtOpen)
+{
+    std::string events = "\x00\x90\x3C\x64"s;
+    for (int i = 1; i < 2000; ++i)
+        events += i % 2 ? "\x00\x3C\x00"s : "\x00\x3C\x64"s;
+    events += "\x01\xFF\x2F\x00"s;
+    ExpectOpenFails(scratch.Write("dense.mid", Header(0, 1, 32767) + Track(events)));
 }
 
 TEST_F(SdlMusicDeviceTest, OtherExtensionsFailEvenWithPlayableContent)
@@ -232,81 +250,6 @@ TEST_F(SdlMusicDeviceTest, OtherExtensionsFailEvenWithPlayableContent)
     ExpectOpenFails(scratch.Path("folder.wav"));
 }
 
-TEST_F(SdlMusicDeviceTest, BrokenMidiFailsAtOpen)
-{
-    // Played with repetition, the synthesizer would spin on each of these.
-    const std::pair<const char*, std::string> files[] = {
-        { "header length 5", "MThd"s + BigEndian32(5) + "\x00\x00\x00\x01\x60"s + Track(kQuarterNote) },
-        { "header cut short", "MThd"s + BigEndian32(6) + "\x00\x00"s },
-        { "format 3", Header(3, 1, 96) + Track(kQuarterNote) },
-        { "no tracks in header", Header(0, 0, 96) + Track(kQuarterNote) },
-        { "SMPTE timing", Header(0, 1, 0xE728) + Track(kQuarterNote) },
-        { "division 0", Header(0, 1, 0) + Track(kQuarterNote) },
-        { "track runs past the end", Header(0, 1, 96) + "MTrk"s + BigEndian32(100) + kQuarterNote },
-        { "fewer tracks than the header", Header(1, 2, 96) + Track(kQuarterNote) },
-        { "no track chunk", Header(0, 1, 96) + Chunk("XFIH", "abcd") },
-        { "other chunk runs past the end",
-            Header(0, 1, 96) + "XFIH"s + BigEndian32(50) + Track(kQuarterNote) },
-        { "chunk name not ASCII", Header(0, 1, 96) + Chunk("\x80TRK", "") + Track(kQuarterNote) },
-        { "data byte without status", Header(0, 1, 96) + Track("\x00\x3C\x64"s + kQuarterNote) },
-        { "tempo of two bytes", Header(0, 1, 96) + Track("\x00\xFF\x51\x02\x07\xA1"s + kQuarterNote) },
-        { "end of track with data", Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x60\xFF\x2F\x01\x00"s) },
-        { "sysex escape F7", Header(0, 1, 96) + Track("\x00\xF7\x01\xF7"s + kQuarterNote) },
-        { "song position F2", Header(0, 1, 96) + Track("\x00\xF2\x00\x00"s + kQuarterNote) },
-        { "delta of 5 bytes", Header(0, 1, 96) + Track("\x81\x81\x81\x81\x01\x90\x3C\x64"s + kEndOfTrack) },
-        { "event cut by the end of the file", Header(0, 1, 96) + Track("\x00\x90\x3C"s) },
-        { "meta data cut by the end", Header(0, 1, 96) + Track("\x00\xFF\x01\x20text"s) },
-        { "too many tracks",
-            Header(1, 128, 96) +
-                [] {
-                    std::string tracks;
-                    for (int i = 0; i < 128; ++i)
-                        tracks += Track(kQuarterNote);
-                    return tracks;
-                }() },
-        { "RMID without data", "RIFF"s + LittleEndian32(12) + "RMID" + "LIST" + LittleEndian32(0) },
-        { "RMID data runs past the end",
-            "RIFF"s + LittleEndian32(4) + "RMIDdata" + LittleEndian32(90) + "MThd" },
-        { "RMID with broken MIDI", WrapInRmid(Header(0, 1, 96) + "MTrk"s + BigEndian32(100)) },
-    };
-    for (const auto& [what, bytes] : files) {
-        SCOPED_TRACE(what);
-        ExpectOpenFails(scratch.Write("broken.mid", bytes));
-    }
-}
-
-TEST_F(SdlMusicDeviceTest, MidiLengthFollowsTheTempo)
-{
-    const std::pair<const char*, std::pair<std::string, std::int32_t>> files[] = {
-        { "default tempo", { Header(0, 1, 96) + Track(kQuarterNote), 500 } },
-        { "tempo at the start", { Header(0, 1, 96) + Track(kTempo250ms + kQuarterNote), 250 } },
-        { "tempo change halfway",
-            { Header(0, 1, 96)
-                    + Track("\x00\x90\x3C\x64\x60\x80\x3C\x40"s + kTempo250ms + "\x60\x90\x3C\x64"s
-                        + kEndOfTrack),
-                750 } },
-        { "tempo in the first track of format 1",
-            { Header(1, 2, 96) + Track(kTempo1s + kEndOfTrack) + Track(kQuarterNote), 1000 } },
-        { "longest track counts",
-            { Header(1, 2, 96) + Track(kQuarterNote) + Track("\x81\x40\xFF\x2F\x00"s), 1000 } },
-        { "division 480",
-            { Header(0, 1, 480) + Track("\x00\x90\x3C\x64\x83\x60\x80\x3C\x40"s + kEndOfTrack), 500 } },
-        { "running status",
-            { Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x30\x3C\x00\x30\x40\x64"s + kEndOfTrack), 500 } },
-        { "other chunks are skipped",
-            { Header(0, 1, 96) + Chunk("XFIH", "abc") + Track(kQuarterNote), 500 } },
-        { "track without end of track",
-            { Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x60\x80\x3C\x40"s), 500 } },
-        { "tempo 0 is ignored",
-            { Header(0, 1, 96) + Track("\x00\xFF\x51\x03\x00\x00\x00"s + kQuarterNote), 500 } },
-    };
-    for (const auto& [what, file] : files) {
-        SCOPED_TRACE(what);
-        device.Open(scratch.Write("song.mid", file.first));
-        EXPECT_EQ(device.Length(), file.second);
-    }
-}
-
 // A sound of length 0 is over as soon as it starts: the loop timer finds its
 // position equal to its length and rewinds it at every tick, and the mixer is
 // never kept busy with it.
@@ -316,8 +259,7 @@ TEST_F(SdlMusicDeviceTest, SoundsWithoutSamplesOpenAndStaySilent)
         kSounds / "no_samples.wav",
         kSounds / "no_samples.ogg",
         kSounds / "no_samples.flac",
-        scratch.Write("end_at_once.mid", Header(0, 1, 96) + Track(kEndOfTrack)),
-        scratch.Write("empty_track.mid", Header(0, 1, 96) + Track("")),
+        kSounds / "id3_only.mp3",
         scratch.Write("notes_at_tick_0.mid", Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x00\x80\x3C\x40"s)),
     };
     for (const fs::path& file : files) {
@@ -510,6 +452,30 @@ int LinesContaining(const std::string& text, const std::string& part)
     for (std::string line; std::getline(lines, line);)
         count += line.find(part) != std::string::npos;
     return count;
+}
+
+// The synthesizer may report the same trouble thousands of times a second
+// while it plays: each kind of message reaches standard error once, and
+// only a few dozen kinds at all.
+TEST(SdlMusicDeviceLifetime, SynthesizerMessagesReachStandardErrorOncePerKind)
+{
+    SdlMusicDevice device;
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 500; ++i) {
+        fluid_log(FLUID_WARN, "Test voice %d on channel %d stolen", i, i % 16);
+        fluid_log(FLUID_ERR, "Test ring buffer full");
+    }
+    std::string kind = "Test kind ";
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        for (char second = 'a'; second <= 'c'; ++second)
+            fluid_log(FLUID_WARN, "%s", (kind + letter + second).c_str());
+    }
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LinesContaining(errors, "Test voice"), 1) << errors;
+    EXPECT_EQ(LinesContaining(errors, "Test ring buffer full"), 1) << errors;
+    EXPECT_LE(LinesContaining(errors, "Test kind"), 32) << errors;
+    EXPECT_LE(LinesContaining(errors, "fluidsynth: further messages are not shown"), 1) << errors;
+    EXPECT_EQ(LinesContaining(errors, "fluidsynth: "), LinesContaining(errors, "")) << errors;
 }
 
 TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)
