@@ -7,9 +7,10 @@
 # Needs root or sudo, like scripts/setup. Refuses to run when a pavolinde
 # package is installed already, so as not to replace or remove it.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../e2e/lib.sh"
-source "$here/../e2e/story.sh"
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/../e2e/lib.sh"
+# shellcheck source=tests/e2e/story.sh
+source "$(dirname "$0")/../e2e/story.sh"
 root=$E2E_ROOT
 
 as_root=()
