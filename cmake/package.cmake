@@ -1,0 +1,31 @@
+# A Debian package of the installed files (cmake/install.cmake) with CPack:
+# scripts/package builds it. The package installs under the prefix of the
+# build (scripts/package configures /usr), so the paths that the manual page
+# names are the ones the package holds.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pavolinde)
+set(CPACK_PACKAGE_VENDOR "The pavolinde developers")
+set(CPACK_PACKAGE_CONTACT "The pavolinde developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "player for picture novels with pictures, text and music")
+set(CPACK_PACKAGE_DESCRIPTION
+  "pavolinde plays picture novels: a story folder holds a Shift-JIS scenario
+and the JPEG pictures and music (WAV, MIDI, MP3, Ogg Vorbis, FLAC) it names.
+The story is shown page by page in one window, a picture with up to three
+lines of text over it, while the music repeats. The reader turns the pages
+by a clock, pauses, goes back to the beginning and keeps one bookmark.
+A six-page demo story comes with the program.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The pavolinde developers")
+# The shared libraries (Qt, SDL2_mixer, libjpeg-turbo, ...) by dpkg-shlibdeps;
+# besides them a Japanese Gothic font for the text and a General MIDI
+# soundfont for MIDI music.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic, timgm6mb-soundfont | fluid-soundfont-gm | musescore-general-soundfont | musescore-general-soundfont-small")
+
+include(CPack)
