@@ -1,14 +1,28 @@
 #pragma once
 
+#include "core/program_errors.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace pavo {
 
+// A story file larger than its reader accepts.
+class FileTooLargeError : public ProgramError {
+public:
+    explicit FileTooLargeError(const std::string& path_utf8);
+};
+
 // Read a whole file; throw FileOpenError (with `shown_name`) when they cannot.
-std::string ReadWholeFile(const std::filesystem::path& file, const std::string& shown_name);
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file, const std::string& shown_name);
+// With `max_bytes`, a file longer than that is refused with FileTooLargeError
+// before more than max_bytes + 1 bytes of it are read (a file whose size is
+// known to be larger, without reading any).
+std::string ReadWholeFile(const std::filesystem::path& file, const std::string& shown_name,
+    std::optional<std::uintmax_t> max_bytes = std::nullopt);
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file, const std::string& shown_name,
+    std::optional<std::uintmax_t> max_bytes = std::nullopt);
 
 } // namespace pavo
