@@ -1,22 +1,22 @@
 // Pictures come from story folders and may be damaged or made up: any bytes
-// must load and convert without a fault, fail only with JpegError, and give a
-// bitmap the window can wrap as it is.
+// must load and convert without a fault, fail only with JpegError (or
+// TooManyScansError past the scan limit), and give a bitmap the window can
+// wrap as it is.
 //
-// Headers may declare up to 65500 x 65500 pixels. Converting every such
-// picture would spend each run on filling huge bitmaps, so pictures above
-// PAVO_FUZZ_MAX_PIXELS (environment; default 1 Mi pixels) are converted only
-// when their bitmap is over the decoder's limit, where Convert must refuse them
-// before allocating anything.
+// Headers may declare up to 65500 x 65500 pixels; Load refuses more than
+// JpegPicture::kMaxPixels. Converting every picture up to that would spend
+// each run on filling huge bitmaps, so pictures above PAVO_FUZZ_MAX_PIXELS
+// (environment; default 1 Mi pixels) are loaded but not converted.
 
 #include "core/program_errors.h"
 #include "fuzz_check.h"
 #include "picture/jpeg_picture.h"
 #include "support/jpeg_writer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <jerror.h>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,16 +27,10 @@ namespace {
 using pavo::Bitmap;
 using pavo::JpegPicture;
 
-constexpr std::size_t kDecoderLimitBytes = std::size_t { 1 } << 30;
 constexpr std::size_t kPaletteColours = 236;
 
 std::uint64_t max_pixels = std::uint64_t { 1 } << 20;
 std::vector<std::uint8_t> known_picture; // 8 x 4, loaded before each input
-
-std::uint64_t Padded(std::uint64_t row_bytes)
-{
-    return (row_bytes + 3) / 4 * 4;
-}
 
 void CheckBitmap(const Bitmap& bitmap, const JpegPicture& picture, bool quantize_all)
 {
@@ -75,6 +69,8 @@ std::optional<Bitmap> TryConvert(const JpegPicture& picture, bool quantize_all, 
         return picture.Convert(JpegPicture::ConvertOptions { quantize_all }, std::move(recycled));
     } catch (const pavo::JpegError&) {
         return std::nullopt;
+    } catch (const pavo::TooManyScansError&) {
+        return std::nullopt;
     }
 }
 
@@ -99,21 +95,24 @@ void CheckConverted(const JpegPicture& picture, bool quantize_all)
         return;
     }
     CheckBitmap(*bitmap, picture, quantize_all);
-    // Decoding into a recycled bitmap, larger or smaller than needed, gives
-    // exactly what a fresh one does: nothing of the old picture shows through.
-    // (Small pictures only, to keep runs fast.)
+    // Decoding into a recycled bitmap, larger (reused) or smaller or far
+    // larger (both replaced) than needed, gives exactly what a fresh one does:
+    // nothing of the old picture shows through. (Small pictures only, to keep
+    // runs fast.)
     if (std::uint64_t { static_cast<std::uint32_t>(bitmap->width) }
             * static_cast<std::uint32_t>(bitmap->height)
         <= 65536) {
-        const std::size_t stale_size
-            = quantize_all ? bitmap->pixels.size() / 2 : bitmap->pixels.size() * 2 + 7;
-        const std::optional<Bitmap> again
-            = TryConvert(picture, quantize_all, StaleBitmap(stale_size, quantize_all));
-        PAVO_FUZZ_CHECK(again);
-        PAVO_FUZZ_CHECK(again->width == bitmap->width && again->height == bitmap->height
-            && again->stride == bitmap->stride && again->format == bitmap->format);
-        PAVO_FUZZ_CHECK(again->pixels == bitmap->pixels);
-        PAVO_FUZZ_CHECK(again->palette == bitmap->palette);
+        const std::size_t size = bitmap->pixels.size();
+        for (const std::size_t stale_size : { size / 2, size * 2, size * 8 + 7 }) {
+            const std::optional<Bitmap> again
+                = TryConvert(picture, quantize_all, StaleBitmap(stale_size, quantize_all));
+            PAVO_FUZZ_CHECK(again);
+            PAVO_FUZZ_CHECK(again->width == bitmap->width && again->height == bitmap->height
+                && again->stride == bitmap->stride && again->format == bitmap->format);
+            PAVO_FUZZ_CHECK(again->pixels == bitmap->pixels);
+            PAVO_FUZZ_CHECK(again->palette == bitmap->palette);
+            PAVO_FUZZ_CHECK(again->pixels.capacity() <= std::max(size * 2, stale_size));
+        }
     }
 }
 
@@ -150,19 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PAVO_FUZZ_CHECK(picture.width() > 0 && picture.height() > 0);
     const std::uint64_t width = static_cast<std::uint64_t>(picture.width());
     const std::uint64_t height = static_cast<std::uint64_t>(picture.height());
+    // Anything larger was refused by Load, before taking pixel memory.
+    PAVO_FUZZ_CHECK(width * height <= JpegPicture::kMaxPixels);
     if (width * height <= max_pixels) {
         CheckConverted(picture, false);
         CheckConverted(picture, true);
-    } else if (Padded(width) * height > kDecoderLimitBytes) {
-        // Even one byte per pixel is past the limit: refused up front.
-        for (bool quantize_all : { false, true }) {
-            try {
-                picture.Convert(JpegPicture::ConvertOptions { quantize_all });
-                PAVO_FUZZ_CHECK(!"a bitmap over the limit was built");
-            } catch (const pavo::JpegError& error) {
-                PAVO_FUZZ_CHECK(error.code() == JERR_OUT_OF_MEMORY);
-            }
-        }
     }
     return 0;
 }

@@ -34,6 +34,15 @@ std::optional<std::string> ReadBookmarkFile(const std::filesystem::path& file);
 
 // Writes `content` to a new file beside `file` and renames it over `file`
 // once every byte is on disk, so a failure never loses the old bookmark.
+// - An existing file the user may not write is refused (false), kept as is.
+// - The new file keeps the old one's permissions, and its owner and group as
+//   far as the user may give them (the group alone when not root).
+// - A symbolic link stays: the file it leads to is replaced, in its folder.
+// - The new file is "<file>.<pid>.XXXXXX" until the rename, locked with
+//   flock; such files of writers no longer running (killed mid-save) are
+//   removed by the next save. Two processes may save at once.
+// - When the folder takes no new file (no permission) but the file may be
+//   written, the bytes are written into it in place and synced.
 // `write` is the byte writer (fwrite; tests pass failing ones).
 using ByteWriter = std::size_t (*)(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
 bool WriteBookmarkFile(

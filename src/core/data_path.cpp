@@ -2,6 +2,7 @@
 
 #include "core/cp932.h"
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -93,6 +94,13 @@ Resolution Resolve(const std::vector<std::string>& components, const fs::path& b
     }
     if (result.path.empty()) {
         result.path = ".";
+    }
+    // A name that ends in a separator names a folder ("a.jpg\" is not the
+    // file a.jpg): the path keeps it, so that no file opens there.
+    const bool names_something = std::any_of(
+        components.begin() + 1, components.end(), [](const std::string& part) { return !part.empty(); });
+    if (components.size() > 1 && components.back().empty() && names_something) {
+        result.path /= "";
     }
     return result;
 }

@@ -17,7 +17,9 @@ std::string ShownDataName(std::string_view line_cp932);
 // separate folders. The name decoded to UTF-8 is tried first, then the raw
 // bytes; a component that does not exist as written is looked up in its folder
 // ignoring ASCII case. Components that cannot be found are kept as written,
-// so the result names where the file would be.
+// so the result names where the file would be. A name that ends in a
+// separator keeps it ("a.jpg\" resolves to ".../data/a.jpg/"), so it opens
+// only as a folder, never as the file a.jpg.
 std::filesystem::path ResolveDataPath(
     std::string_view line_cp932, const std::filesystem::path& base = std::filesystem::path());
 

@@ -9,14 +9,15 @@
 #include <jerror.h>
 #include <jpeglib.h>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace pavo {
 namespace {
 
-// The largest bitmap Convert builds. A header may declare up to 65500 x 65500
-// pixels; anything whose bitmap would pass this is refused with libjpeg's
-// out-of-memory code before a byte of it is allocated.
+// The largest bitmap Convert builds: a safety net under kMaxPixels (whose
+// largest bitmap is 150 MB), refused with libjpeg's out-of-memory code before
+// a byte of it is allocated.
 constexpr std::size_t kMaxBitmapBytes = std::size_t { 1 } << 30;
 
 // libjpeg's own ceiling for its whole-image buffers (progressive and
@@ -31,12 +32,25 @@ constexpr int kPaletteColours = 236;
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool too_many_scans;
 };
 
 void JumpOnFatalError(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     std::longjmp(err->jump, 1);
+}
+
+// libjpeg calls its progress monitor at least once in every scan it reads,
+// after the scan's header: past the limit, decoding stops as on a fatal error.
+void CountScans(j_common_ptr cinfo)
+{
+    if (cinfo->is_decompressor
+        && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > JpegPicture::kMaxScans) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        err->too_many_scans = true;
+        std::longjmp(err->jump, 1);
+    }
 }
 
 // Warnings (corrupt data, premature end) and traces are ignored: a damaged
@@ -62,6 +76,7 @@ public:
         err_.pub.error_exit = JumpOnFatalError;
         err_.pub.emit_message = IgnoreMessage;
         err_.pub.output_message = IgnoreOutput;
+        progress_.progress_monitor = CountScans;
     }
     ~Decompressor() { jpeg_destroy_decompress(&cinfo_); } // no-op if never created
 
@@ -70,7 +85,13 @@ public:
 
     jpeg_decompress_struct& info() { return cinfo_; }
 
-    [[noreturn]] void Fail() const { throw JpegError(err_.pub.msg_code); }
+    [[noreturn]] void Fail() const
+    {
+        if (err_.too_many_scans) {
+            throw TooManyScansError();
+        }
+        throw JpegError(err_.pub.msg_code);
+    }
 
     // Creates the object over the bytes (an empty buffer is libjpeg's
     // JERR_INPUT_EMPTY) and reads every marker up to the first scan.
@@ -81,6 +102,7 @@ public:
         }
         jpeg_create_decompress(&cinfo_);
         cinfo_.mem->max_memory_to_use = kMaxLibraryMemory;
+        cinfo_.progress = &progress_;
         // libjpeg-turbo's memory source ends data that stop early with a
         // fake EOI marker (after a JWRN_JPEG_EOF warning).
         jpeg_mem_src(&cinfo_, data, static_cast<unsigned long>(size));
@@ -120,6 +142,7 @@ public:
 private:
     jpeg_decompress_struct cinfo_ {};
     ErrorManager err_ {};
+    jpeg_progress_mgr progress_ {};
 };
 
 // a * b / 255, rounded, for a and b in 0..255.
@@ -188,8 +211,16 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all, Bitma
     bitmap.height = static_cast<int>(height);
     bitmap.stride = PaddedStride(std::size_t { width } * (indexed ? 1 : 3));
     const std::size_t bitmap_bytes = static_cast<std::size_t>(bitmap.stride) * height;
+    if (std::uint64_t { width } * height > JpegPicture::kMaxPixels) {
+        throw JpegError(JERR_IMAGE_TOO_BIG); // Load refuses these already
+    }
     if (bitmap_bytes > kMaxBitmapBytes) {
         throw JpegError(JERR_OUT_OF_MEMORY);
+    }
+    // Memory far larger than this picture (a huge page before a small one)
+    // is given back rather than kept for the rest of the story.
+    if (bitmap.pixels.capacity() / 2 > bitmap_bytes) {
+        bitmap.pixels = std::vector<std::uint8_t>();
     }
 
     // Rows go straight into the bitmap; CMYK goes through one strip of
@@ -294,6 +325,11 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all, Bitma
 
 } // namespace
 
+TooManyScansError::TooManyScansError()
+    : ProgramError("JPEG エラー: スキャンが " + std::to_string(JpegPicture::kMaxScans) + " を超えています")
+{
+}
+
 void JpegPicture::Load(std::vector<std::uint8_t> content)
 {
     int width = 0;
@@ -305,6 +341,11 @@ void JpegPicture::Load(std::vector<std::uint8_t> content)
         }
         width = static_cast<int>(decompressor.info().image_width);
         height = static_cast<int>(decompressor.info().image_height);
+        // Refused here, before Convert would take memory for every pixel.
+        if (std::uint64_t { decompressor.info().image_width } * decompressor.info().image_height
+            > kMaxPixels) {
+            throw JpegError(JERR_IMAGE_TOO_BIG);
+        }
     }
     // Only a header that reads commits: a failed Load leaves the picture as it was.
     content_ = std::move(content);

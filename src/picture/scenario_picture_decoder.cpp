@@ -15,7 +15,9 @@ ScenarioPictureDecoder::ScenarioPictureDecoder(
 
 void ScenarioPictureDecoder::Load(const std::string& picture_line)
 {
-    picture_.Load(ReadFileBytes(ResolveDataPath(picture_line, base_), ShownDataName(picture_line)));
+    // A file longer than any picture within the pixel limit can be is not read.
+    picture_.Load(ReadFileBytes(
+        ResolveDataPath(picture_line, base_), ShownDataName(picture_line), JpegPicture::kMaxFileBytes));
 }
 
 Bitmap ScenarioPictureDecoder::Convert(Bitmap recycled)

@@ -5,16 +5,22 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -159,12 +165,46 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    static mode_t Mode(const fs::path& file)
+    static mode_t Mode(const fs::path& file) { return Stat(file).st_mode & 07777; }
+    static ino_t Inode(const fs::path& file) { return Stat(file).st_ino; }
+    static struct stat Stat(const fs::path& file)
     {
         struct stat info { };
         EXPECT_EQ(stat(file.c_str(), &info), 0);
-        return info.st_mode & 07777;
+        return info;
     }
+    // For AsUser: the folder lets the user make files, or does not.
+    void MakeFolderWritableForTheUser() { ASSERT_EQ(chmod(folder_.c_str(), 0777), 0); }
+    void MakeFolderReadOnlyForTheUser() { ASSERT_EQ(chmod(folder_.c_str(), 0555), 0); }
+
+    // Runs `body` with a user's permissions: here, or, when this process is
+    // root (whom permissions do not stop), in a child process that becomes
+    // the user nobody with the extra `groups`. Nothing when that fails.
+    static std::optional<bool> AsUser(const std::function<bool()>& body, std::vector<gid_t> groups = {})
+    {
+        if (geteuid() != 0) {
+            return body();
+        }
+        const pid_t child = fork();
+        if (child < 0) {
+            return std::nullopt;
+        }
+        if (child == 0) {
+            groups.insert(groups.begin(), kNobodyGroup);
+            if (setgroups(groups.size(), groups.data()) != 0 || setgid(kNobodyGroup) != 0
+                || setuid(kNobody) != 0) {
+                _exit(2);
+            }
+            _exit(body() ? 0 : 1);
+        }
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2) {
+            return std::nullopt;
+        }
+        return WEXITSTATUS(status) == 0;
+    }
+    static constexpr uid_t kNobody = 65534;
+    static constexpr gid_t kNobodyGroup = 65534;
 
     fs::path folder_;
     fs::path file_;
@@ -301,20 +341,44 @@ struct SmallDisk {
     int error = 0;
 };
 
-TEST_F(BookmarkFile, AReadOnlyFolderFailsAndKeepsTheOldFile)
+TEST_F(BookmarkFile, AReadOnlyFolderTakesNoFirstBookmark)
+{
+    MakeFolderReadOnlyForTheUser();
+    EXPECT_EQ(AsUser([&] { return WriteBookmarkFile(file_, "0012003"); }), false);
+    EXPECT_TRUE(Names().empty());
+}
+
+// The folder takes no temporary file, but the bookmark itself may be written:
+// its seven bytes go into it in place, synced, and failures still count.
+TEST_F(BookmarkFile, AReadOnlyFolderGetsTheBookmarkWrittenInPlace)
+{
+    Put(file_, "0001001 and an older tail");
+    ASSERT_EQ(chmod(file_.c_str(), 0666), 0);
+    const ino_t inode = Inode(file_);
+    MakeFolderReadOnlyForTheUser();
+    EXPECT_EQ(AsUser([&] { return WriteBookmarkFile(file_, "0012003"); }), true);
+    EXPECT_EQ(Bytes(file_), "0012003");
+    EXPECT_EQ(Inode(file_), inode);
+    EXPECT_EQ(Mode(file_), 0666u);
+    EXPECT_THAT(Names(), ElementsAre("shiori.txt"));
+
+    EXPECT_EQ(AsUser([&] { return WriteBookmarkFile(file_, "0002998", &WritesHalf); }), false);
+    EXPECT_THAT(Names(), ElementsAre("shiori.txt"));
+}
+
+TEST_F(BookmarkFile, AReadOnlyBookmarkIsKept)
 {
     Put(file_, "0001001");
-    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
-    const fs::path probe = folder_ / "probe";
-    if (std::FILE* stream = std::fopen(probe.c_str(), "wb")) {
-        std::fclose(stream);
-        fs::remove(probe);
-        GTEST_SKIP() << "this process writes into read-only folders anyway (running as root); "
-                        "AReadOnlyDiskFailsAndKeepsTheOldFile covers it";
-    }
-    EXPECT_FALSE(WriteBookmarkFile(file_, "0012003"));
+    ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
+    MakeFolderWritableForTheUser();
+    EXPECT_EQ(AsUser([&] { return WriteBookmarkFile(file_, "0012003"); }), false);
     EXPECT_EQ(Bytes(file_), "0001001");
+    EXPECT_EQ(Mode(file_), 0444u);
     EXPECT_THAT(Names(), ElementsAre("shiori.txt"));
+    // Also where the folder takes no new file.
+    MakeFolderReadOnlyForTheUser();
+    EXPECT_EQ(AsUser([&] { return WriteBookmarkFile(file_, "0012003"); }), false);
+    EXPECT_EQ(Bytes(file_), "0001001");
 }
 
 // A disk mounted read-only refuses even root.
@@ -373,7 +437,7 @@ TEST_P(BookmarkFileMode, TheNewFileKeepsTheOldPermissions)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BookmarkFileMode, ::testing::Values(0640, 0600, 0644, 0444, 0666, 0755), [](const auto& info) {
+    Cases, BookmarkFileMode, ::testing::Values(0640, 0600, 0644, 0666, 0755, 0620), [](const auto& info) {
         return "mode_0" + std::to_string(info.param / 64) + std::to_string(info.param / 8 % 8)
             + std::to_string(info.param % 8);
     });
@@ -405,6 +469,242 @@ INSTANTIATE_TEST_SUITE_P(Cases, BookmarkFileUmask, ::testing::Values(022, 077, 0
     return "umask_0" + std::to_string(info.param / 64) + std::to_string(info.param / 8 % 8)
         + std::to_string(info.param % 8);
 });
+
+// ---- owner and group --------------------------------------------------------
+
+TEST_F(BookmarkFile, RootKeepsTheOwnerAndGroupOfTheBookmark)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    Put(file_, "0001001");
+    ASSERT_EQ(chown(file_.c_str(), kNobody, kNobodyGroup), 0);
+    ASSERT_EQ(chmod(file_.c_str(), 0640), 0);
+    ASSERT_TRUE(WriteBookmarkFile(file_, "0012003"));
+    EXPECT_EQ(Bytes(file_), "0012003");
+    EXPECT_EQ(Stat(file_).st_uid, kNobody);
+    EXPECT_EQ(Stat(file_).st_gid, kNobodyGroup);
+    EXPECT_EQ(Mode(file_), 0640u);
+}
+
+// A user may not give the new file to another owner, but keeps its group
+// when it is one of theirs.
+TEST_F(BookmarkFile, AUserKeepsTheGroupOfTheBookmark)
+{
+    constexpr gid_t kExtraGroup = 4242;
+    gid_t group = kExtraGroup;
+    std::vector<gid_t> extra_groups { kExtraGroup };
+    if (geteuid() != 0) {
+        std::vector<gid_t> mine(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+        mine.resize(
+            static_cast<std::size_t>(std::max(getgroups(static_cast<int>(mine.size()), mine.data()), 0)));
+        const auto other = std::find_if(mine.begin(), mine.end(), [](gid_t g) { return g != getegid(); });
+        if (other == mine.end()) {
+            GTEST_SKIP() << "this user has no second group";
+        }
+        group = *other;
+    }
+    Put(file_, "0001001");
+    ASSERT_EQ(chown(file_.c_str(), static_cast<uid_t>(-1), group), 0);
+    ASSERT_EQ(chmod(file_.c_str(), 0666), 0);
+    MakeFolderWritableForTheUser();
+    EXPECT_EQ(AsUser([&] { return WriteBookmarkFile(file_, "0012003"); }, extra_groups), true);
+    EXPECT_EQ(Bytes(file_), "0012003");
+    EXPECT_EQ(Stat(file_).st_gid, group);
+    EXPECT_EQ(Mode(file_), 0666u);
+    EXPECT_THAT(Names(), ElementsAre("shiori.txt"));
+}
+
+// ---- symbolic links ----------------------------------------------------------
+
+struct LinkCase {
+    const char* name;
+    // Makes shiori.txt in `folder` a link; returns the file it leads to.
+    std::function<fs::path(const fs::path& folder)> make;
+};
+
+void PrintTo(const LinkCase& link, std::ostream* out)
+{
+    *out << link.name;
+}
+
+class BookmarkFileLink : public BookmarkFile, public ::testing::WithParamInterface<LinkCase> { };
+
+// The link stays a link; the file it leads to is replaced in its own folder,
+// which is left with no temporary file.
+TEST_P(BookmarkFileLink, ReplacesTheFileTheLinkLeadsTo)
+{
+    const fs::path target = GetParam().make(folder_);
+    const fs::path link = fs::read_symlink(file_);
+    ASSERT_TRUE(WriteBookmarkFile(file_, "0012003"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file_)));
+    EXPECT_EQ(fs::read_symlink(file_), link);
+    EXPECT_EQ(Bytes(target), "0012003");
+    EXPECT_EQ(Bytes(file_), "0012003");
+    std::vector<std::string> beside_target;
+    for (const auto& entry : fs::directory_iterator(target.parent_path())) {
+        beside_target.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(beside_target, ::testing::Contains(target.filename().string()));
+    for (const std::string& name : beside_target) {
+        EXPECT_EQ(name.find(target.filename().string() + "."), std::string::npos) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BookmarkFileLink,
+    ::testing::Values(LinkCase { "relative",
+                          [](const fs::path& folder) {
+                              fs::create_directory(folder / "saves");
+                              std::ofstream(folder / "saves" / "mine.txt") << "0001001";
+                              fs::create_symlink("saves/mine.txt", folder / "shiori.txt");
+                              return folder / "saves" / "mine.txt";
+                          } },
+        LinkCase { "absolute_to_another_folder",
+            [](const fs::path& folder) {
+                fs::create_directories(folder / "elsewhere" / "deep");
+                std::ofstream(folder / "elsewhere" / "deep" / "b.txt") << "0001001";
+                fs::create_symlink(folder / "elsewhere" / "deep" / "b.txt", folder / "shiori.txt");
+                return folder / "elsewhere" / "deep" / "b.txt";
+            } },
+        LinkCase { "chain_of_links",
+            [](const fs::path& folder) {
+                fs::create_directory(folder / "saves");
+                std::ofstream(folder / "saves" / "last.txt") << "0001001";
+                fs::create_symlink("last.txt", folder / "saves" / "middle.txt");
+                fs::create_symlink("saves/middle.txt", folder / "shiori.txt");
+                return folder / "saves" / "last.txt";
+            } },
+        LinkCase { "to_a_file_not_made_yet",
+            [](const fs::path& folder) {
+                fs::create_directory(folder / "saves");
+                fs::create_symlink("saves/new.txt", folder / "shiori.txt");
+                return folder / "saves" / "new.txt";
+            } }),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(BookmarkFile, ALinkThatLeadsInACircleFails)
+{
+    fs::create_symlink("shiori.txt", file_);
+    EXPECT_FALSE(WriteBookmarkFile(file_, "0012003"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file_)));
+    EXPECT_THAT(Names(), ElementsAre("shiori.txt"));
+}
+
+// ---- temporary files left by killed saves -------------------------------------
+
+// A process that has ended (its id is free until the system hands it out
+// again, which takes tens of thousands of new processes).
+pid_t EndedProcess()
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::size_t DiesWhileWriting(const void* data, std::size_t size, std::size_t count, std::FILE* stream)
+{
+    std::fwrite(data, size, count, stream);
+    std::fflush(stream);
+    _exit(0);
+}
+
+TEST_F(BookmarkFile, ASaveKilledBeforeItsRenameIsCleanedUpByTheNext)
+{
+    Put(file_, "0001001");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WriteBookmarkFile(file_, "0005005", &DiesWhileWriting);
+        _exit(1);
+    }
+    waitpid(child, nullptr, 0);
+    const std::vector<std::string> left = Names();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0], "shiori.txt");
+    EXPECT_THAT(
+        left[1], ::testing::MatchesRegex("shiori\\.txt\\." + std::to_string(child) + "\\.[A-Za-z0-9]{6}"));
+    EXPECT_EQ(Bytes(file_), "0001001");
+
+    ASSERT_TRUE(WriteBookmarkFile(file_, "0012003"));
+    EXPECT_EQ(Bytes(file_), "0012003");
+    EXPECT_THAT(Names(), ElementsAre("shiori.txt"));
+}
+
+TEST_F(BookmarkFile, OnlyLeftoversOfEndedWritersAreRemoved)
+{
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string running = std::to_string(getppid());
+    Put(file_, "0001001");
+    const std::vector<std::string> kept
+        = { "other.txt." + ended + ".aB3xYz", "shiori.txt.bak", "shiori.txt." + ended + ".aB3xYzz",
+              "shiori.txt." + ended + ".aB3_Yz", "shiori.txt." + running + ".aB3xYz",
+              "shiori.txt." + ended + ".locked", "shiori.txt.x" + ended + ".aB3xYz" };
+    for (const std::string& name : kept) {
+        Put(folder_ / name, "0009009");
+    }
+    Put(folder_ / ("shiori.txt." + ended + ".qQ7wW1"), "0009009");
+    fs::create_directory(folder_ / ("shiori.txt." + ended + ".folder"));
+    // A writer that runs where its process id means nothing here (another pid
+    // namespace on the same folder) still holds the lock on its file.
+    const int held = open((folder_ / ("shiori.txt." + ended + ".locked")).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(WriteBookmarkFile(file_, "0012003"));
+    close(held);
+    std::vector<std::string> expected = kept;
+    expected.push_back("shiori.txt");
+    expected.push_back("shiori.txt." + ended + ".folder");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(Bytes(file_), "0012003");
+}
+
+// Another save starts while one is between writing its temporary file and
+// the rename: in a second process, and in this one (the lock alone keeps the
+// first save's file). Both succeed; the later rename wins.
+pid_t (*start_other_save)() = nullptr;
+bool other_save_succeeded = false;
+fs::path other_save_file;
+
+std::size_t WritesWhileAnotherSaves(const void* data, std::size_t size, std::size_t count, std::FILE* stream)
+{
+    other_save_succeeded = false;
+    if (start_other_save == nullptr) {
+        other_save_succeeded = WriteBookmarkFile(other_save_file, "0002002");
+    } else {
+        const pid_t child = start_other_save();
+        int status = 0;
+        other_save_succeeded = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)
+            && WEXITSTATUS(status) == 0;
+    }
+    return std::fwrite(data, size, count, stream);
+}
+
+pid_t SaveInAnotherProcess()
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(WriteBookmarkFile(other_save_file, "0002002") ? 0 : 1);
+    }
+    return child;
+}
+
+TEST_F(BookmarkFile, TwoSavesAtOnceBothSucceed)
+{
+    other_save_file = file_;
+    for (auto start : { &SaveInAnotherProcess, static_cast<pid_t (*)()>(nullptr) }) {
+        Put(file_, "0001001");
+        start_other_save = start;
+        EXPECT_TRUE(WriteBookmarkFile(file_, "0012003", &WritesWhileAnotherSaves));
+        EXPECT_TRUE(other_save_succeeded) << (start ? "another process" : "this process");
+        EXPECT_EQ(Bytes(file_), "0012003");
+        EXPECT_THAT(Names(), ElementsAre("shiori.txt"));
+    }
+}
 
 } // namespace
 } // namespace pavo

@@ -1,5 +1,7 @@
 #include "core/cp932.h"
 #include "core/data_path.h"
+#include "core/program_errors.h"
+#include "core/story_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -75,6 +77,48 @@ TEST_F(DataPath, AnEmptyLineNamesTheFolderAndNothingIsTrimmed)
     EXPECT_EQ(Resolve(""), base_ / "data");
     EXPECT_EQ(Resolve("a.jpg "), base_ / "data/a.jpg ");
     EXPECT_EQ(Resolve(" a.jpg"), base_ / "data/ a.jpg");
+}
+
+// A name ending in a separator names a folder: the resolved path keeps the
+// separator, so a file of that name never opens through it.
+struct TrailingSeparatorCase {
+    const char* name;
+    std::string line;
+    const char* resolved; // below base_
+};
+
+class DataPathTrailingSeparator : public DataPath,
+                                  public ::testing::WithParamInterface<TrailingSeparatorCase> { };
+
+TEST_P(DataPathTrailingSeparator, NamesAFolderAndNeverOpensAFile)
+{
+    Touch("data/red.jpg");
+    Touch("data/bg/a.jpg");
+    Touch(fs::path("data") / Cp932ToUtf8("\x95\x5c.jpg"));
+    const fs::path path = Resolve(GetParam().line);
+    EXPECT_EQ(path, base_ / GetParam().resolved);
+    EXPECT_FALSE(std::ifstream(path).is_open());
+    EXPECT_FALSE(fs::is_regular_file(path));
+    EXPECT_THROW(ReadFileBytes(path, ShownDataName(GetParam().line)), FileOpenError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataPathTrailingSeparator,
+    ::testing::Values(TrailingSeparatorCase { "backslash", "red.jpg\\", "data/red.jpg/" },
+        TrailingSeparatorCase { "slash", "red.jpg/", "data/red.jpg/" },
+        TrailingSeparatorCase { "two_separators", "red.jpg\\\\", "data/red.jpg/" },
+        TrailingSeparatorCase { "other_case", "RED.JPG\\", "data/red.jpg/" },
+        TrailingSeparatorCase { "in_a_folder", "bg\\a.jpg/", "data/bg/a.jpg/" },
+        TrailingSeparatorCase { "missing", "blue.jpg\\", "data/blue.jpg/" },
+        TrailingSeparatorCase { "shift_jis_name", "\x95\x5c.jpg\\", "data/表.jpg/" }),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(DataPath, AFolderNameEndingInASeparatorStillNamesTheFolder)
+{
+    Touch("data/bg/a.jpg");
+    EXPECT_TRUE(fs::is_directory(Resolve("bg\\")));
+    EXPECT_EQ(Resolve("BG/"), base_ / "data/bg/");
+    // "data\" alone, and a line of separators only, stay the data folder.
+    EXPECT_EQ(Resolve("\\"), base_ / "data");
 }
 
 TEST(ShownDataName, IsTheWindowsNameInUtf8)

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace pavo {
 namespace {
@@ -23,6 +24,57 @@ TEST(ReadWholeFile, ReadsBytesAndNamesWhatCannotBeOpened)
     }
     EXPECT_THROW(ReadWholeFile(folder, "a folder"), FileOpenError);
     std::filesystem::remove_all(folder);
+}
+
+class ReadFileBytesCapped : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("pavo_read_capped_" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::ofstream(folder_ / "f", std::ios::binary) << "0123456789";
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(ReadFileBytesCapped, ReadsAFileUpToTheCapAndRefusesALongerOne)
+{
+    const std::vector<std::uint8_t> digits { '0', '1', '2', '3', '4', '5', '6', '7', '8', '9' };
+    EXPECT_EQ(ReadFileBytes(folder_ / "f", "f", 10), digits);
+    EXPECT_EQ(ReadFileBytes(folder_ / "f", "f", 11), digits);
+    EXPECT_EQ(ReadWholeFile(folder_ / "f", "f", 10), "0123456789");
+    EXPECT_THROW(ReadWholeFile(folder_ / "f", "f", 9), FileTooLargeError);
+    try {
+        ReadFileBytes(folder_ / "f", "data\\f.jpg", 9);
+        FAIL() << "no error";
+    } catch (const FileTooLargeError& error) {
+        EXPECT_STREQ(error.what(), "ファイル data\\f.jpg は大きすぎます");
+    }
+    EXPECT_THROW(ReadFileBytes(folder_ / "f", "f", 0), FileTooLargeError);
+    std::ofstream(folder_ / "empty", std::ios::binary).flush();
+    EXPECT_TRUE(ReadFileBytes(folder_ / "empty", "empty", 0).empty());
+}
+
+// A sparse file takes no disk: 3 GB is refused by its size, unread.
+TEST_F(ReadFileBytesCapped, AHugeFileIsRefusedWithoutBeingRead)
+{
+    std::filesystem::resize_file(folder_ / "f", std::uintmax_t { 3 } << 30);
+    EXPECT_THROW(ReadFileBytes(folder_ / "f", "f", std::uintmax_t { 1 } << 20), FileTooLargeError);
+}
+
+// Files whose size is not known beforehand are cut off while reading: the
+// cap holds for what the reader gets, not only for the size on disk.
+TEST_F(ReadFileBytesCapped, AFileOfUnknownSizeIsCutOffWhileReading)
+{
+    const std::filesystem::path endless = "/proc/self/status";
+    if (!std::filesystem::is_regular_file(endless) || std::filesystem::file_size(endless) != 0) {
+        GTEST_SKIP() << "no file here reports size 0 while it has content";
+    }
+    EXPECT_FALSE(ReadFileBytes(endless, "status").empty());
+    EXPECT_THROW(ReadFileBytes(endless, "status", 16), FileTooLargeError);
 }
 
 } // namespace

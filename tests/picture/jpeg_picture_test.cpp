@@ -1,17 +1,21 @@
 #include "core/program_errors.h"
+#include "core/story_files.h"
 #include "picture/jpeg_picture.h"
+#include "picture/scenario_picture_decoder.h"
 #include "support/jpeg_writer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // Every picture is made here with libjpeg's compressor; no fixture files.
@@ -428,28 +432,119 @@ TEST(JpegPicture, FailedLoadKeepsThePreviousPicture)
     ExpectWellFormed(picture.Convert(), 20, 10);
 }
 
-TEST(JpegPicture, HugeDeclaredDimensionsAreRefused)
-{
-    for (bool progressive : { false, true }) {
-        CompressOptions options;
-        options.progressive = progressive;
-        Bytes jpeg = RedBluePicture(16, 16, options);
-        PatchDimensions(jpeg, 65000, 65000);
+struct HugeCase {
+    const char* name;
+    int width;
+    int height;
+    bool grey;
+    bool progressive;
+};
 
-        JpegPicture picture;
-        picture.Load(jpeg); // the header itself is valid
-        EXPECT_EQ(picture.width(), 65000);
-        EXPECT_EQ(picture.height(), 65000);
-        EXPECT_EQ(ConvertErrorCode(jpeg), JERR_OUT_OF_MEMORY) << "progressive " << progressive;
-        EXPECT_EQ(ConvertErrorCode(jpeg, true), JERR_OUT_OF_MEMORY) << "progressive " << progressive;
+class JpegPictureHuge : public ::testing::TestWithParam<HugeCase> { };
+
+// Load reads the header only: refusing there means no pixel memory is ever
+// asked for, and the picture loaded before stays.
+TEST_P(JpegPictureHuge, HeaderOverThePixelLimitIsRefusedAtLoad)
+{
+    CompressOptions options;
+    options.progressive = GetParam().progressive;
+    Bytes jpeg = GetParam().grey ? GreyBandsPicture(16, 16) : RedBluePicture(16, 16, options);
+    PatchDimensions(jpeg, GetParam().width, GetParam().height);
+
+    JpegPicture picture;
+    picture.Load(RedBluePicture(20, 10));
+    EXPECT_EQ(JpegErrorCode([&] { picture.Load(jpeg); }), JERR_IMAGE_TOO_BIG);
+    EXPECT_EQ(picture.width(), 20);
+    EXPECT_EQ(picture.height(), 10);
+    ExpectWellFormed(picture.Convert(), 20, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JpegPictureHuge,
+    ::testing::Values(HugeCase { "libjpegs_largest", 65000, 65000, false, false },
+        HugeCase { "libjpegs_largest_progressive", 65000, 65000, false, true },
+        HugeCase { "libjpegs_largest_grey", 65000, 65000, true, false },
+        HugeCase { "grey_18900_square", 18900, 18900, true, false },
+        HugeCase { "one_row_past_the_limit", 10000, 5001, false, false },
+        HugeCase { "one_tall_column", 1000, 65000, false, true }),
+    [](const auto& info) { return info.param.name; });
+
+TEST(JpegPicture, HeaderAtThePixelLimitLoads)
+{
+    static_assert(JpegPicture::kMaxPixels == 10000u * 5000u);
+    static_assert(4000u * 3000u < JpegPicture::kMaxPixels); // the benchmarks' photo
+    Bytes jpeg = RedBluePicture(16, 16);
+    PatchDimensions(jpeg, 10000, 5000);
+    JpegPicture picture;
+    picture.Load(jpeg);
+    EXPECT_EQ(picture.width(), 10000);
+    EXPECT_EQ(picture.height(), 5000);
+}
+
+TEST(JpegPicture, ConvertGivesBackMemoryFarLargerThanThePicture)
+{
+    JpegPicture picture;
+    picture.Load(NoisyPicture(41, 30)); // 124 x 30 bytes
+    const Bitmap fresh = picture.Convert();
+    const std::size_t size = fresh.pixels.size();
+
+    // A huge page before: its memory is not kept for the small one.
+    Bitmap huge;
+    huge.pixels.assign(std::size_t { 32 } << 20, 0x5A);
+    const std::uint8_t* huge_memory = huge.pixels.data();
+    const Bitmap small = picture.Convert(JpegPicture::ConvertOptions {}, std::move(huge));
+    EXPECT_NE(small.pixels.data(), huge_memory);
+    EXPECT_LE(small.pixels.capacity(), size * 2);
+    EXPECT_EQ(small.pixels, fresh.pixels);
+
+    // Up to twice the size is reused, as between pages of similar sizes.
+    Bitmap similar;
+    similar.pixels.assign(size * 2, 0x5A);
+    const std::uint8_t* similar_memory = similar.pixels.data();
+    const Bitmap reused = picture.Convert(JpegPicture::ConvertOptions {}, std::move(similar));
+    EXPECT_EQ(reused.pixels.data(), similar_memory);
+    EXPECT_EQ(reused.pixels, fresh.pixels);
+}
+
+// A progressive picture whose last scan is repeated: each copy makes libjpeg
+// walk the whole picture again.
+Bytes PictureOfScans(int scans, bool grey)
+{
+    CompressOptions options;
+    options.progressive = true;
+    const Bytes base = grey
+        ? Compress(24, 16, 1, JCS_GRAYSCALE, std::vector<std::uint8_t>(24 * 16, 128), options)
+        : RedBluePicture(24, 16, options);
+    const Bytes jpeg = pavo::testing::RepeatLastScan(base, scans - pavo::testing::CountScans(base));
+    EXPECT_EQ(pavo::testing::CountScans(jpeg), scans);
+    return jpeg;
+}
+
+TEST(JpegPicture, PictureOfAsManyScansAsAllowedDecodes)
+{
+    for (bool grey : { false, true }) {
+        const Bytes jpeg = PictureOfScans(JpegPicture::kMaxScans, grey);
+        ExpectWellFormed(Decode(jpeg), 24, 16);
+        ExpectWellFormed(Decode(jpeg, true), 24, 16);
     }
 }
 
-TEST(JpegPicture, HugeGreyscaleDimensionsAreRefused)
+TEST(JpegPicture, PictureOfMoreScansIsRefused)
 {
-    Bytes jpeg = GreyBandsPicture(16, 16);
-    PatchDimensions(jpeg, 65000, 65000);
-    EXPECT_EQ(ConvertErrorCode(jpeg), JERR_OUT_OF_MEMORY);
+    for (int scans : { JpegPicture::kMaxScans + 1, 1000 }) {
+        for (bool grey : { false, true }) {
+            const Bytes jpeg = PictureOfScans(scans, grey);
+            JpegPicture picture;
+            picture.Load(jpeg); // the header is fine
+            for (bool quantize_all : { false, true }) {
+                try {
+                    (void)picture.Convert(JpegPicture::ConvertOptions { quantize_all });
+                    ADD_FAILURE() << scans << " scans decoded";
+                } catch (const pavo::TooManyScansError& error) {
+                    EXPECT_EQ(std::string(error.what()), "JPEG エラー: スキャンが 100 を超えています");
+                }
+            }
+        }
+    }
 }
 
 TEST(JpegPicture, DimensionsBeyondLibjpegsLimitAreRefusedAtLoad)
@@ -701,3 +796,55 @@ TEST(JpegPicture, DamagedPicturesDecodeOrFailWithJpegError)
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
+
+namespace {
+
+class ScenarioPictures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        base_
+            = std::filesystem::temp_directory_path() / ("pavo_scenario_pictures_" + std::to_string(getpid()));
+        std::filesystem::remove_all(base_);
+        pavo::testing::WriteBytes(base_ / "data" / "red.jpg", RedBluePicture(16, 8));
+    }
+    void TearDown() override { std::filesystem::remove_all(base_); }
+
+    std::filesystem::path base_;
+};
+
+TEST_F(ScenarioPictures, ANameEndingInASeparatorIsNoPicture)
+{
+    pavo::ScenarioPictureDecoder decoder(base_, {});
+    EXPECT_NO_THROW(decoder.Load("red.jpg"));
+    for (const char* line : { "red.jpg\\", "red.jpg/", "RED.JPG\\" }) {
+        try {
+            decoder.Load(line);
+            ADD_FAILURE() << line << " loaded";
+        } catch (const pavo::FileOpenError& error) {
+            EXPECT_EQ(std::string(error.what()), "ファイル data\\" + std::string(line) + " は開けません");
+        }
+    }
+}
+
+// The file is sparse: it takes no disk, and it is refused before any of it
+// is read.
+TEST_F(ScenarioPictures, AFileLargerThanAnyPictureIsRefusedUnread)
+{
+    pavo::ScenarioPictureDecoder decoder(base_, {});
+    const auto big = base_ / "data" / "big.jpg";
+    pavo::testing::WriteBytes(big, RedBluePicture(16, 8));
+    std::filesystem::resize_file(big, JpegPicture::kMaxFileBytes + 1);
+    try {
+        decoder.Load("big.jpg");
+        FAIL() << "a padded picture loaded";
+    } catch (const pavo::FileTooLargeError& error) {
+        EXPECT_EQ(std::string(error.what()), "ファイル data\\big.jpg は大きすぎます");
+    }
+    // A picture padded within the limit loads: what follows its end does not matter.
+    std::filesystem::resize_file(big, 1 << 20);
+    decoder.Load("big.jpg");
+    ExpectWellFormed(decoder.Convert({}), 16, 8);
+}
+
+} // namespace

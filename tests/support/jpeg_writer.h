@@ -90,6 +90,41 @@ inline Bytes SolidPicture(int width, int height, Rgb colour)
     return RgbPicture(width, height, [colour](int, int) { return colour; });
 }
 
+// `jpeg` with its last scan (start-of-scan marker up to the end-of-image
+// marker) repeated `extra` more times: a refinement scan over and over, which
+// libjpeg only warns about and decodes again each time.
+inline Bytes RepeatLastScan(const Bytes& jpeg, int extra)
+{
+    std::size_t last_scan = jpeg.size();
+    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+            last_scan = i;
+        }
+    }
+    const std::size_t end = jpeg.size() - 2; // libjpeg ends every file with 0xFF 0xD9
+    if (last_scan >= end || jpeg[end] != 0xFF || jpeg[end + 1] != 0xD9) {
+        std::abort();
+    }
+    Bytes repeated(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+    for (int i = 0; i < extra; ++i) {
+        repeated.insert(repeated.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(last_scan),
+            jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    repeated.insert(repeated.end(), { 0xFF, 0xD9 });
+    return repeated;
+}
+
+// The number of start-of-scan markers in a JPEG written by libjpeg (whose
+// headers and entropy-coded data never hold 0xFF 0xDA otherwise).
+inline int CountScans(const Bytes& jpeg)
+{
+    int scans = 0;
+    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
+        scans += jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA ? 1 : 0;
+    }
+    return scans;
+}
+
 inline void WriteBytes(const std::filesystem::path& file, const Bytes& bytes)
 {
     std::filesystem::create_directories(file.parent_path());
