@@ -7,13 +7,15 @@
 
 namespace pavo {
 
-// The picture decoder of one ShowPage call: loading reads the whole file and
-// its header, converting decodes it into a bitmap.
+// The picture decoder of one ShowPage call: loading reads the file (up to the
+// size a picture within the pixel limit can need) and its header, converting
+// decodes it into a bitmap.
 class PictureDecoder {
 public:
     virtual ~PictureDecoder() = default;
     // `picture_line` is the scenario line; the file is "data\" + that line.
-    // Throws when the file is missing, unreadable or has no valid JPEG header.
+    // Throws when the file is missing, unreadable, too large or has no valid
+    // JPEG header.
     virtual void Load(const std::string& picture_line) = 0;
     // Throws JpegError on a fatal decoder fault (an empty file is one). The
     // new bitmap may take over the memory of `recycled`.

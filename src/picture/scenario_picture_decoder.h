@@ -8,7 +8,7 @@
 namespace pavo {
 
 // Pictures named by scenario lines, read from the story's data folder below
-// `base` (the current directory when empty) and decoded with libjpeg.
+// the story folder `base` and decoded with libjpeg.
 class ScenarioPictureDecoder final : public PictureDecoder {
 public:
     ScenarioPictureDecoder(std::filesystem::path base, JpegPicture::ConvertOptions options);
@@ -23,8 +23,9 @@ private:
 
 class ScenarioPictureDecoderFactory final : public PictureDecoderFactory {
 public:
-    explicit ScenarioPictureDecoderFactory(
-        JpegPicture::ConvertOptions options = {}, std::filesystem::path base = {})
+    // Pictures are read below the story folder `base` (the folder that holds
+    // data/).
+    ScenarioPictureDecoderFactory(JpegPicture::ConvertOptions options, std::filesystem::path base)
         : base_(std::move(base))
         , options_(options)
     {
