@@ -166,9 +166,18 @@ Mix_MusicType MixerType(SoundFormat format)
     return MUS_NONE;
 }
 
+// The text names the file and the reason, in Japanese where the reason has a
+// Japanese wording; the English detail leaves the file to the caller.
+MediaDeviceError CannotOpen(
+    const std::filesystem::path& file, const std::string& reason, const std::string& shown_reason)
+{
+    return MediaDeviceError("音声ファイルを開けません: " + file.string() + " (" + shown_reason + ")",
+        "not a sound the player can open: " + reason);
+}
+
 MediaDeviceError CannotOpen(const std::filesystem::path& file, const std::string& reason)
 {
-    return MediaDeviceError("音声ファイルを開けません: " + file.string() + " (" + reason + ")");
+    return CannotOpen(file, reason, reason);
 }
 
 // A sound file read through SDL's file stream, for the content check; the
@@ -190,7 +199,7 @@ public:
         std::vector<std::uint8_t> bytes(
             static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)));
         if (SDL_RWseek(stream_, static_cast<Sint64>(offset), RW_SEEK_SET) < 0)
-            throw SoundContentError("読めません");
+            throw SoundContentError("the file cannot be read");
         std::size_t got = 0;
         while (got < bytes.size()) {
             const std::size_t n = SDL_RWread(stream_, bytes.data() + got, 1, bytes.size() - got);
@@ -295,10 +304,11 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
     Close();
     const std::optional<SoundFormat> format = SoundFormatOfName(file);
     if (!format)
-        throw CannotOpen(file, "再生できない種類のファイルです");
+        throw CannotOpen(file, "the file name's extension is none of .wav .mid .midi .rmi .mp3 .ogg .flac",
+            "再生できない種類のファイルです");
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error))
-        throw CannotOpen(file, "ファイルがありません");
+        throw CannotOpen(file, "the file is missing", "ファイルがありません");
     StreamPtr stream(SDL_RWFromFile(file.c_str(), "rb"));
     if (!stream)
         throw CannotOpen(file, SDL_GetError());

@@ -71,15 +71,15 @@ public:
         std::size_t pos = 14;
         for (std::uint32_t found = 0; found < track_count_;) {
             if (smf_.size() - pos < 8)
-                throw SoundContentError("MIDI のトラックがヘッダーの数より少なくなっています");
+                throw SoundContentError("MIDI file has fewer tracks than its header says");
             for (std::size_t i = 0; i < 4; ++i) {
                 if (smf_[pos + i] >= 0x80)
-                    throw SoundContentError("MIDI のチャンク名が壊れています");
+                    throw SoundContentError("MIDI chunk name is not ASCII");
             }
             const std::size_t length = BigEndian32(smf_, pos + 4);
             const std::size_t body = pos + 8;
             if (length > smf_.size() - body)
-                throw SoundContentError("MIDI のチャンクがファイルの終わりを越えています");
+                throw SoundContentError("MIDI chunk runs past the end of the file");
             if (HasAt(smf_, pos, "MTrk")) {
                 pos = ReadTrack(body, length);
                 ++found;
@@ -99,22 +99,25 @@ private:
     void ReadHeader()
     {
         if (!HasAt(smf_, 0, "MThd") || smf_.size() < 14)
-            throw SoundContentError("MIDI ヘッダーがありません");
+            throw SoundContentError("MIDI file does not begin with a whole MThd header");
         if (BigEndian32(smf_, 4) != 6)
-            throw SoundContentError("MIDI ヘッダーの長さが正しくありません");
+            throw SoundContentError(
+                "MIDI header length is " + std::to_string(BigEndian32(smf_, 4)) + ", not 6");
         if (BigEndian16(smf_, 8) > 2)
-            throw SoundContentError("MIDI の形式が 0, 1, 2 のどれでもありません");
+            throw SoundContentError(
+                "MIDI format " + std::to_string(BigEndian16(smf_, 8)) + " is none of 0, 1, 2");
         track_count_ = BigEndian16(smf_, 10);
         if (track_count_ == 0)
-            throw SoundContentError("MIDI にトラックがありません");
+            throw SoundContentError("MIDI header says 0 tracks");
         // The synthesizer takes the count's low byte as a signed char.
         if (track_count_ > 127)
-            throw SoundContentError("MIDI のトラックが多すぎます");
+            throw SoundContentError(
+                "MIDI header says " + std::to_string(track_count_) + " tracks, more than 127");
         division_ = BigEndian16(smf_, 12);
         if (division_ & 0x8000)
-            throw SoundContentError("SMPTE 時間の MIDI は再生できません");
+            throw SoundContentError("MIDI file counts time in SMPTE frames, which cannot be played");
         if (division_ == 0)
-            throw SoundContentError("MIDI の分解能が 0 です");
+            throw SoundContentError("MIDI header says 0 ticks per quarter note");
     }
 
     // Returns where the next chunk starts. Like the synthesizer, events are
@@ -131,7 +134,7 @@ private:
             int status = Next();
             if ((status & 0x80) == 0) {
                 if ((running_status_ & 0x80) == 0)
-                    throw SoundContentError("MIDI のステータスバイトがありません");
+                    throw SoundContentError("MIDI event has no status byte");
                 --pos_; // the data byte belongs to the running status' event
                 status = running_status_;
             }
@@ -163,7 +166,8 @@ private:
         Skip(size);
         const auto expect_size = [size](std::size_t wanted) {
             if (size != wanted)
-                throw SoundContentError("MIDI のメタイベントの長さが正しくありません");
+                throw SoundContentError("MIDI meta event has " + std::to_string(size) + " data bytes, not "
+                    + std::to_string(wanted));
         };
         switch (type) {
         case 0x2F:
@@ -206,7 +210,7 @@ private:
         case 0xD0:
             break;
         default: // F1-FE except FF, including the F7 sysex escape
-            throw SoundContentError("MIDI に再生できないイベントがあります");
+            throw SoundContentError("MIDI file has a system event that cannot be played");
         }
     }
 
@@ -219,20 +223,20 @@ private:
             if ((byte & 0x80) == 0)
                 return value;
         }
-        throw SoundContentError("MIDI の可変長数値が 4 バイトを越えています");
+        throw SoundContentError("MIDI variable-length number is longer than 4 bytes");
     }
 
     int Next()
     {
         if (pos_ >= smf_.size())
-            throw SoundContentError("MIDI のイベントがファイルの終わりで切れています");
+            throw SoundContentError("MIDI event is cut off by the end of the file");
         return smf_[pos_++];
     }
 
     void Skip(std::size_t size)
     {
         if (size > smf_.size() - pos_)
-            throw SoundContentError("MIDI のイベントがファイルの終わりで切れています");
+            throw SoundContentError("MIDI event is cut off by the end of the file");
         pos_ += size;
     }
 
@@ -289,7 +293,8 @@ private:
         if (event_ticks_.empty())
             return;
         if (length_ms < kMinMidiSongMs)
-            throw SoundContentError("MIDI の曲が短すぎます (" + std::to_string(length_ms) + " ms)");
+            throw SoundContentError("MIDI song is too short (" + std::to_string(length_ms) + " ms, less than "
+                + std::to_string(kMinMidiSongMs) + " ms)");
         std::sort(event_ticks_.begin(), event_ticks_.end());
         Clock clock(tempos_, division_);
         std::uint64_t window = 0;
@@ -301,7 +306,9 @@ private:
                 in_window = 0;
             }
             if (++in_window > kMaxMidiEventsPerWindow)
-                throw SoundContentError("MIDI のイベントが密すぎて実時間で演奏できません");
+                throw SoundContentError("MIDI events are too dense to be played in real time (more than "
+                    + std::to_string(kMaxMidiEventsPerWindow) + " in " + std::to_string(kMidiWindowMs)
+                    + " ms)");
         }
     }
 
@@ -319,7 +326,7 @@ private:
 SoundContent UnwrapRmid(Bytes bytes)
 {
     if (!HasAt(bytes, 8, "RMID"))
-        throw SoundContentError("RIFF ファイルが MIDI ではありません");
+        throw SoundContentError("RIFF file is not RMID (MIDI)");
     std::size_t pos = 12;
     while (bytes.size() - pos >= 8) {
         const std::size_t length = LittleEndian32(bytes, pos + 4);
@@ -332,14 +339,14 @@ SoundContent UnwrapRmid(Bytes bytes)
         if (pos > bytes.size())
             break;
     }
-    throw SoundContentError("RMID ファイルに MIDI データがありません");
+    throw SoundContentError("RMID file has no MIDI data chunk");
 }
 
 SoundContent CheckMidi(SoundBytes& file)
 {
     if (file.Size() > kMaxMidiFileBytes)
         throw SoundContentError(
-            "MIDI ファイルが大きすぎます (" + std::to_string(kMaxMidiFileBytes / 1024 / 1024) + " MB まで)");
+            "MIDI file is larger than " + std::to_string(kMaxMidiFileBytes / 1024 / 1024) + " MB");
     std::vector<std::uint8_t> whole = file.Read(0, static_cast<std::size_t>(file.Size()));
     const Bytes bytes(whole);
     SoundContent content { 0, bytes.size(), {}, {} };
@@ -357,15 +364,19 @@ SoundContent CheckMidi(SoundBytes& file)
 void Expect(bool matches, const char* what)
 {
     if (!matches)
-        throw SoundContentError(std::string("中身が ") + what + " ではありません");
+        throw SoundContentError(std::string("the content is not ") + what);
 }
 
-void CheckChannelsAndRate(std::uint32_t channels, std::uint32_t rate)
+// `header` names where the numbers come from ("WAV fmt chunk").
+void CheckChannelsAndRate(const char* header, std::uint32_t channels, std::uint32_t rate)
 {
     if (channels == 0 || channels > kMaxChannels)
-        throw SoundContentError("チャンネル数 " + std::to_string(channels) + " の音は再生できません");
+        throw SoundContentError(std::string(header) + " says " + std::to_string(channels) + " channels; 1 to "
+            + std::to_string(kMaxChannels) + " can be played");
     if (rate < kMinSampleRate || rate > kMaxSampleRate)
-        throw SoundContentError("サンプリング周波数 " + std::to_string(rate) + " Hz の音は再生できません");
+        throw SoundContentError(std::string(header) + " says a sample rate of " + std::to_string(rate)
+            + " Hz; " + std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate)
+            + " Hz can be played");
 }
 
 std::uint32_t LittleEndian16(Bytes bytes, std::size_t at)
@@ -380,17 +391,17 @@ void CheckWavFormat(Bytes fmt)
     std::uint32_t tag = LittleEndian16(fmt, 0);
     if (tag == 0xFFFE) { // WAVE_FORMAT_EXTENSIBLE: the sub-format's tag counts
         if (fmt.size() < 40)
-            throw SoundContentError("WAV の拡張 fmt チャンクが短すぎます");
+            throw SoundContentError("WAV extensible fmt chunk is shorter than 40 bytes");
         tag = LittleEndian16(fmt, 24);
     }
     const std::uint32_t bits = LittleEndian16(fmt, 14);
     const bool playable = (tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
         || (tag == 3 && bits == 32) || ((tag == 6 || tag == 7) && bits == 8);
     if (!playable)
-        throw SoundContentError(
-            "WAV の形式 (" + std::to_string(tag) + ", " + std::to_string(bits) + " ビット) は再生できません");
+        throw SoundContentError("WAV sample format " + std::to_string(tag) + " of " + std::to_string(bits)
+            + " bits cannot be played");
     // The decoder keeps the channel count in a byte and divides by it.
-    CheckChannelsAndRate(LittleEndian16(fmt, 2), LittleEndian32(fmt, 4));
+    CheckChannelsAndRate("WAV fmt chunk", LittleEndian16(fmt, 2), LittleEndian32(fmt, 4));
 }
 
 // The decoder reads "INFO" fields wherever their names appear in the chunk,
@@ -398,7 +409,7 @@ void CheckWavFormat(Bytes fmt)
 void CheckWavList(Bytes list)
 {
     if (list.size() < 4)
-        throw SoundContentError("WAV の LIST チャンクが短すぎます");
+        throw SoundContentError("WAV LIST chunk is shorter than 4 bytes");
     if (!HasAt(list, 0, "INFO"))
         return;
     for (std::size_t i = 4; i + 4 < list.size();) {
@@ -408,14 +419,15 @@ void CheckWavList(Bytes list)
             continue;
         }
         if (list.size() - i < 9 || list.back() != 0)
-            throw SoundContentError("WAV の LIST チャンクが壊れています");
+            throw SoundContentError(
+                "WAV LIST chunk has an INFO field but is cut short or does not end in a 0 byte");
         const std::size_t length = LittleEndian32(list, i + 4);
         if (length > list.size()) {
             i += 4; // the decoder skips the name only
             continue;
         }
         if (length > list.size() - i - 8)
-            throw SoundContentError("WAV の LIST チャンクが壊れています");
+            throw SoundContentError("WAV LIST chunk has an INFO field longer than the rest of the chunk");
         i += 8 + length;
     }
 }
@@ -424,7 +436,7 @@ void CheckWavList(Bytes list)
 void CheckWavSampler(Bytes smpl)
 {
     if (smpl.size() < 36 || (smpl.size() - 36) / 24 < LittleEndian32(smpl, 28))
-        throw SoundContentError("WAV の smpl チャンクが壊れています");
+        throw SoundContentError("WAV smpl chunk is shorter than its loops need");
 }
 
 // Walks the chunks the way the mixer's WAV decoder does: chunks follow each
@@ -444,10 +456,10 @@ SoundContent CheckWav(SoundBytes& file)
         const std::uint64_t in_file = std::min<std::uint64_t>(length, size - body);
         const auto whole_body = [&](const char* name) {
             if (length > kMaxWavMetadataChunkBytes)
-                throw SoundContentError(std::string("WAV の ") + name + " チャンクが大きすぎます");
+                throw SoundContentError(std::string("WAV ") + name + " chunk is larger than "
+                    + std::to_string(kMaxWavMetadataChunkBytes) + " bytes");
             if (in_file < length)
-                throw SoundContentError(
-                    std::string("WAV の ") + name + " チャンクがファイルの終わりを越えています");
+                throw SoundContentError(std::string("WAV ") + name + " chunk runs past the end of the file");
             return file.Read(body, length);
         };
         if (HasAt(header, 0, "data")) {
@@ -458,9 +470,10 @@ SoundContent CheckWav(SoundBytes& file)
             break;
         } else if (HasAt(header, 0, "fmt ")) {
             if (length < 16)
-                throw SoundContentError("WAV の fmt チャンクが短すぎます");
+                throw SoundContentError(
+                    "WAV fmt chunk is " + std::to_string(length) + " bytes, shorter than 16");
             if (in_file < std::min<std::uint64_t>(length, 40))
-                throw SoundContentError("WAV の fmt チャンクがファイルの終わりで切れています");
+                throw SoundContentError("WAV fmt chunk is cut off by the end of the file");
             CheckWavFormat(file.Read(body, length >= 40 ? 40 : 16));
             has_format = true;
         } else if (HasAt(header, 0, "LIST")) {
@@ -475,9 +488,9 @@ SoundContent CheckWav(SoundBytes& file)
         pos = body + length;
     }
     if (!has_format)
-        throw SoundContentError("WAV に fmt チャンクがありません");
+        throw SoundContentError("WAV file has no fmt chunk");
     if (!data_size)
-        throw SoundContentError("WAV に data チャンクがありません");
+        throw SoundContentError("WAV file has no data chunk");
     return { 0, static_cast<std::size_t>(size),
         *data_size == 0 ? std::optional<std::int32_t>(0) : std::nullopt, {} };
 }
@@ -491,7 +504,7 @@ std::optional<std::uint64_t> Id3TagSize(Bytes bytes)
     std::uint64_t size = 0;
     for (std::size_t i = 6; i < 10; ++i) {
         if (bytes[i] & 0x80)
-            throw SoundContentError("MP3 の ID3 タグの長さが壊れています");
+            throw SoundContentError("MP3 ID3 tag size has a byte with its top bit set");
         size = size << 7 | bytes[i];
     }
     const bool footer = (bytes[5] & 0x10) != 0;
@@ -511,7 +524,7 @@ SoundContent CheckMp3(SoundBytes& file)
         if (!tag)
             break;
         if (*tag > size - pos)
-            throw SoundContentError("MP3 の ID3 タグがファイルの終わりを越えています");
+            throw SoundContentError("MP3 ID3 tag runs past the end of the file");
         pos += *tag;
     }
     // Some writers pad the tag with zeros it does not count.
@@ -525,7 +538,7 @@ SoundContent CheckMp3(SoundBytes& file)
     if (rest == 0 || (rest == 128 && HasAt(file.Read(pos, 3), 0, "TAG")))
         return { 0, static_cast<std::size_t>(size), 0, {} };
     if (!IsMpegFrameHeader(file.Read(pos, 4)))
-        throw SoundContentError("MP3 のフレームがありません");
+        throw SoundContentError("MP3 file has no MPEG audio frame after its tags");
     return { 0, static_cast<std::size_t>(size), {}, {} };
 }
 
@@ -537,18 +550,18 @@ SoundContent CheckOgg(SoundBytes& file)
     const Bytes bytes(page);
     Expect(HasAt(bytes, 0, "OggS"), "Ogg");
     if (bytes.size() < 27 || bytes[4] != 0 || bytes.size() < 27u + bytes[26])
-        throw SoundContentError("Ogg のページヘッダーが壊れています");
+        throw SoundContentError("Ogg first page header is broken");
     const std::size_t packet = 27u + bytes[26];
     if (!HasAt(bytes, packet, "\x01vorbis") || bytes.size() - packet < 30)
-        throw SoundContentError("Ogg の中身が Vorbis ではありません");
+        throw SoundContentError("Ogg stream is not Vorbis");
     const Bytes header = bytes.subspan(packet, 30);
     if (LittleEndian32(header, 7) != 0)
-        throw SoundContentError("Vorbis の版が 0 ではありません");
-    CheckChannelsAndRate(header[11], LittleEndian32(header, 12));
+        throw SoundContentError("Vorbis version is not 0");
+    CheckChannelsAndRate("Vorbis header", header[11], LittleEndian32(header, 12));
     const int small_block = header[28] & 0x0F;
     const int large_block = header[28] >> 4;
     if (small_block < 6 || large_block > 13 || small_block > large_block || (header[29] & 1) == 0)
-        throw SoundContentError("Vorbis のヘッダーが壊れています");
+        throw SoundContentError("Vorbis header has broken block sizes or framing bit");
     return { 0, static_cast<std::size_t>(file.Size()), {}, {} };
 }
 
@@ -559,15 +572,17 @@ SoundContent CheckFlac(SoundBytes& file)
     const Bytes bytes(head);
     Expect(HasAt(bytes, 0, "fLaC"), "FLAC");
     if (bytes.size() < 42 || (bytes[4] & 0x7F) != 0 || (BigEndian32(bytes, 4) & 0xFFFFFF) != 34)
-        throw SoundContentError("FLAC の STREAMINFO がありません");
+        throw SoundContentError("FLAC file does not begin with a STREAMINFO block");
     const Bytes info = bytes.subspan(8);
     const std::uint32_t min_block = BigEndian16(info, 0);
     const std::uint32_t max_block = BigEndian16(info, 2);
     if (min_block < 16 || max_block < min_block)
-        throw SoundContentError("FLAC のブロックの大きさが壊れています");
+        throw SoundContentError("FLAC STREAMINFO says blocks of " + std::to_string(min_block) + " to "
+            + std::to_string(max_block)
+            + " samples; the smallest must be at least 16 and no larger than the largest");
     const std::uint32_t rate = BigEndian32(info, 10) >> 12;
     const std::uint32_t channels = ((info[12] >> 1) & 7) + 1;
-    CheckChannelsAndRate(channels, rate);
+    CheckChannelsAndRate("FLAC STREAMINFO", channels, rate);
     return { 0, static_cast<std::size_t>(file.Size()), {}, {} };
 }
 
@@ -604,7 +619,7 @@ std::optional<SoundFormat> SoundFormatOfName(const std::filesystem::path& file)
 SoundContent CheckSoundContent(SoundFormat format, SoundBytes& file)
 {
     if (file.Size() == 0)
-        throw SoundContentError("ファイルが空です");
+        throw SoundContentError("the file is empty");
     switch (format) {
     case SoundFormat::Wav:
         return CheckWav(file);
@@ -617,7 +632,7 @@ SoundContent CheckSoundContent(SoundFormat format, SoundBytes& file)
     case SoundFormat::Flac:
         return CheckFlac(file);
     }
-    throw SoundContentError("再生できない種類のファイルです");
+    throw SoundContentError("the file is of a kind that cannot be played");
 }
 
 SoundContent CheckSoundContent(SoundFormat format, std::span<const std::uint8_t> bytes)

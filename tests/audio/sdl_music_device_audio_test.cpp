@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pavo {
@@ -248,6 +249,28 @@ TEST_F(SdlMusicDeviceTest, OtherExtensionsFailEvenWithPlayableContent)
     }
     fs::create_directory(scratch.Path("folder.wav"));
     ExpectOpenFails(scratch.Path("folder.wav"));
+}
+
+// Standard error gets the reason in English; the caller adds the file.
+TEST_F(SdlMusicDeviceTest, ARefusedFileHasItsReasonInEnglish)
+{
+    const std::pair<fs::path, std::string> cases[] = {
+        { scratch.Path("missing.wav"), "not a sound the player can open: the file is missing" },
+        { scratch.Write("tone.xyz", ReadFile(kSounds / "tone_200ms.wav")),
+            "not a sound the player can open: the file name's extension is none of .wav .mid .midi .rmi .mp3 "
+            ".ogg .flac" },
+        { scratch.Write("empty.ogg", ""), "not a sound the player can open: the file is empty" },
+    };
+    for (const auto& [file, detail] : cases) {
+        SCOPED_TRACE(file);
+        try {
+            device.Open(file);
+            ADD_FAILURE() << "opened";
+        } catch (const MediaDeviceError& error) {
+            EXPECT_EQ(error.detail(), detail);
+            EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+        }
+    }
 }
 
 // A sound of length 0 is over as soon as it starts: the loop timer finds its

@@ -1,5 +1,6 @@
 #include "music/sound_file_check.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -160,7 +161,11 @@ TEST_P(RefusedSound, ThrowsWithAReason)
         Check(GetParam().format, GetParam().bytes);
         ADD_FAILURE() << "accepted";
     } catch (const SoundContentError& error) {
-        EXPECT_STRNE(error.what(), "");
+        // The reason goes to standard error as one line of plain English.
+        const std::string reason = error.what();
+        EXPECT_NE(reason, "");
+        EXPECT_TRUE(std::all_of(reason.begin(), reason.end(), [](char c) { return c >= ' ' && c <= '~'; }))
+            << reason;
     }
 }
 
@@ -322,6 +327,69 @@ std::vector<Case> UnplayableOtherFormats()
     };
 }
 INSTANTIATE_TEST_SUITE_P(UnplayableOtherFormats, RefusedSound, ::testing::ValuesIn(UnplayableOtherFormats()));
+
+// The reason says what is wrong with the file, with the numbers it read.
+struct Reason {
+    const char* what;
+    SoundFormat format;
+    std::string bytes;
+    const char* reason;
+};
+
+void PrintTo(const Reason& r, std::ostream* out)
+{
+    *out << r.what;
+}
+
+class RefusalReason : public ::testing::TestWithParam<Reason> { };
+
+TEST_P(RefusalReason, SaysWhatIsWrong)
+{
+    try {
+        Check(GetParam().format, GetParam().bytes);
+        ADD_FAILURE() << "accepted";
+    } catch (const SoundContentError& error) {
+        EXPECT_STREQ(error.what(), GetParam().reason);
+    }
+}
+
+std::vector<Reason> Reasons()
+{
+    const std::string ogg = Fixture("tone_200ms.ogg");
+    const std::string flac = Fixture("tone_200ms.flac");
+    return {
+        { "empty", SoundFormat::Wav, "", "the file is empty" },
+        { "other format", SoundFormat::Flac, ogg, "the content is not FLAC" },
+        { "WAV of zero channels", SoundFormat::Wav, Fixture("zero_channels.wav"),
+            "WAV fmt chunk says 0 channels; 1 to 8 can be played" },
+        { "WAV of sample rate 999", SoundFormat::Wav, Wav(WavFormat { 1, 2, 999, 16 }),
+            "WAV fmt chunk says a sample rate of 999 Hz; 1000 to 384000 Hz can be played" },
+        { "WAV of ADPCM", SoundFormat::Wav, Wav(WavFormat { 2, 2, 44100, 4 }),
+            "WAV sample format 2 of 4 bits cannot be played" },
+        { "WAV fmt of 14 bytes", SoundFormat::Wav,
+            Wav(RiffChunk("fmt ", FmtBody({}).substr(0, 14)) + kSamples),
+            "WAV fmt chunk is 14 bytes, shorter than 16" },
+        { "WAV without data", SoundFormat::Wav, Wav(RiffChunk("fmt ", FmtBody({}))),
+            "WAV file has no data chunk" },
+        { "Ogg of nine channels", SoundFormat::Ogg, Patched(ogg, 28 + 11, 9),
+            "Vorbis header says 9 channels; 1 to 8 can be played" },
+        { "FLAC of blocks of 8 samples", SoundFormat::Flac, Patched(Patched(flac, 8, 0), 9, 8),
+            "FLAC STREAMINFO says blocks of 8 to 4096 samples; the smallest must be at least 16 and no "
+            "larger "
+            "than the largest" },
+        { "MIDI format 3", SoundFormat::Midi, Header(3, 1, 96) + Track(kQuarterNote),
+            "MIDI format 3 is none of 0, 1, 2" },
+        { "MIDI of fewer tracks than the header", SoundFormat::Midi, Header(1, 2, 96) + Track(kQuarterNote),
+            "MIDI file has fewer tracks than its header says" },
+        { "MIDI tempo of two bytes", SoundFormat::Midi,
+            Header(0, 1, 96) + Track("\x00\xFF\x51\x02\x07\xA1"s + kQuarterNote),
+            "MIDI meta event has 2 data bytes, not 3" },
+        { "MIDI song of 50 ms", SoundFormat::Midi,
+            Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x0A\x80\x3C\x40"s + kEndOfTrack),
+            "MIDI song is too short (53 ms, less than 100 ms)" },
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Reasons, RefusalReason, ::testing::ValuesIn(Reasons()));
 
 // ---- Accepted content -----------------------------------------------------
 
