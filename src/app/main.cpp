@@ -1,29 +1,85 @@
+#include "app/command_line.h"
 #include "app/japanese_font.h"
 #include "app/qt_message_boxes.h"
 #include "app/tform1.h"
 #include "audio/sdl_music_device.h"
 #include "core/application_title.h"
 #include "core/program_errors.h"
+#include "core/story_root.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QIcon>
 #include <QScreen>
+#include <cstdio>
 #include <exception>
+
+namespace {
+
+// The raw bytes of the argument that reads as `decoded`: a story's folder
+// name need not be valid in the locale's encoding.
+std::filesystem::path RawArgument(int argc, char* argv[], const std::filesystem::path& decoded)
+{
+    for (int i = argc - 1; i > 0; --i) {
+        if (QFile::encodeName(QString::fromLocal8Bit(argv[i])).toStdString() == decoded.native()) {
+            return argv[i];
+        }
+    }
+    return decoded;
+}
+
+QIcon ApplicationIcon()
+{
+    QIcon own;
+    for (const char* size : { "32", "64", "256" }) {
+        own.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(size)));
+    }
+    return QIcon::fromTheme(QStringLiteral("io.github.pavolinde.Pavolinde"), own);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const pavo::CommandLine command = pavo::ParseCommandLine(arguments);
+    if (command.action == pavo::CommandLine::Action::Exit) {
+        std::fputs(command.standard_output.c_str(), stdout);
+        std::fputs(command.standard_error.c_str(), stderr);
+        return command.exit_status;
+    }
+
     QApplication application(argc, argv);
     const QString title = QString::fromStdString(
         pavo::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
     QCoreApplication::setApplicationName(title);
+    QApplication::setWindowIcon(ApplicationIcon());
     pavo::RegisterJapaneseFontSubstitutes();
     pavo::QtMessageBoxes boxes(title);
+
+    // Without a story argument the story is the working directory's, named
+    // relatively as it always was.
+    std::filesystem::path root = ".";
+    if (command.action == pavo::CommandLine::Action::Choose) {
+        const QString folder
+            = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("物語のフォルダーを選ぶ"));
+        if (folder.isEmpty()) {
+            return 0;
+        }
+        root = pavo::StoryRootFor(QFile::encodeName(folder).toStdString());
+    } else if (!command.story.empty()) {
+        root = pavo::StoryRootFor(RawArgument(argc, argv, command.story));
+    }
 
     // Every way out, errors included, ends here with status 0 after the
     // window and its controls (the music device among them) are destroyed.
     try {
         pavo::TForm1::Options options;
         options.few_colours = QGuiApplication::primaryScreen()->depth() <= 8;
-        pavo::TForm1 form(".", boxes, std::make_unique<pavo::SdlMusicDevice>(), std::move(options));
+        pavo::TForm1 form(root, boxes, std::make_unique<pavo::SdlMusicDevice>(), std::move(options));
         form.ShowCentred();
         QApplication::exec();
     } catch (const pavo::ProcessExit&) {

@@ -1,0 +1,133 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QSet>
+
+#ifndef PAVO_VERSION
+#define PAVO_VERSION "unknown"
+#endif
+
+namespace pavo {
+namespace {
+
+constexpr const char* kUsage = "Usage: pavolinde [--choose] [STORY]\n";
+
+constexpr const char* kHelp = "Usage: pavolinde [--choose] [STORY]\n"
+                              "Reads a picture novel: pictures with three lines of text over them, turned\n"
+                              "page by page, with background music.\n"
+                              "\n"
+                              "STORY is the folder that holds data/ (with the scenario data/data.txt), the\n"
+                              "data folder itself, or its data.txt. Without STORY the story is read from\n"
+                              "the working directory. The bookmark is kept in the story's data/shiori.txt.\n"
+                              "\n"
+                              "Options:\n"
+                              "  --choose       pick the story folder in a dialog\n"
+                              "  -h, --help     print this help and exit\n"
+                              "  -v, --version  print the version and exit\n"
+                              "\n"
+                              "Qt's own options (-platform NAME, -display NAME, ...) are accepted as well.\n"
+                              "Every message box is also told on standard error, one line each.\n"
+                              "Exit status: 0 when the program ran (whatever it said in a box), 2 for a\n"
+                              "usage error.\n";
+
+// Qt's options that the application object reads, and whether each takes a
+// value. Qt accepts them with one dash or two.
+bool IsQtOption(const QString& argument, bool& takes_value)
+{
+    static const QSet<QString> with_value = { "platform", "platformpluginpath", "platformtheme", "plugin",
+        "qwindowgeometry", "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "session", "display",
+        "name", "style", "stylesheet", "dialogs" };
+    static const QSet<QString> without_value
+        = { "reverse", "widgetcount", "nograb", "dograb", "sync", "testability" };
+    if (!argument.startsWith(QLatin1Char('-'))) {
+        return false;
+    }
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    if (name.startsWith(QLatin1String("qmljsdebugger="))) {
+        takes_value = false;
+        return true;
+    }
+    takes_value = with_value.contains(name);
+    return takes_value || without_value.contains(name);
+}
+
+CommandLine Exit(int status, std::string out, std::string err)
+{
+    CommandLine line;
+    line.action = CommandLine::Action::Exit;
+    line.exit_status = status;
+    line.standard_output = std::move(out);
+    line.standard_error = std::move(err);
+    return line;
+}
+
+CommandLine UsageError(const QString& message)
+{
+    return Exit(2, {},
+        "pavolinde: " + message.toStdString() + "\n" + kUsage
+            + "Try 'pavolinde --help' for more information.\n");
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments)
+{
+    QStringList own;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        bool takes_value = false;
+        if (i > 0 && arguments[i] != QLatin1String("--") && IsQtOption(arguments[i], takes_value)) {
+            i += takes_value ? 1 : 0;
+            continue;
+        }
+        own.append(arguments[i]);
+        if (arguments[i] == QLatin1String("--")) {
+            own.append(arguments.mid(i + 1));
+            break;
+        }
+    }
+    if (own.isEmpty()) {
+        own.append(QStringLiteral("pavolinde"));
+    }
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({ "h", "help" }, "print this help and exit");
+    const QCommandLineOption version({ "v", "version" }, "print the version and exit");
+    const QCommandLineOption choose("choose", "pick the story folder in a dialog");
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(choose);
+    parser.addPositionalArgument("STORY", "the story");
+    if (!parser.parse(own)) {
+        return UsageError(parser.errorText());
+    }
+    if (parser.isSet(help)) {
+        return Exit(0, kHelp, {});
+    }
+    if (parser.isSet(version)) {
+        return Exit(0, std::string("pavolinde ") + PAVO_VERSION + "\n", {});
+    }
+    const QStringList stories = parser.positionalArguments();
+    if (stories.size() > 1) {
+        return UsageError("one story at a time: " + stories.join(QLatin1Char(' ')));
+    }
+    CommandLine line;
+    if (parser.isSet(choose)) {
+        if (!stories.isEmpty()) {
+            return UsageError("--choose picks the story itself: " + stories.front());
+        }
+        line.action = CommandLine::Action::Choose;
+        return line;
+    }
+    if (!stories.isEmpty()) {
+        if (stories.front().isEmpty()) {
+            return UsageError("the story is an empty name");
+        }
+        // The bytes the file system knows the name by.
+        line.story = QFile::encodeName(stories.front()).toStdString();
+    }
+    return line;
+}
+
+} // namespace pavo

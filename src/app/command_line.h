@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStringList>
+#include <filesystem>
+#include <string>
+
+namespace pavo {
+
+// What the command line asks for. It is read before any window exists, so
+// that --help, --version and usage errors need no display.
+struct CommandLine {
+    enum class Action {
+        Read, // read the story
+        Choose, // pick the story folder in a dialog, then read it
+        Exit, // print what is below and end with exit_status
+    };
+    Action action = Action::Read;
+    // The story as given (a folder holding data/, the data folder or its
+    // data.txt); empty for the working directory.
+    std::filesystem::path story;
+    int exit_status = 0;
+    std::string standard_output;
+    std::string standard_error;
+};
+
+// `arguments` as the program got them, the program's name first. Qt's own
+// options (-platform NAME, -display NAME, -style NAME, ...) are passed over:
+// the application object reads them.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+} // namespace pavo

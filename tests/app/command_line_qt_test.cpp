@@ -1,0 +1,72 @@
+#include "app/command_line.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace pavo {
+namespace {
+
+using Action = CommandLine::Action;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct ParseCase {
+    const char* name;
+    QStringList arguments; // after the program's name
+    Action action;
+    std::string story;
+    int exit_status;
+    std::string out; // the start of standard output
+    std::string err; // the start of standard error
+};
+
+class ParseCommandLineCase : public ::testing::TestWithParam<ParseCase> { };
+
+TEST_P(ParseCommandLineCase, GivesTheStoryOrTheExit)
+{
+    const ParseCase& c = GetParam();
+    const CommandLine line = ParseCommandLine(QStringList { "pavolinde" } + c.arguments);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.story.string(), c.story);
+    EXPECT_EQ(line.exit_status, c.exit_status);
+    EXPECT_THAT(line.standard_output, StartsWith(c.out));
+    EXPECT_THAT(line.standard_error, StartsWith(c.err));
+    if (c.out.empty()) {
+        EXPECT_EQ(line.standard_output, "");
+    }
+    if (c.err.empty()) {
+        EXPECT_EQ(line.standard_error, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLineCase,
+    ::testing::Values(ParseCase { "nothing_reads_the_working_directory", {}, Action::Read, "", 0, "", "" },
+        ParseCase { "a_story", { "path/to/story" }, Action::Read, "path/to/story", 0, "", "" },
+        ParseCase { "a_story_after_double_dash", { "--", "--choose" }, Action::Read, "--choose", 0, "", "" },
+        ParseCase { "a_japanese_name", { "物語" }, Action::Read, "物語", 0, "", "" },
+        ParseCase { "choose", { "--choose" }, Action::Choose, "", 0, "", "" },
+        ParseCase { "help", { "--help" }, Action::Exit, "", 0, "Usage: pavolinde", "" },
+        ParseCase { "short_help", { "-h" }, Action::Exit, "", 0, "Usage: pavolinde", "" },
+        ParseCase { "version", { "--version" }, Action::Exit, "", 0, "pavolinde 0.", "" },
+        ParseCase { "short_version", { "-v" }, Action::Exit, "", 0, "pavolinde 0.", "" },
+        ParseCase { "help_wins_over_a_story", { "story", "--help" }, Action::Exit, "", 0, "Usage:", "" },
+        ParseCase { "qt_options_pass", { "-platform", "offscreen", "--display", ":9", "-reverse", "story" },
+            Action::Read, "story", 0, "", "" },
+        ParseCase {
+            "unknown_option", { "--bogus" }, Action::Exit, "", 2, "", "pavolinde: Unknown option 'bogus'" },
+        ParseCase { "two_stories", { "a", "b" }, Action::Exit, "", 2, "", "pavolinde: one story at a time" },
+        ParseCase {
+            "choose_with_a_story", { "--choose", "a" }, Action::Exit, "", 2, "", "pavolinde: --choose" },
+        ParseCase {
+            "an_empty_story", { "" }, Action::Exit, "", 2, "", "pavolinde: the story is an empty name" }),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ParseCommandLine, AUsageErrorSaysHowToGetHelp)
+{
+    const CommandLine line = ParseCommandLine({ "pavolinde", "--bogus" });
+    EXPECT_THAT(line.standard_error, HasSubstr("Usage: pavolinde [--choose] [STORY]\n"));
+    EXPECT_THAT(line.standard_error, HasSubstr("Try 'pavolinde --help'"));
+}
+
+} // namespace
+} // namespace pavo
