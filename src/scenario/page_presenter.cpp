@@ -71,10 +71,18 @@ void PagePresenter::StartMode()
     c_.pane2.SendToBack();
     c_.pane1.SetVisible(true);
     auto decoder = decoders_.MakeDecoder();
-    GuardedPaneLoad(*decoder, 0, c_.pane1);
     // Page 1 always shows Image1 and preloads Image2, so the first page turn
     // must find an odd counter whatever the pages turned before made of it.
     counters_.SwapCount = 1;
+    try {
+        GuardedPaneLoad(*decoder, 0, c_.pane1);
+    } catch (const ProcessExit&) {
+        throw;
+    } catch (...) {
+        // Page 2 would show what Image2 held before: an earlier page.
+        c_.pane2.SetPicture({});
+        throw;
+    }
     const std::string next = NextPictureLine(1);
     if (next != kEndMarker) {
         if (lines_.Line(0) == next) {
@@ -109,8 +117,10 @@ void PagePresenter::AdvanceMode(std::int32_t page)
     const std::string next = NextPictureLine(page);
     auto decoder = decoders_.MakeDecoder();
     if (next != lines_.Line(first) && next != kEndMarker) {
-        GuardedPaneLoad(*decoder, first + 6, spare);
+        // The counter moves even when the picture fails, so the next page
+        // shows its own (cleared) pane, never this page's picture.
         counters_.SwapCount = NextSwapCount(counters_.SwapCount);
+        GuardedPaneLoad(*decoder, first + 6, spare);
     }
     decoder.reset();
     ApplyTextLineRule(first);
@@ -145,8 +155,8 @@ void PagePresenter::ResumeMode(std::int32_t page)
     // picture and not this one.
     const std::string next = NextPictureLine(page);
     if (next != lines_.Line(first) && next != kEndMarker) {
-        UnguardedPaneLoad(*decoder, first + 6, spare);
         counters_.SwapCount = NextSwapCount(counters_.SwapCount);
+        UnguardedPaneLoad(*decoder, first + 6, spare);
     }
 }
 
@@ -199,13 +209,30 @@ void PagePresenter::GuardedPaneLoad(PictureDecoder& decoder, std::int64_t line, 
     if (!reason.empty()) {
         PictureErrorStop(line, reason);
     }
-    pane.SetPicture(decoder.Convert(pane.TakePicture()));
+    ConvertOrClear(decoder, pane);
 }
 
 void PagePresenter::UnguardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane)
 {
-    decoder.Load(std::string(lines_.Line(line)));
-    pane.SetPicture(decoder.Convert(pane.TakePicture()));
+    try {
+        decoder.Load(std::string(lines_.Line(line)));
+    } catch (...) {
+        pane.SetPicture({});
+        throw;
+    }
+    ConvertOrClear(decoder, pane);
+}
+
+void PagePresenter::ConvertOrClear(PictureDecoder& decoder, ImagePane& pane)
+{
+    try {
+        pane.SetPicture(decoder.Convert(pane.TakePicture()));
+    } catch (...) {
+        // The story goes on after this error: the pane must not keep the
+        // picture of another page.
+        pane.SetPicture({});
+        throw;
+    }
 }
 
 void PagePresenter::PictureErrorStop(std::int64_t line, const std::string& reason)

@@ -58,7 +58,11 @@ private:
     void ClearTextLines();
     void ApplyTextLineRule(std::int64_t first_line);
     void GuardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane);
+    // Loads the picture of line `line` into `pane`. Where the story goes on
+    // after a failure, the pane is cleared (shows black) before the error
+    // goes on to the error box.
     void UnguardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane);
+    void ConvertOrClear(PictureDecoder& decoder, ImagePane& pane);
     [[noreturn]] void PictureErrorStop(std::int64_t line, const std::string& reason);
     void StopAtEnd();
     // The next page's picture line; a missing line counts as the end marker.

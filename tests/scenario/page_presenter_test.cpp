@@ -157,15 +157,18 @@ TEST(StartMode, MissingPreloadStopsTheStoryBeforeTheText)
     EXPECT_THAT(p.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("cue"))));
 }
 
-TEST(StartMode, ConvertFailureLeavesThePageNumberAndSkipsTheCue)
+// The story goes on after the error box: neither pane may keep an earlier
+// page's picture, and the next page turn shows Image2.
+TEST(StartMode, ConvertFailureClearsBothPanesLeavesThePageNumberAndSkipsTheCue)
 {
     Presenter p(ScenarioText(kThreePages));
     p.pictures.broken = { "a.jpg" };
-    p.counters.PageNo = 3;
+    p.counters = { 3, 2 };
     EXPECT_THROW(p.ShowPage(1, PagePresenter::kStart), JpegError);
-    EXPECT_THAT(std::vector<std::string>(p.window.log.end() - 2, p.window.log.end()),
-        ElementsAre("load a.jpg", "decoder released"));
+    EXPECT_THAT(std::vector<std::string>(p.window.log.end() - 4, p.window.log.end()),
+        ElementsAre("load a.jpg", "Image1 picture ", "Image2 picture ", "decoder released"));
     EXPECT_EQ(p.counters.PageNo, 3);
+    EXPECT_EQ(p.counters.SwapCount, 1);
 }
 
 TEST(StartMode, CueErrorSkipsSettingThePageNumber)
@@ -300,19 +303,27 @@ TEST(AdvanceMode, MissingNextPictureStopsTheStoryWithTextClearedAndNoCue)
             "end process", "decoder released"));
 }
 
-TEST(AdvanceMode, ConvertFailureLeavesPanesSwappedAndCounterUnchanged)
+// A picture that opens but does not decode: the error box, and the story goes
+// on; the next page shows its cleared pane with its own text, never the
+// picture of the page before.
+TEST(AdvanceMode, ConvertFailureClearsThePaneAndMovesTheCounterAsIfLoaded)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.counters = { 1, 1 };
+    p.ShowPage(1, PagePresenter::kStart);
     p.window.Timer1.SetEnabled(true);
     p.pictures.broken = { "c.jpg" };
     EXPECT_THROW(p.Tick(), JpegError);
     EXPECT_TRUE(p.window.Image2.visible());
     EXPECT_FALSE(p.window.Image1.visible());
-    EXPECT_EQ(p.counters.SwapCount, 1);
+    EXPECT_EQ(p.window.Image1.picture(), "");
+    EXPECT_EQ(p.counters.SwapCount, 2);
     EXPECT_EQ(p.counters.PageNo, 2);
     EXPECT_TRUE(p.window.Timer1.Enabled());
     EXPECT_THAT(p.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("cue"))));
+
+    p.Tick();
+    EXPECT_EQ(p.window.ShownPane().picture(), "");
+    EXPECT_EQ(p.window.Label1.text(), "third");
 }
 
 TEST(ResumeMode, FillsThePaneTheParityPicksInItsOwnOrder)
@@ -358,11 +369,43 @@ TEST(ResumeMode, MissingPictureLeavesTheChosenPaneInFrontAndTheRestUndone)
     p.counters = { 2, 3 };
     p.pictures.missing = { "b.jpg" };
     EXPECT_THROW(p.ShowPage(2, PagePresenter::kResume), FileOpenError);
+    // The pane in front is cleared: it must not go on showing another page.
     EXPECT_THAT(p.window.log,
         ElementsAre("N18 enabled", "N17 enabled", "N16 enabled", "Label1 text ''", "Label2 text ''",
-            "Label3 text ''", "Image2 show", "Image1 back", "load b.jpg", "decoder released"));
+            "Label3 text ''", "Image2 show", "Image1 back", "load b.jpg", "Image2 picture ",
+            "decoder released"));
     EXPECT_EQ(p.counters.SwapCount, 3);
 }
+
+struct ResumePreloadCase {
+    const char* name;
+    bool missing; // else broken: opens, does not decode
+};
+
+class ResumePreloadFailure : public ::testing::TestWithParam<ResumePreloadCase> { };
+
+// The preload of the page after the resumed one follows the rule of the
+// resumed page: the error box, the story goes on, and the next page shows its
+// cleared pane, not the resumed page's picture.
+TEST_P(ResumePreloadFailure, ClearsThePaneAndMovesTheCounter)
+{
+    Presenter p(ScenarioText(kThreePages));
+    p.ShowPage(1, PagePresenter::kStart);
+    (GetParam().missing ? p.pictures.missing : p.pictures.broken) = { "c.jpg" };
+    p.counters = { 2, 3 };
+    EXPECT_ANY_THROW(p.ShowPage(2, PagePresenter::kResume));
+    EXPECT_EQ(p.window.ShownPane().picture(), "b.jpg");
+    EXPECT_EQ(p.window.Label1.text(), "second");
+    EXPECT_EQ(p.counters.SwapCount, 4);
+    p.Tick();
+    EXPECT_EQ(p.counters.PageNo, 3);
+    EXPECT_EQ(p.window.ShownPane().picture(), "");
+    EXPECT_EQ(p.window.Label1.text(), "third");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResumePreloadFailure,
+    ::testing::Values(ResumePreloadCase { "missing", true }, ResumePreloadCase { "broken", false }),
+    [](const auto& info) { return info.param.name; });
 
 TEST(ResumeMode, PageTheScenarioDoesNotHaveChangesNothing)
 {
