@@ -69,6 +69,13 @@ std::optional<std::string> FindIgnoringCase(const fs::path& folder, const std::s
     return std::nullopt;
 }
 
+// The longest file name a Linux file system holds, and the longest path the
+// system opens, in bytes.
+constexpr std::size_t kLongestName = 255;
+constexpr std::size_t kLongestPath = 4096;
+// Names in messages are shown whole up to this many bytes.
+constexpr std::size_t kLongestShownName = 1 << 20;
+
 struct Resolution {
     fs::path path;
     bool found = false;
@@ -82,6 +89,10 @@ Resolution Resolve(const std::vector<std::string>& components, const fs::path& b
         if (component.empty()) {
             // "data\" + an empty line names the folder itself.
             continue;
+        }
+        // No file system holds a longer name: nothing to look up.
+        if (component.size() > kLongestName) {
+            result.found = false;
         }
         if (result.found && !Exists(result.path / component)) {
             if (auto match = FindIgnoringCase(result.path, component)) {
@@ -109,11 +120,22 @@ Resolution Resolve(const std::vector<std::string>& components, const fs::path& b
 
 std::string ShownDataName(std::string_view line_cp932)
 {
+    if (line_cp932.size() > kLongestShownName) {
+        // A scenario line of megabytes: say how long it is instead of
+        // copying it into every message.
+        return Cp932ToUtf8(std::string(kDataFolder) + std::string(line_cp932.substr(0, kLongestShownName)))
+            + "… (" + std::to_string(line_cp932.size()) + " bytes)";
+    }
     return Cp932ToUtf8(std::string(kDataFolder) + std::string(line_cp932));
 }
 
 fs::path ResolveDataPath(std::string_view line_cp932, const fs::path& base)
 {
+    if (line_cp932.size() > kLongestPath) {
+        // Longer than any path the system opens: no lookup can find it, and
+        // its start is enough to fail as a missing file would.
+        return base / "data" / std::string(line_cp932.substr(0, kLongestPath + 1));
+    }
     const std::string name = std::string(kDataFolder) + std::string(line_cp932);
     // Unpackers on this system write the names as UTF-8; try that form first.
     const Resolution utf8 = Resolve(SplitComponents(Cp932ToUtf8(name), false), base);

@@ -127,5 +127,28 @@ TEST(ShownDataName, IsTheWindowsNameInUtf8)
     EXPECT_EQ(ShownDataName(""), "data\\");
 }
 
+// A scenario line of megabytes is no name the system can open, and messages
+// carry its first mebibyte and its length.
+TEST_F(DataPath, ANameLongerThanAnyPathIsNeitherLookedUpNorCopiedWhole)
+{
+    Touch("data/a.jpg");
+    const std::string line = std::string(5'000'000, 'x') + ".jpg";
+    const fs::path resolved = Resolve(line);
+    EXPECT_EQ(resolved.parent_path(), base_ / "data");
+    EXPECT_LE(resolved.filename().native().size(), 4097u);
+    EXPECT_THROW(ReadWholeFile(resolved, "x"), FileOpenError);
+
+    const std::string shown = ShownDataName(line);
+    EXPECT_EQ(
+        shown.size(), std::string("data\\").size() + (1u << 20) + std::string("… (5000004 bytes)").size());
+    EXPECT_TRUE(shown.ends_with("… (5000004 bytes)"));
+}
+
+TEST_F(DataPath, ANameComponentLongerThanAnyFileNameIsMissing)
+{
+    const fs::path resolved = Resolve(std::string(300, 'y') + "\\a.jpg");
+    EXPECT_EQ(resolved, base_ / "data" / std::string(300, 'y') / "a.jpg");
+}
+
 } // namespace
 } // namespace pavo
