@@ -11,25 +11,35 @@
 namespace pavo {
 namespace {
 
-constexpr const char* kUsage = "Usage: pavolinde [--choose] [STORY]\n";
+constexpr const char* kUsage = R"(Usage: pavolinde [--choose] [STORY]
+       pavolinde --check [--json] [STORY]
+)";
 
-constexpr const char* kHelp = "Usage: pavolinde [--choose] [STORY]\n"
-                              "Reads a picture novel: pictures with three lines of text over them, turned\n"
-                              "page by page, with background music.\n"
-                              "\n"
-                              "STORY is the folder that holds data/ (with the scenario data/data.txt), the\n"
-                              "data folder itself, or its data.txt. Without STORY the story is read from\n"
-                              "the working directory. The bookmark is kept in the story's data/shiori.txt.\n"
-                              "\n"
-                              "Options:\n"
-                              "  --choose       pick the story folder in a dialog\n"
-                              "  -h, --help     print this help and exit\n"
-                              "  -v, --version  print the version and exit\n"
-                              "\n"
-                              "Qt's own options (-platform NAME, -display NAME, ...) are accepted as well.\n"
-                              "Every message box is also told on standard error, one line each.\n"
-                              "Exit status: 0 when the program ran (whatever it said in a box), 2 for a\n"
-                              "usage error.\n";
+constexpr const char* kHelp = R"(Usage: pavolinde [--choose] [STORY]
+       pavolinde --check [--json] [STORY]
+Reads a picture novel: pictures with three lines of text over them, turned
+page by page, with background music.
+
+STORY is the folder that holds data/ (with the scenario data/data.txt), the
+data folder itself, or its data.txt. Without STORY the story is read from
+the working directory. The bookmark is kept in the story's data/shiori.txt.
+
+Options:
+  --choose       pick the story folder in a dialog
+  --check        check the story for what a reader would meet (pictures and
+                 sounds that cannot be opened, a missing end marker, ...):
+                 one line per finding, then a summary; opens no window
+  --json         with --check: the findings as a JSON array
+  -h, --help     print this help and exit
+  -v, --version  print the version and exit
+
+Qt's own options (-platform NAME, -display NAME, ...) are accepted as well.
+Every message box is also told on standard error, one line each.
+
+Exit status: 0 when the program ran (whatever it said in a box), 2 for a
+usage error. With --check: 0 without errors (warnings allowed), 1 with
+errors, 2 for a usage error or when there is no scenario at all.
+)";
 
 // Qt's options that the application object reads, and whether each takes a
 // value. Qt accepts them with one dash or two.
@@ -95,9 +105,13 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption help({ "h", "help" }, "print this help and exit");
     const QCommandLineOption version({ "v", "version" }, "print the version and exit");
     const QCommandLineOption choose("choose", "pick the story folder in a dialog");
+    const QCommandLineOption check("check", "check the story");
+    const QCommandLineOption json("json", "the findings as JSON");
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(choose);
+    parser.addOption(check);
+    parser.addOption(json);
     parser.addPositionalArgument("STORY", "the story");
     if (!parser.parse(own)) {
         return UsageError(parser.errorText());
@@ -113,7 +127,16 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         return UsageError("one story at a time: " + stories.join(QLatin1Char(' ')));
     }
     CommandLine line;
-    if (parser.isSet(choose)) {
+    if (parser.isSet(json) && !parser.isSet(check)) {
+        return UsageError("--json goes with --check");
+    }
+    if (parser.isSet(check)) {
+        if (parser.isSet(choose)) {
+            return UsageError("--check and --choose do not go together");
+        }
+        line.action = CommandLine::Action::Check;
+        line.json = parser.isSet(json);
+    } else if (parser.isSet(choose)) {
         if (!stories.isEmpty()) {
             return UsageError("--choose picks the story itself: " + stories.front());
         }

@@ -12,12 +12,14 @@ struct CommandLine {
     enum class Action {
         Read, // read the story
         Choose, // pick the story folder in a dialog, then read it
+        Check, // check the story and print what is wrong with it
         Exit, // print what is below and end with exit_status
     };
     Action action = Action::Read;
     // The story as given (a folder holding data/, the data folder or its
     // data.txt); empty for the working directory.
     std::filesystem::path story;
+    bool json = false; // with Check: the findings as JSON
     int exit_status = 0;
     std::string standard_output;
     std::string standard_error;

@@ -29,6 +29,7 @@ TEST_P(ParseCommandLineCase, GivesTheStoryOrTheExit)
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.story.string(), c.story);
     EXPECT_EQ(line.exit_status, c.exit_status);
+    EXPECT_EQ(line.json, false);
     EXPECT_THAT(line.standard_output, StartsWith(c.out));
     EXPECT_THAT(line.standard_error, StartsWith(c.err));
     if (c.out.empty()) {
@@ -58,13 +59,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLineCase,
         ParseCase {
             "choose_with_a_story", { "--choose", "a" }, Action::Exit, "", 2, "", "pavolinde: --choose" },
         ParseCase {
-            "an_empty_story", { "" }, Action::Exit, "", 2, "", "pavolinde: the story is an empty name" }),
+            "an_empty_story", { "" }, Action::Exit, "", 2, "", "pavolinde: the story is an empty name" },
+        ParseCase { "check", { "--check" }, Action::Check, "", 0, "", "" },
+        ParseCase { "check_a_story", { "--check", "s" }, Action::Check, "s", 0, "", "" },
+        ParseCase {
+            "json_without_check", { "--json" }, Action::Exit, "", 2, "", "pavolinde: --json goes with" },
+        ParseCase { "check_and_choose", { "--check", "--choose" }, Action::Exit, "", 2, "",
+            "pavolinde: --check and" }),
     [](const auto& info) { return info.param.name; });
+
+TEST(ParseCommandLine, JsonGoesWithCheck)
+{
+    const CommandLine line = ParseCommandLine({ "pavolinde", "--json", "--check", "story" });
+    EXPECT_EQ(line.action, Action::Check);
+    EXPECT_TRUE(line.json);
+    EXPECT_EQ(line.story, "story");
+}
 
 TEST(ParseCommandLine, AUsageErrorSaysHowToGetHelp)
 {
     const CommandLine line = ParseCommandLine({ "pavolinde", "--bogus" });
     EXPECT_THAT(line.standard_error, HasSubstr("Usage: pavolinde [--choose] [STORY]\n"));
+    EXPECT_THAT(line.standard_error, HasSubstr("pavolinde --check [--json] [STORY]\n"));
     EXPECT_THAT(line.standard_error, HasSubstr("Try 'pavolinde --help'"));
 }
 
