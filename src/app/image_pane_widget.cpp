@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace pavo {
 
@@ -21,16 +22,55 @@ void ImagePaneWidget::SetPicture(Bitmap picture)
     if (indexed) {
         image_.setColorTable(QList<QRgb>(bitmap_.palette.begin(), bitmap_.palette.end()));
     }
+    scaled_ = QImage();
     update();
 }
 
 Bitmap ImagePaneWidget::TakePicture()
 {
     image_ = QImage();
+    scaled_ = QImage();
     Bitmap picture = std::move(bitmap_);
     bitmap_ = Bitmap {};
     update();
     return picture;
+}
+
+void ImagePaneWidget::SetScale(double factor, QSize designed)
+{
+    if (factor != scale_ || designed != designed_) {
+        scale_ = factor;
+        designed_ = designed;
+        scaled_ = QImage();
+        update();
+    }
+}
+
+void ImagePaneWidget::resizeEvent(QResizeEvent* event)
+{
+    scaled_ = QImage();
+    QWidget::resizeEvent(event);
+}
+
+const QImage& ImagePaneWidget::Scaled(double device_pixel_ratio)
+{
+    if (!scaled_.isNull() && scaled_.devicePixelRatio() == device_pixel_ratio) {
+        return scaled_;
+    }
+    // The part of the picture the pane shows at its designed size.
+    const QSize designed = scale_ == 1 ? size() : designed_;
+    const QRect part = image_.rect().intersected(QRect(QPoint(0, 0), designed));
+    if (part.isEmpty()) {
+        scaled_ = QImage();
+        return scaled_;
+    }
+    const double factor = scale_ * device_pixel_ratio;
+    const QSize target(static_cast<int>(std::lround(part.width() * factor)),
+        static_cast<int>(std::lround(part.height() * factor)));
+    const QImage source = part == image_.rect() ? image_ : image_.copy(part);
+    scaled_ = source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled_.setDevicePixelRatio(device_pixel_ratio);
+    return scaled_;
 }
 
 void ImagePaneWidget::paintEvent(QPaintEvent* event)
@@ -40,7 +80,15 @@ void ImagePaneWidget::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawImage(0, 0, image_);
+    const double ratio = devicePixelRatioF();
+    if (scale_ == 1 && ratio == 1) {
+        painter.drawImage(0, 0, image_);
+        return;
+    }
+    const QImage& shown = Scaled(ratio);
+    if (!shown.isNull()) {
+        painter.drawImage(0, 0, shown);
+    }
 }
 
 } // namespace pavo
