@@ -23,6 +23,7 @@ void ImagePaneWidget::SetPicture(Bitmap picture)
         image_.setColorTable(QList<QRgb>(bitmap_.palette.begin(), bitmap_.palette.end()));
     }
     scaled_ = QImage();
+    UpdateOpaque();
     update();
 }
 
@@ -32,6 +33,7 @@ Bitmap ImagePaneWidget::TakePicture()
     scaled_ = QImage();
     Bitmap picture = std::move(bitmap_);
     bitmap_ = Bitmap {};
+    UpdateOpaque();
     update();
     return picture;
 }
@@ -42,6 +44,7 @@ void ImagePaneWidget::SetScale(double factor, QSize designed)
         scale_ = factor;
         designed_ = designed;
         scaled_ = QImage();
+        UpdateOpaque();
         update();
     }
 }
@@ -49,7 +52,17 @@ void ImagePaneWidget::SetScale(double factor, QSize designed)
 void ImagePaneWidget::resizeEvent(QResizeEvent* event)
 {
     scaled_ = QImage();
+    UpdateOpaque();
     QWidget::resizeEvent(event);
+}
+
+void ImagePaneWidget::UpdateOpaque()
+{
+    // A picture that covers the whole pane hides what lies beneath, which
+    // then needs no painting.
+    const QSize designed = scale_ == 1 ? size() : designed_;
+    setAttribute(Qt::WA_OpaquePaintEvent,
+        !image_.isNull() && image_.width() >= designed.width() && image_.height() >= designed.height());
 }
 
 const QImage& ImagePaneWidget::Scaled(double device_pixel_ratio)
@@ -65,10 +78,22 @@ const QImage& ImagePaneWidget::Scaled(double device_pixel_ratio)
         return scaled_;
     }
     const double factor = scale_ * device_pixel_ratio;
-    const QSize target(static_cast<int>(std::lround(part.width() * factor)),
-        static_cast<int>(std::lround(part.height() * factor)));
-    const QImage source = part == image_.rect() ? image_ : image_.copy(part);
-    scaled_ = source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A picture that fills the pane fills it to the last device pixel.
+    const QSize target = part.size() == designed ? size() * device_pixel_ratio
+                                                 : QSize(static_cast<int>(std::lround(part.width() * factor)),
+                                                     static_cast<int>(std::lround(part.height() * factor)));
+    const QImage source = image_.copy(part).convertToFormat(QImage::Format_RGB32);
+    if (target.width() < part.width() || target.height() < part.height()) {
+        // Made smaller: QImage::scaled averages the pixels that fall together.
+        scaled_ = source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        // Enlarged: the painter's bilinear filter on 32-bit pixels is several
+        // times faster than QImage::scaled, and as smooth.
+        scaled_ = QImage(target, QImage::Format_RGB32);
+        QPainter painter(&scaled_);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), target), source);
+    }
     scaled_.setDevicePixelRatio(device_pixel_ratio);
     return scaled_;
 }

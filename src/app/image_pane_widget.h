@@ -39,6 +39,7 @@ protected:
 
 private:
     const QImage& Scaled(double device_pixel_ratio);
+    void UpdateOpaque();
 
     Bitmap bitmap_; // owns the pixels that image_ shows
     QImage image_;
