@@ -33,7 +33,11 @@ public:
 
 class SilentItem final : public MenuItem {
 public:
-    void SetEnabled(bool) override { }
+    void SetEnabled(bool enabled) override { enabled_ = enabled; }
+    bool Enabled() const override { return enabled_; }
+
+private:
+    bool enabled_ = true;
 };
 
 class PlainTimer final : public Timer {

@@ -1,6 +1,8 @@
 // The real window's page turn, offscreen: TForm1::Timer1Timer() and the
 // repaint it causes (the posted update processed, the window painted into its
-// backing store), against the raw decode of the same picture.
+// backing store), against the raw decode of the same picture; then the same
+// turn in full screen on a 1920 x 1080 screen (the page scaled to fit)
+// against the turn in the window.
 // Usage: window_page_turn_bench [repetitions]
 
 #include "app/japanese_font.h"
@@ -14,7 +16,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScreen>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -36,6 +40,39 @@ protected:
     }
 };
 
+// The offscreen platform's screen of 1920 x 1080, from a configuration file
+// (returned, to be removed once the application has read it).
+std::filesystem::path UseFullHdOffscreenScreen()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen") {
+        return {}; // the caller's screen
+    }
+    const auto config = std::filesystem::temp_directory_path()
+        / ("pavo_bench_screen_" + std::to_string(::getpid()) + ".json");
+    std::ofstream(config)
+        << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.string().c_str());
+    return config;
+}
+
+// Times `turns` page turns (the clock's tick and the repaint), going back to
+// page 1 before the story ends.
+void TimeTurns(TForm1& form, int turns, int pages, std::vector<double>& ms)
+{
+    for (int i = 0; i < turns; ++i) {
+        if (form.counters().PageNo + 2 > pages) {
+            form.N14Click();
+            QApplication::processEvents();
+        }
+        ms.push_back(TimeMs([&] {
+            form.Timer1Timer();
+            QApplication::processEvents();
+        }));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -46,7 +83,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) {
         qputenv("SDL_AUDIODRIVER", "dummy");
     }
+    const std::filesystem::path screen_config = UseFullHdOffscreenScreen();
     QApplication application(argc, argv);
+    if (!screen_config.empty()) {
+        std::filesystem::remove(screen_config);
+    }
     RegisterJapaneseFontSubstitutes();
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
 
@@ -56,6 +97,11 @@ int main(int argc, char** argv)
     std::vector<double> window_ms;
     std::vector<double> raw_ms;
     int paints = 0;
+    std::vector<double> in_window_ms;
+    std::vector<double> full_screen_ms;
+    int full_screen_paints = 0;
+    QSize screen;
+    QRect full_page;
     {
         TForm1::Options options;
         options.end_application = [] {};
@@ -95,6 +141,32 @@ int main(int argc, char** argv)
             }
         }
         paints = counter.paints;
+
+        // Full screen against the window, in alternating blocks of turns.
+        screen = form.screen()->geometry().size();
+        constexpr int kBlock = 5;
+        for (int round = -1; round * kBlock < repetitions; ++round) {
+            for (int phase = 0; phase < 2; ++phase) {
+                const bool full = (phase == 1) == (round % 2 == 0);
+                if (full != form.FullScreen()) {
+                    form.ToggleFullScreen();
+                    QApplication::processEvents();
+                    full_page = form.FullScreen() ? form.ShownPage() : full_page;
+                }
+                std::vector<double> block;
+                counter.paints = 0;
+                TimeTurns(form, kBlock, kPages, block);
+                if (round < 0) {
+                    continue; // warming up
+                }
+                auto& into = full ? full_screen_ms : in_window_ms;
+                into.insert(into.end(), block.begin(), block.end());
+                full_screen_paints += full ? counter.paints : 0;
+            }
+        }
+        if (form.FullScreen()) {
+            form.ToggleFullScreen();
+        }
     }
 
     const double window = Median(window_ms);
@@ -109,5 +181,21 @@ int main(int argc, char** argv)
     PrintResult(
         { "Page turn 640×480, real window offscreen (Timer1Timer + repaint)", Format("%.2f ms", window),
             "raw libjpeg-turbo read+decode " + Format("%.2f ms", raw), window / raw, 0 });
+
+    const double full = Median(full_screen_ms);
+    const double windowed = Median(in_window_ms);
+    std::printf("full screen page turn on %d×%d (page %d×%d): %.2f ms, in the window %.2f ms "
+                "(medians of %zu and %zu; %d pane paints)\n",
+        screen.width(), screen.height(), full_page.width(), full_page.height(), full, windowed,
+        full_screen_ms.size(), in_window_ms.size(), full_screen_paints);
+    if (full_screen_paints < static_cast<int>(full_screen_ms.size())) {
+        std::fprintf(
+            stderr, "window_page_turn_bench: the panes were not repainted on every full screen turn\n");
+        return 1;
+    }
+    PrintResult({ "Page turn in full screen " + std::to_string(screen.width()) + "×"
+            + std::to_string(screen.height()) + " (Timer1Timer + scaled repaint)",
+        Format("%.2f ms", full), "the same turn in the window " + Format("%.2f ms", windowed),
+        full / windowed, 1.5 });
     return 0;
 }

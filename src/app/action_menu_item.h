@@ -14,6 +14,7 @@ public:
     {
     }
     void SetEnabled(bool enabled) override { action_->setEnabled(enabled); }
+    bool Enabled() const override { return action_->isEnabled(); }
 
 private:
     QAction* action_;

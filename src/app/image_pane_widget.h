@@ -11,6 +11,11 @@ namespace pavo {
 // An image pane: draws its picture at the picture's own size from its top-left
 // corner, clipped to the pane, never stretched. Where the picture does not
 // reach, what lies beneath shows. A hidden pane keeps its picture.
+//
+// Scaled (full screen) the pane shows the part of the picture its designed
+// size shows, smoothly scaled; at a device pixel ratio above 1 the picture is
+// smoothly scaled to device pixels. The scaled picture is made once per
+// picture and size, on the first paint.
 class ImagePaneWidget final : public QWidget, public ImagePane {
     Q_OBJECT
 public:
@@ -21,14 +26,26 @@ public:
     void SetPicture(Bitmap picture) override;
     Bitmap TakePicture() override;
 
+    // Shows the pane at `factor` times `designed`, its size in the window;
+    // whoever calls this gives the pane that scaled size. Factor 1: as designed.
+    void SetScale(double factor, QSize designed);
+
     const QImage& picture() const { return image_; }
+    double scale() const { return scale_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    const QImage& Scaled(double device_pixel_ratio);
+    void UpdateOpaque();
+
     Bitmap bitmap_; // owns the pixels that image_ shows
     QImage image_;
+    double scale_ = 1;
+    QSize designed_;
+    QImage scaled_; // image_ as shown at scale_ and the device pixel ratio; null: to be made
 };
 
 } // namespace pavo

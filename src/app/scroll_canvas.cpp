@@ -1,6 +1,7 @@
 #include "app/scroll_canvas.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 
 namespace pavo {
 
@@ -34,6 +35,17 @@ bool ScrollCanvas::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ScrollCanvas::mousePressEvent(QMouseEvent* event)
+{
+    // The image panes leave their clicks to the canvas.
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        emit Clicked();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void ScrollCanvas::UpdateExtent()

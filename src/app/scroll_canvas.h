@@ -14,8 +14,13 @@ public:
     // Follows the moves, sizes and visibility of `control` from now on.
     void Track(QWidget* control);
 
+signals:
+    // The left mouse button was pressed on the canvas or a control on it.
+    void Clicked();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void UpdateExtent();

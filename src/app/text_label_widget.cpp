@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace pavo {
 namespace {
@@ -42,11 +43,26 @@ void TextLabelWidget::SetFontColor(Rgb colour)
     update();
 }
 
+void TextLabelWidget::SetScale(double factor)
+{
+    if (factor != scale_) {
+        scale_ = factor;
+        FitToText();
+        update();
+    }
+}
+
 void TextLabelWidget::FitToText()
 {
     shown_ = text_.left(kMaxWidth);
     const QSize size = fontMetrics().size(kTextFlags, shown_);
-    resize(std::min(size.width(), kMaxWidth), size.height());
+    designed_ = QSize(std::min(size.width(), kMaxWidth), size.height());
+    if (scale_ == 1) {
+        resize(designed_);
+        return;
+    }
+    resize(std::min(static_cast<int>(std::ceil(designed_.width() * scale_)), kMaxWidth),
+        static_cast<int>(std::ceil(designed_.height() * scale_)));
 }
 
 void TextLabelWidget::changeEvent(QEvent* event)
@@ -62,7 +78,13 @@ void TextLabelWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setPen(colour_);
     painter.setFont(font());
-    painter.drawText(rect(), kTextFlags, shown_);
+    if (scale_ == 1) {
+        painter.drawText(rect(), kTextFlags, shown_);
+        return;
+    }
+    // The painter scales the glyphs themselves, so they stay sharp.
+    painter.scale(scale_, scale_);
+    painter.drawText(QRect(QPoint(0, 0), designed_), kTextFlags, shown_);
 }
 
 } // namespace pavo

@@ -18,9 +18,13 @@ public:
     void SetText(const std::string& cp932) override;
     void SetFontColor(Rgb colour) override;
     void SetCaption(const QString& text);
+    // Draws the line `factor` times its designed size (full screen), with the
+    // glyphs rendered at that size. Factor 1: as designed.
+    void SetScale(double factor);
 
     const QString& text() const { return text_; }
     QColor fontColor() const { return colour_; }
+    double scale() const { return scale_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,6 +35,8 @@ private:
 
     QString text_;
     QString shown_; // the part of the text that can be seen
+    QSize designed_; // the size at factor 1
+    double scale_ = 1;
     QColor colour_ = Qt::white;
 };
 

@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace pavo {
 namespace {
@@ -21,6 +23,8 @@ namespace {
 constexpr QSize kClientSize(644, 490);
 constexpr std::uint32_t kDesignedPageInterval = 4000;
 constexpr int kTextPixelSize = 24; // 18 points at 96 dots per inch
+// The page: where the image panes are placed at the start-up.
+constexpr QRect kPage(2, 0, 640, 480);
 
 bool IsDoubleByteLocale()
 {
@@ -69,10 +73,10 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
           ReaderControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
               Timer2, boxes, *this },
           *MediaPlayer1, decoders_)
+    , page_fit_(kPage, { &Image2, &Image1 }, { &Label1, &Label2, &Label3 })
 {
     // The designed window.
     setWindowTitle(QStringLiteral("pavoLinde"));
-    setFont(DesignedFont(12));
     scroll_area_.setFrameShape(QFrame::NoFrame);
     scroll_area_.setWidgetResizable(true);
     QPalette black = scroll_area_.palette();
@@ -96,13 +100,26 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
         canvas_.Track(control);
     }
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
+    FitIntoScreen();
 
     // The start-up.
     Label1.move(20, 260);
     Label2.move(20, 320);
     Label3.move(20, 380);
-    Image1.setGeometry(2, 0, 640, 480);
-    Image2.setGeometry(2, 0, 640, 480);
+    Image1.setGeometry(kPage);
+    Image2.setGeometry(kPage);
+
+    // The window's own keys and clicks.
+    AddKey(space_key_, Qt::Key_Space, &TForm1::TurnPageByHand);
+    AddKey(right_key_, Qt::Key_Right, &TForm1::TurnPageByHand);
+    AddKey(page_down_key_, Qt::Key_PageDown, &TForm1::TurnPageByHand);
+    AddKey(full_screen_key_, Qt::Key_F11, &TForm1::ToggleFullScreen);
+    AddKey(escape_key_, Qt::Key_Escape, &TForm1::LeaveFullScreen);
+    escape_key_.setEnabled(false);
+    AddKey(quit_key_, QKeySequence(Qt::CTRL | Qt::Key_Q), &TForm1::N21Click);
+    connect(&canvas_, &ScrollCanvas::Clicked, this, [this] { guard_.Run([this] { TurnPageByHand(); }); });
+    scroll_area_.viewport()->installEventFilter(this);
+
     reader_.OpenStory();
 }
 
@@ -117,10 +134,109 @@ void TForm1::ShowCentred()
 {
     // The frame's size is known once the window is shown.
     show();
+    FitIntoScreen();
     const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
     const QSize outer = frameGeometry().size();
-    move(std::max(0, (desktop.width() - outer.width()) / 2),
+    QPoint corner(std::max(0, (desktop.width() - outer.width()) / 2),
         std::max(0, (desktop.height() - outer.height()) / 2));
+    // Nothing of the window under a panel of the desktop.
+    const QRect available = screen()->availableGeometry();
+    corner.setX(std::clamp(
+        corner.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())));
+    corner.setY(std::clamp(
+        corner.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+    move(corner);
+}
+
+// A screen too small for the designed window (or one of a high device pixel
+// ratio) gets a smaller window; the scroll bars show the rest.
+void TForm1::FitIntoScreen()
+{
+    const QSize frame = frameGeometry().size() - size();
+    const QSize fitted = size().boundedTo(screen()->availableGeometry().size() - frame);
+    if (fitted != size()) {
+        resize(fitted);
+    }
+}
+
+QRect TForm1::ShownPage() const
+{
+    return page_fit_.fitted() ? page_fit_.shown_page() : kPage;
+}
+
+void TForm1::EnterFullScreen()
+{
+    normal_geometry_ = geometry();
+    normal_state_ = windowState();
+    normal_scroll_
+        = QPoint(scroll_area_.horizontalScrollBar()->value(), scroll_area_.verticalScrollBar()->value());
+    normal_viewport_ = scroll_area_.viewport()->size();
+    scroll_to_restore_ = false;
+    full_screen_ = true;
+    escape_key_.setEnabled(true);
+    scroll_area_.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_area_.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_area_.horizontalScrollBar()->setValue(0);
+    scroll_area_.verticalScrollBar()->setValue(0);
+    const QRect whole_screen = screen()->geometry();
+    showFullScreen();
+    // Without a window manager nothing else makes the window cover the screen.
+    if (geometry() != whole_screen) {
+        setGeometry(whole_screen);
+    }
+    page_fit_.Fit(scroll_area_.viewport()->size());
+}
+
+void TForm1::LeaveFullScreen()
+{
+    if (!full_screen_) {
+        return;
+    }
+    full_screen_ = false;
+    escape_key_.setEnabled(false);
+    page_fit_.Undo();
+    scroll_area_.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_area_.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWindowState(normal_state_);
+    setGeometry(normal_geometry_);
+    // The scroll bars take their ranges once the window has its size again.
+    scroll_to_restore_ = true;
+    RestoreScroll();
+    QTimer::singleShot(0, this, [this] { RestoreScroll(); });
+}
+
+void TForm1::ToggleFullScreen()
+{
+    if (full_screen_) {
+        LeaveFullScreen();
+    } else {
+        EnterFullScreen();
+    }
+}
+
+void TForm1::RestoreScroll()
+{
+    if (!scroll_to_restore_) {
+        return;
+    }
+    scroll_area_.horizontalScrollBar()->setValue(normal_scroll_.x());
+    scroll_area_.verticalScrollBar()->setValue(normal_scroll_.y());
+    const QPoint now(scroll_area_.horizontalScrollBar()->value(), scroll_area_.verticalScrollBar()->value());
+    if (now == normal_scroll_ && scroll_area_.viewport()->size() == normal_viewport_) {
+        scroll_to_restore_ = false;
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll_area_.viewport() && event->type() == QEvent::Resize) {
+        if (full_screen_) {
+            page_fit_.Fit(scroll_area_.viewport()->size());
+        } else if (scroll_to_restore_) {
+            QTimer::singleShot(0, this, [this] { RestoreScroll(); });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::BuildMenu()
@@ -177,6 +293,13 @@ void TForm1::Connect(QAction& action, void (TForm1::*handler)())
         [this, handler] { guard_.Run([this, handler] { (this->*handler)(); }); });
 }
 
+void TForm1::AddKey(QShortcut& key, QKeySequence sequence, void (TForm1::*handler)())
+{
+    key.setKey(sequence);
+    connect(&key, &QShortcut::activated, this,
+        [this, handler] { guard_.Run([this, handler] { (this->*handler)(); }); });
+}
+
 void TForm1::OnEndProcess()
 {
     Timer1.SetEnabled(false);
@@ -196,6 +319,10 @@ void TForm1::SetMusic(const std::string& name, std::int32_t action)
 void TForm1::Timer1Timer()
 {
     reader_.TurnPage();
+}
+void TForm1::TurnPageByHand()
+{
+    reader_.TurnPageByHand();
 }
 void TForm1::Timer2Timer()
 {

@@ -2,6 +2,7 @@
 
 #include "app/action_menu_item.h"
 #include "app/image_pane_widget.h"
+#include "app/page_fit.h"
 #include "app/qt_countdown.h"
 #include "app/scroll_canvas.h"
 #include "app/text_label_widget.h"
@@ -15,6 +16,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QScrollArea>
+#include <QShortcut>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,7 +43,8 @@ public:
         Options options);
     ~TForm1() override;
 
-    // Shows the window centred on the desktop.
+    // Shows the window centred on the desktop, made smaller where the screen
+    // cannot hold it.
     void ShowCentred();
 
     void ShowPage(std::int32_t page, std::int32_t mode);
@@ -66,6 +69,17 @@ public:
     void N18Click();
     void N19Click();
     void N21Click();
+    // The window's keys and clicks (not menu shortcuts): Space, Right, Page
+    // Down and a click on the page turn the page; F11 switches full screen on
+    // and off, Esc leaves it; Ctrl+Q quits as N21 does.
+    void TurnPageByHand();
+    void ToggleFullScreen();
+    void LeaveFullScreen();
+
+    bool FullScreen() const { return full_screen_; }
+    // Where the page is in the client area below the menu bar, and its scale.
+    QRect ShownPage() const;
+    double PageScale() const { return page_fit_.factor(); }
 
     bool Ending() const { return guard_.Ending(); }
     const PageCounters& counters() const { return reader_.counters(); }
@@ -108,6 +122,11 @@ private:
     void OnEndProcess() override;
     void BuildMenu();
     void Connect(QAction& action, void (TForm1::*handler)());
+    void AddKey(QShortcut& key, QKeySequence sequence, void (TForm1::*handler)());
+    void EnterFullScreen();
+    void FitIntoScreen();
+    void RestoreScroll();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     MessageBoxes& boxes_;
     HandlerGuard guard_;
@@ -116,6 +135,21 @@ private:
     ActionMenuItem n16_item_;
     ScenarioPictureDecoderFactory decoders_;
     StoryReader reader_;
+
+    PageFit page_fit_;
+    QShortcut space_key_ { this };
+    QShortcut right_key_ { this };
+    QShortcut page_down_key_ { this };
+    QShortcut full_screen_key_ { this };
+    QShortcut escape_key_ { this };
+    QShortcut quit_key_ { this };
+    bool full_screen_ = false;
+    // The window as it was before full screen.
+    QRect normal_geometry_;
+    Qt::WindowStates normal_state_;
+    QPoint normal_scroll_;
+    QSize normal_viewport_;
+    bool scroll_to_restore_ = false;
 };
 
 } // namespace pavo

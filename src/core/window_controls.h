@@ -29,6 +29,7 @@ class MenuItem {
 public:
     virtual ~MenuItem() = default;
     virtual void SetEnabled(bool enabled) = 0;
+    virtual bool Enabled() const = 0;
 };
 
 class Timer {

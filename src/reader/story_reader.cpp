@@ -43,6 +43,18 @@ void StoryReader::TurnPage()
     presenter_.TurnPage();
 }
 
+void StoryReader::TurnPageByHand()
+{
+    if (!c_.start_item.Enabled()) {
+        return;
+    }
+    presenter_.TurnPage();
+    if (c_.page_clock.Enabled()) {
+        c_.page_clock.SetEnabled(false);
+        c_.page_clock.SetEnabled(true);
+    }
+}
+
 void StoryReader::LoopTick()
 {
     music_.LoopTick();

@@ -48,6 +48,11 @@ public:
 
     // One tick of the page clock: the next page.
     void TurnPage();
+    // A page turned by hand (a key or a click): what a tick of the page clock
+    // does, whether the clock runs or not; a running clock starts its
+    // countdown again, so the new page gets its whole interval. Once the story
+    // has ended (the start item greyed) it does nothing.
+    void TurnPageByHand();
     // One tick of the loop timer.
     void LoopTick();
 

@@ -6,13 +6,19 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+// Qt's own way to deliver a key to the shortcuts of a window, as QTest does.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace pavo {
 namespace {
@@ -360,6 +366,409 @@ TEST(MainWindow, ShowsCentredOnTheDesktop)
     EXPECT_EQ(form.frameGeometry().topLeft(),
         QPoint(std::max(0, (desktop.width() - outer.width()) / 2),
             std::max(0, (desktop.height() - outer.height()) / 2)));
+    form.hide();
+}
+
+// ---------------------------------------------------------------- keys, clicks, full screen
+
+// Shows the window and makes it the active one, so that its keys work.
+void ShowActive(TForm1& form)
+{
+    form.ShowCentred();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+}
+
+// Types a key into the window; true when one of its keys took it.
+bool PressKey(TForm1& form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const bool taken = qt_sendShortcutOverrideEvent(form.windowHandle(), 0, key, modifiers);
+    QApplication::processEvents();
+    return taken;
+}
+
+void ClickOn(QWidget& widget, QPoint at)
+{
+    QMouseEvent press(
+        QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+    QApplication::processEvents();
+}
+
+const ImagePaneWidget& ShownPane(const TForm1& form)
+{
+    return form.Image1.isHidden() ? form.Image2 : form.Image1;
+}
+
+const std::vector<PageLines> kFivePages = {
+    { "red.jpg", "1", "2", "3", "on", "w" },
+    { "green.jpg", "1", "2", "3", "on" },
+    { "blue.jpg", "1", "2", "3", "on" },
+    { "red.jpg", "1", "2", "3", "on" },
+    { "green.jpg", "1", "2", "3", "on" },
+};
+
+TEST(MainWindowKeys, SpaceRightPageDownAndAClickTurnPagesUpToTheEnd)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    folder.Scenario(ScenarioText(kFivePages));
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    ASSERT_FALSE(form.Timer1.Enabled());
+    EXPECT_TRUE(PressKey(form, Qt::Key_Space));
+    EXPECT_EQ(form.counters().PageNo, 2);
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kGreen));
+    EXPECT_TRUE(PressKey(form, Qt::Key_Right));
+    EXPECT_EQ(form.counters().PageNo, 3);
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kBlue));
+    EXPECT_TRUE(PressKey(form, Qt::Key_PageDown));
+    EXPECT_EQ(form.counters().PageNo, 4);
+    ClickOn(form.Image1.isHidden() ? form.Image2 : form.Image1, { 300, 200 });
+    EXPECT_EQ(form.counters().PageNo, 5);
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kGreen));
+    EXPECT_FALSE(form.N18.isEnabled()); // the end
+    EXPECT_FALSE(form.Timer1.Enabled());
+
+    // After the end nothing turns.
+    PressKey(form, Qt::Key_Space);
+    PressKey(form, Qt::Key_Right);
+    ClickOn(form.Image1, { 10, 10 });
+    EXPECT_EQ(form.counters().PageNo, 5);
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kGreen));
+    EXPECT_TRUE(window.log.empty());
+    form.hide();
+}
+
+TEST(MainWindowKeys, AKeyTurnsWhileTheClockRunsAndTheClockGoesOn)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    form.N18.trigger();
+    PressKey(form, Qt::Key_Space);
+    EXPECT_EQ(form.counters().PageNo, 2);
+    EXPECT_TRUE(form.Timer1.Enabled());
+    form.hide();
+}
+
+TEST(MainWindowKeys, CtrlQQuitsAsTheQuitCommandDoes)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    form.N18.trigger();
+    EXPECT_TRUE(PressKey(form, Qt::Key_Q, Qt::ControlModifier));
+    EXPECT_EQ(window.ends, 1);
+    EXPECT_TRUE(form.Ending());
+    EXPECT_FALSE(form.Timer1.Enabled());
+    PressKey(form, Qt::Key_Space); // nothing runs once the end is under way
+    EXPECT_EQ(form.counters().PageNo, 1);
+    form.hide();
+}
+
+TEST(MainWindow, TheMenuBarKeepsTheSystemsMenuFont)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    EXPECT_EQ(window.form->menuBar()->font(), QApplication::font(window.form->menuBar()));
+    EXPECT_EQ(window.form->Label1.font().pixelSize(), 24);
+}
+
+TEST(MainWindow, TheClientAreaHasTheDesignedSize)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    if (form.devicePixelRatioF() != 1) {
+        GTEST_SKIP() << "the designed size is for a device pixel ratio of 1";
+    }
+    form.ShowCentred();
+    QApplication::processEvents();
+    EXPECT_EQ(form.centralWidget()->size(), QSize(644, 490));
+    EXPECT_EQ(form.centralWidget()->y(), form.menuBar()->height());
+    form.hide();
+}
+
+// A picture of `size` whose top-left 640 x 480 are red above row 240 and
+// blue below it; the rest is green.
+void WriteEdgePicture(StoryFolder& folder, const std::string& name, QSize size)
+{
+    std::vector<std::uint8_t> samples;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const testing::Rgb c = (x >= 640 || y >= 480) ? kGreen : y < 240 ? kRed : kBlue;
+            samples.insert(samples.end(),
+                { static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                    static_cast<std::uint8_t>(c.b) });
+        }
+    }
+    WriteBytes(folder.root() / "data" / name,
+        testing::Compress(size.width(), size.height(), 3, JCS_RGB, samples, { .quality = 95 }));
+}
+
+// True when some pixel of column `x` between rows `from` and `to` is a mix of
+// red and blue, neither one nor the other: a smoothly scaled edge.
+bool MixedRowBetween(const QImage& shot, int x, int from, int to)
+{
+    for (int y = from; y <= to; ++y) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.red() > 50 && c.red() < 205 && c.blue() > 50 && c.blue() < 205) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(MainWindowFullScreen, F11FitsThePageToTheScreenCentredOnBlack)
+{
+    StoryFolder folder;
+    WriteEdgePicture(folder, "big.jpg", { 800, 608 });
+    folder.Scenario(ScenarioText({ { "big.jpg", "\x81\xa1\x81\xa1\x81\xa1", "", "", "on", "y" } })); // ■■■
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    const QRect label_in_window = form.Label1.geometry();
+    ASSERT_TRUE(PressKey(form, Qt::Key_F11));
+    ASSERT_TRUE(form.FullScreen());
+    const QRect screen = form.screen()->geometry();
+    EXPECT_EQ(form.geometry(), screen);
+    EXPECT_TRUE(form.menuBar()->isVisible());
+
+    // The page fits the area below the menu bar, keeping its aspect ratio.
+    QWidget& viewport = *form.Image1.parentWidget()->parentWidget();
+    const QSize area = viewport.size();
+    EXPECT_EQ(area.width(), screen.width());
+    const double f = std::min(area.width() / 640.0, area.height() / 480.0);
+    const QRect page(
+        QPoint(std::lround((area.width() - 640 * f) / 2), std::lround((area.height() - 480 * f) / 2)),
+        QSize(std::lround(640 * f), std::lround(480 * f)));
+    EXPECT_EQ(form.ShownPage(), page);
+    EXPECT_DOUBLE_EQ(form.PageScale(), f);
+    EXPECT_EQ(form.Image1.geometry(), page);
+
+    const QImage shot = viewport.grab().toImage();
+    // The picture's top-left 640 x 480 fill the page: red at the top corners,
+    // blue at the bottom ones, nothing of the green beyond (but the JPEG's
+    // colour bleeding of a pixel or two at that edge).
+    const QRect inside = page.adjusted(4, 4, -4, -4);
+    EXPECT_TRUE(Near(shot.pixelColor(inside.topLeft()), kRed));
+    EXPECT_TRUE(Near(shot.pixelColor(inside.topRight()), kRed));
+    EXPECT_TRUE(Near(shot.pixelColor(inside.bottomLeft()), kBlue));
+    EXPECT_TRUE(Near(shot.pixelColor(inside.bottomRight()), kBlue));
+    // Black bars where the page does not reach.
+    ASSERT_TRUE(page.left() > 2 || page.top() > 2);
+    if (page.left() > 2) {
+        EXPECT_TRUE(Near(shot.pixelColor(page.left() - 2, page.center().y()), { 0, 0, 0 }));
+        EXPECT_TRUE(Near(shot.pixelColor(page.right() + 2, page.center().y()), { 0, 0, 0 }));
+        EXPECT_TRUE(Near(shot.pixelColor(0, 0), { 0, 0, 0 }));
+    }
+    if (page.top() > 2) {
+        EXPECT_TRUE(Near(shot.pixelColor(page.center().x(), page.top() - 2), { 0, 0, 0 }));
+        EXPECT_TRUE(Near(shot.pixelColor(page.center().x(), page.bottom() + 2), { 0, 0, 0 }));
+    }
+    // The picture is scaled smoothly: its red-blue edge is blended.
+    const int edge = page.top() + static_cast<int>(240 * f);
+    EXPECT_TRUE(MixedRowBetween(shot, page.left() + 50, edge - 3, edge + 3));
+
+    // The text line sits at its scaled place, drawn at the scaled size.
+    const QPoint label_at(page.left() + std::lround((label_in_window.left() - 2) * f),
+        page.top() + std::lround(label_in_window.top() * f));
+    EXPECT_EQ(form.Label1.pos(), label_at);
+    EXPECT_NEAR(form.Label1.width(), label_in_window.width() * f, 1.0);
+    EXPECT_NEAR(form.Label1.height(), label_in_window.height() * f, 1.0);
+    int yellow = 0;
+    const QRect label = form.Label1.geometry();
+    for (int y = label.top(); y <= label.bottom(); ++y) {
+        for (int x = label.left(); x <= label.right(); ++x) {
+            yellow += Near(shot.pixelColor(x, y), { 255, 255, 0 }) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(yellow, 100 * f * f);
+    // The scaled picture was made once, not on every paint.
+    const QImage again = viewport.grab().toImage();
+    EXPECT_EQ(again, shot);
+    form.hide();
+}
+
+TEST(MainWindowFullScreen, PageTurnsInFullScreenShowTheNextPictureScaled)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    PressKey(form, Qt::Key_F11);
+    ASSERT_TRUE(form.FullScreen());
+    ClickOn(form.Image1, { 20, 20 });
+    EXPECT_EQ(form.counters().PageNo, 2);
+    const QRect page = form.ShownPage();
+    EXPECT_EQ(form.Image2.geometry(), page);
+    QWidget& viewport = *form.Image1.parentWidget()->parentWidget();
+    const QImage shot = viewport.grab().toImage();
+    EXPECT_TRUE(Near(shot.pixelColor(page.right() - 1, page.bottom() - 1), kGreen));
+    EXPECT_TRUE(Near(shot.pixelColor(page.left() + 1, page.top() + 1), kGreen));
+    form.hide();
+}
+
+// Full screen is left by Esc or by F11 again; the window is then as it was.
+class LeavingFullScreen : public ::testing::TestWithParam<int> { };
+
+TEST_P(LeavingFullScreen, RestoresTheWindowAsItWas)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    form.resize(300, 200);
+    QApplication::processEvents();
+    auto* area = qobject_cast<QScrollArea*>(form.centralWidget());
+    ASSERT_NE(area, nullptr);
+    area->horizontalScrollBar()->setValue(57);
+    area->verticalScrollBar()->setValue(43);
+    const QRect geometry = form.geometry();
+    const QRect label = form.Label2.geometry();
+
+    ASSERT_TRUE(PressKey(form, Qt::Key_F11));
+    ASSERT_TRUE(form.FullScreen());
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(PressKey(form, GetParam()));
+    QApplication::processEvents();
+    EXPECT_FALSE(form.FullScreen());
+    EXPECT_FALSE(form.isFullScreen());
+    EXPECT_EQ(form.geometry(), geometry);
+    EXPECT_EQ(form.Image1.geometry(), QRect(2, 0, 640, 480));
+    EXPECT_EQ(form.Image2.geometry(), QRect(2, 0, 640, 480));
+    EXPECT_EQ(form.Label2.geometry(), label);
+    EXPECT_EQ(form.Image1.scale(), 1.0);
+    EXPECT_EQ(form.Label2.scale(), 1.0);
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(area->horizontalScrollBar()->value(), 57);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 43);
+    // Esc outside full screen does nothing.
+    EXPECT_FALSE(PressKey(form, Qt::Key_Escape));
+    EXPECT_EQ(form.geometry(), geometry);
+    form.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LeavingFullScreen, ::testing::Values(Qt::Key_Escape, Qt::Key_F11),
+    [](const auto& info) { return info.param == Qt::Key_Escape ? "escape" : "f11"; });
+
+TEST(MainWindow, PixelsAtScaleOneAreThePicturesOwn)
+{
+    // At a device pixel ratio of 1 the picture is drawn unscaled: a sharp edge stays sharp.
+    StoryFolder folder;
+    WriteEdgePicture(folder, "edge.jpg", { 640, 480 });
+    folder.Scenario(ScenarioText({ { "edge.jpg", "", "", "", "on", "w" } }));
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    if (form.devicePixelRatioF() != 1) {
+        GTEST_SKIP() << "for a device pixel ratio of 1";
+    }
+    QWidget& canvas = *form.Image1.parentWidget();
+    const QImage shot = canvas.grab().toImage();
+    const QImage picture = form.Image1.picture().convertToFormat(QImage::Format_RGB32);
+    for (int y = 230; y < 250; ++y) {
+        ASSERT_EQ(shot.pixel(102, y), picture.pixel(100, y)) << y;
+    }
+}
+
+// ---------------------------------------------------------------- a device pixel ratio of 2
+// These run in their own registration with QT_SCALE_FACTOR=2 (tests/CMakeLists.txt).
+
+class MainWindowHiDpi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qApp->devicePixelRatio() < 2) {
+            GTEST_SKIP() << "needs QT_SCALE_FACTOR=2";
+        }
+    }
+};
+
+TEST_F(MainWindowHiDpi, TheWindowShrinksIntoTheScreenWithScrollBars)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    form.ShowCentred();
+    QApplication::processEvents();
+    const QRect available = form.screen()->availableGeometry();
+    ASSERT_LT(available.width(), 644) << "the test screen must be smaller than the window";
+    EXPECT_TRUE(available.contains(form.frameGeometry())) << form.frameGeometry().x();
+    auto* area = qobject_cast<QScrollArea*>(form.centralWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(form.Image1.geometry(), QRect(2, 0, 640, 480)); // the page keeps its designed size
+    form.hide();
+}
+
+TEST_F(MainWindowHiDpi, PicturesAreScaledSmoothlyToDevicePixels)
+{
+    StoryFolder folder;
+    WriteEdgePicture(folder, "edge.jpg", { 640, 480 });
+    folder.Scenario(ScenarioText({ { "edge.jpg", "", "", "", "on", "w" } }));
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    QWidget& canvas = *form.Image1.parentWidget();
+    const QImage shot = canvas.grab().toImage();
+    ASSERT_EQ(shot.devicePixelRatio(), 2.0);
+    ASSERT_GE(shot.height(), 2 * 480);
+    EXPECT_TRUE(Near(shot.pixelColor(2 * 100, 2 * 200), kRed));
+    EXPECT_TRUE(Near(shot.pixelColor(2 * 100, 2 * 300), kBlue));
+    EXPECT_TRUE(MixedRowBetween(shot, 2 * 100, 2 * 240 - 3, 2 * 240 + 3));
+    // Neighbouring device pixels across the edge differ by steps, not at once.
+    int largest_step = 0;
+    for (int y = 2 * 240 - 4; y < 2 * 240 + 4; ++y) {
+        largest_step = std::max(
+            largest_step, std::abs(shot.pixelColor(200, y + 1).red() - shot.pixelColor(200, y).red()));
+    }
+    EXPECT_LT(largest_step, 200);
+}
+
+TEST_F(MainWindowHiDpi, FullScreenFitsTheLogicalScreen)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    ASSERT_TRUE(PressKey(form, Qt::Key_F11));
+    const QRect page = form.ShownPage();
+    QWidget& viewport = *form.Image1.parentWidget()->parentWidget();
+    EXPECT_TRUE(QRect(QPoint(0, 0), viewport.size()).contains(page));
+    EXPECT_TRUE(page.width() == viewport.width() || page.height() == viewport.height());
+    const QImage shot = viewport.grab().toImage();
+    EXPECT_TRUE(Near(shot.pixelColor(2 * page.right() - 2, 2 * page.bottom() - 2), kRed));
+    PressKey(form, Qt::Key_Escape);
+    EXPECT_FALSE(form.FullScreen());
     form.hide();
 }
 

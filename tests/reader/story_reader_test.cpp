@@ -89,6 +89,74 @@ TEST(StoryReader, APageClockTickTurnsToTheNextPage)
     EXPECT_FALSE(r.window.N18.enabled()); // the last page
 }
 
+// A page turned by hand has the effects of a clock tick; a running clock then
+// starts its countdown again.
+class HandPageTurn : public ::testing::TestWithParam<bool> { };
+
+TEST_P(HandPageTurn, DoesWhatATickDoes)
+{
+    const bool clock_runs = GetParam();
+    Reader by_tick;
+    Reader by_hand;
+    for (Reader* r : { &by_tick, &by_hand }) {
+        r->Open();
+        r->window.Timer1.SetEnabled(clock_runs);
+        r->window.log.clear();
+    }
+    by_tick.reader.TurnPage();
+    by_hand.reader.TurnPageByHand();
+    std::vector<std::string> expected = by_tick.window.log;
+    if (clock_runs) {
+        expected.push_back("Timer1 off");
+        expected.push_back("Timer1 on");
+    }
+    EXPECT_EQ(by_hand.window.log, expected);
+    EXPECT_EQ(by_hand.reader.counters().PageNo, 2);
+    EXPECT_EQ(by_hand.window.ShownPane().picture(), "b.jpg");
+    EXPECT_EQ(by_hand.window.Timer1.Enabled(), clock_runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clock, HandPageTurn, ::testing::Bool(),
+    [](const auto& info) { return info.param ? "running" : "stopped"; });
+
+TEST(StoryReader, HandPageTurnsStopAtTheEndUntilTheStoryStartsAgain)
+{
+    Reader r;
+    r.Open();
+    r.window.Timer1.SetEnabled(true);
+    r.reader.TurnPageByHand();
+    r.reader.TurnPageByHand(); // onto the last page: the clock stops, start is greyed
+    EXPECT_EQ(r.reader.counters().PageNo, 3);
+    EXPECT_FALSE(r.window.Timer1.Enabled());
+    r.window.log.clear();
+    r.reader.TurnPageByHand();
+    r.reader.TurnPageByHand();
+    EXPECT_THAT(r.window.log, IsEmpty());
+    EXPECT_EQ(r.reader.counters().PageNo, 3);
+    EXPECT_EQ(r.window.ShownPane().picture(), "c.jpg");
+
+    r.reader.GoToBeginning();
+    r.reader.TurnPageByHand();
+    EXPECT_EQ(r.reader.counters().PageNo, 2);
+    EXPECT_EQ(r.window.ShownPane().picture(), "b.jpg");
+    EXPECT_FALSE(r.window.Timer1.Enabled()); // the beginning leaves the clock off
+}
+
+TEST(StoryReader, ABookmarkLoadedAfterTheEndLetsHandPageTurnsGoOn)
+{
+    Reader r;
+    r.Open();
+    r.reader.TurnPageByHand();
+    r.reader.SaveBookmark(); // page 2
+    r.reader.TurnPageByHand();
+    ASSERT_FALSE(r.window.N18.enabled());
+    r.reader.LoadBookmark();
+    EXPECT_EQ(r.reader.counters().PageNo, 2);
+    r.reader.TurnPageByHand();
+    EXPECT_EQ(r.reader.counters().PageNo, 3);
+    EXPECT_EQ(r.window.ShownPane().picture(), "c.jpg");
+}
+
 struct CommandCase {
     const char* name;
     std::function<void(StoryReader&)> command;

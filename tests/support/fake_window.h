@@ -93,6 +93,7 @@ public:
         enabled_ = enabled;
         log_.push_back(name_ + (enabled ? " enabled" : " disabled"));
     }
+    bool Enabled() const override { return enabled_; }
     bool enabled() const { return enabled_; }
 
 private:
