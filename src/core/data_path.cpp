@@ -72,6 +72,7 @@ std::optional<std::string> FindIgnoringCase(const fs::path& folder, const std::s
 struct Resolution {
     fs::path path;
     bool found = false;
+    bool ignoring_case = false;
 };
 
 Resolution Resolve(const std::vector<std::string>& components, const fs::path& base)
@@ -86,6 +87,7 @@ Resolution Resolve(const std::vector<std::string>& components, const fs::path& b
         if (result.found && !Exists(result.path / component)) {
             if (auto match = FindIgnoringCase(result.path, component)) {
                 result.path /= *match;
+                result.ignoring_case = true;
                 continue;
             }
             result.found = false;
@@ -107,21 +109,35 @@ Resolution Resolve(const std::vector<std::string>& components, const fs::path& b
 
 } // namespace
 
-std::string ShownDataName(std::string_view line_cp932)
+std::string ShownDataName(std::string_view line, TextEncoding encoding)
 {
-    return Cp932ToUtf8(std::string(kDataFolder) + std::string(line_cp932));
+    const std::string name = std::string(kDataFolder) + std::string(line);
+    return encoding == TextEncoding::Utf8 ? ValidUtf8(name) : Cp932ToUtf8(name);
 }
 
-fs::path ResolveDataPath(std::string_view line_cp932, const fs::path& base)
+DataPathLookup LookUpDataPath(std::string_view line, const fs::path& base, TextEncoding encoding)
 {
-    const std::string name = std::string(kDataFolder) + std::string(line_cp932);
+    const std::string name = std::string(kDataFolder) + std::string(line);
+    if (encoding == TextEncoding::Utf8) {
+        const Resolution as_written = Resolve(SplitComponents(name, false), base);
+        return { as_written.path, as_written.found, as_written.ignoring_case, false };
+    }
     // Unpackers on this system write the names as UTF-8; try that form first.
-    const Resolution utf8 = Resolve(SplitComponents(Cp932ToUtf8(name), false), base);
+    const std::string utf8_name = Cp932ToUtf8(name);
+    const Resolution utf8 = Resolve(SplitComponents(utf8_name, false), base);
     if (utf8.found) {
-        return utf8.path;
+        return { utf8.path, true, utf8.ignoring_case, utf8_name != name };
     }
     const Resolution raw = Resolve(SplitComponents(name, true), base);
-    return raw.found ? raw.path : utf8.path;
+    if (raw.found) {
+        return { raw.path, true, raw.ignoring_case, false };
+    }
+    return { utf8.path, false, false, false };
+}
+
+fs::path ResolveDataPath(std::string_view line, const fs::path& base, TextEncoding encoding)
+{
+    return LookUpDataPath(line, base, encoding).path;
 }
 
 } // namespace pavo
