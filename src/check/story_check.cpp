@@ -126,11 +126,11 @@ public:
     void Check(bool starts_with_bom)
     {
         if (lines_.encoding() == TextEncoding::Utf8) {
-            Add(0, Severity::Warning, "utf8-scenario",
+            Add(-1, Severity::Warning, "utf8-scenario",
                 "the scenario is read as UTF-8 (it is valid UTF-8 and holds non-ASCII characters); players "
                 "that read CP932 only show it garbled");
         } else if (starts_with_bom) {
-            Add(1, Severity::Warning, "byte-order-mark",
+            Add(0, Severity::Warning, "byte-order-mark",
                 "the scenario starts with a UTF-8 byte-order mark but is read as CP932 (it is not UTF-8 "
                 "with non-ASCII characters throughout), so the mark is part of line 1");
         }
@@ -186,9 +186,10 @@ private:
             return;
         }
         if (last == 1) {
-            Add(marker, Severity::Error, "one-page",
+            Finding& finding = Add(marker, Severity::Error, "one-page",
                 "the story has one page: page 1 is shown at start-up, which never stops the page clock at "
                 "the end marker; the clock stops only when its first tick finds no page 2");
+            finding.page = 1;
         }
         for (std::int64_t k = marker + 1; lines_.Has(k); ++k) {
             if (!Blank(lines_.Line(k))) {

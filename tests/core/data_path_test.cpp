@@ -181,9 +181,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataPathLookUp,
         LookUpCase { "folder_case", "Data/a.jpg", "a.jpg", TextEncoding::Cp932, true, true, false },
         LookUpCase { "missing", "data/b.jpg", "a.jpg", TextEncoding::Cp932, false, false, false },
         LookUpCase { "cp932_as_utf8", "data/表.jpg", "\x95\x5c.jpg", TextEncoding::Cp932, true, false, true },
-        LookUpCase { "cp932_raw", "data/\x95\x5c.jpg", "\x95\x5c.jpg", TextEncoding::Cp932, true, false, false },
-        LookUpCase { "cp932_as_utf8_other_case", "data/表.JPG", "\x95\x5c.jpg", TextEncoding::Cp932, true, true,
-            true },
+        LookUpCase {
+            "cp932_raw", "data/\x95\x5c.jpg", "\x95\x5c.jpg", TextEncoding::Cp932, true, false, false },
+        LookUpCase { "cp932_as_utf8_other_case", "data/表.JPG", "\x95\x5c.jpg", TextEncoding::Cp932, true,
+            true, true },
         LookUpCase { "utf8", "data/表.jpg", "表.jpg", TextEncoding::Utf8, true, false, false },
         LookUpCase { "utf8_other_case", "data/表.JPG", "表.jpg", TextEncoding::Utf8, true, true, false }),
     [](const auto& info) { return info.param.name; });

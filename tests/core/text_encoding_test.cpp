@@ -27,7 +27,8 @@ TEST_P(Utf8Validity, AcceptsOnlyShortestFormsOfScalarValues)
 const std::string R = "\xEF\xBF\xBD"; // U+FFFD
 
 INSTANTIATE_TEST_SUITE_P(Table, Utf8Validity,
-    ::testing::Values(Utf8Case { "empty", "", true, "" }, Utf8Case { "ascii_and_nul", "a\0b"s, true, "a\0b"s },
+    ::testing::Values(Utf8Case { "empty", "", true, "" },
+        Utf8Case { "ascii_and_nul", "a\0b"s, true, "a\0b"s },
         Utf8Case { "two_three_four_bytes", "\xC2\xA9\xE3\x81\x82\xF0\x9F\x98\x80", true,
             "\xC2\xA9\xE3\x81\x82\xF0\x9F\x98\x80" },
         Utf8Case { "highest_scalar", "\xF4\x8F\xBF\xBF", true, "\xF4\x8F\xBF\xBF" },
@@ -62,8 +63,14 @@ INSTANTIATE_TEST_SUITE_P(Table, EncodingDetection,
         DetectionCase { "ascii", "a.jpg\r\nend\r\n", TextEncoding::Cp932 },
         DetectionCase { "cp932_japanese", "\x82\xa0\x82\xa2\r\n", TextEncoding::Cp932 },
         DetectionCase { "utf8_japanese", "あい\r\n", TextEncoding::Utf8 },
-        DetectionCase { "utf8_with_mark", "\xEF\xBB\xBF" "あい", TextEncoding::Utf8 },
-        DetectionCase { "mark_and_ascii", "\xEF\xBB\xBF" "a.jpg", TextEncoding::Cp932 },
+        DetectionCase { "utf8_with_mark",
+            "\xEF\xBB\xBF"
+            "あい",
+            TextEncoding::Utf8 },
+        DetectionCase { "mark_and_ascii",
+            "\xEF\xBB\xBF"
+            "a.jpg",
+            TextEncoding::Cp932 },
         // Half-width katakana "ﾃｽ" in CP932 is C3 BD, which is "ý" in UTF-8.
         DetectionCase { "cp932_that_is_utf8", "\xC3\xBD\r\n", TextEncoding::Utf8 },
         DetectionCase { "one_invalid_byte_late", "あい\r\n\x82\xa0", TextEncoding::Cp932 },
