@@ -25,9 +25,9 @@ TextLabelWidget::TextLabelWidget(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TextLabelWidget::SetText(const std::string& cp932)
+void TextLabelWidget::SetText(const std::string& utf8)
 {
-    SetCaption(QString::fromStdString(Cp932ToUtf8(cp932)));
+    SetCaption(QString::fromStdString(utf8));
 }
 
 void TextLabelWidget::SetCaption(const QString& text)

@@ -79,6 +79,7 @@ constexpr std::size_t kLongestShownName = 1 << 20;
 struct Resolution {
     fs::path path;
     bool found = false;
+    bool ignoring_case = false;
 };
 
 Resolution Resolve(const std::vector<std::string>& components, const fs::path& base)
@@ -97,6 +98,7 @@ Resolution Resolve(const std::vector<std::string>& components, const fs::path& b
         if (result.found && !Exists(result.path / component)) {
             if (auto match = FindIgnoringCase(result.path, component)) {
                 result.path /= *match;
+                result.ignoring_case = true;
                 continue;
             }
             result.found = false;
@@ -118,32 +120,48 @@ Resolution Resolve(const std::vector<std::string>& components, const fs::path& b
 
 } // namespace
 
-std::string ShownDataName(std::string_view line_cp932)
+std::string ShownDataName(std::string_view line, TextEncoding encoding)
 {
-    if (line_cp932.size() > kLongestShownName) {
+    const auto decoded = [encoding](const std::string& name) {
+        return encoding == TextEncoding::Utf8 ? ValidUtf8(name) : Cp932ToUtf8(name);
+    };
+    if (line.size() > kLongestShownName) {
         // A scenario line of megabytes: say how long it is instead of
         // copying it into every message.
-        return Cp932ToUtf8(std::string(kDataFolder) + std::string(line_cp932.substr(0, kLongestShownName)))
-            + "… (" + std::to_string(line_cp932.size()) + " bytes)";
+        return decoded(std::string(kDataFolder) + std::string(line.substr(0, kLongestShownName))) + "… ("
+            + std::to_string(line.size()) + " bytes)";
     }
-    return Cp932ToUtf8(std::string(kDataFolder) + std::string(line_cp932));
+    return decoded(std::string(kDataFolder) + std::string(line));
 }
 
-fs::path ResolveDataPath(std::string_view line_cp932, const fs::path& base)
+DataPathLookup LookUpDataPath(std::string_view line, const fs::path& base, TextEncoding encoding)
 {
-    if (line_cp932.size() > kLongestPath) {
+    if (line.size() > kLongestPath) {
         // Longer than any path the system opens: no lookup can find it, and
         // its start is enough to fail as a missing file would.
-        return base / "data" / std::string(line_cp932.substr(0, kLongestPath + 1));
+        return { base / "data" / std::string(line.substr(0, kLongestPath + 1)), false, false, false };
     }
-    const std::string name = std::string(kDataFolder) + std::string(line_cp932);
+    const std::string name = std::string(kDataFolder) + std::string(line);
+    if (encoding == TextEncoding::Utf8) {
+        const Resolution as_written = Resolve(SplitComponents(name, false), base);
+        return { as_written.path, as_written.found, as_written.ignoring_case, false };
+    }
     // Unpackers on this system write the names as UTF-8; try that form first.
-    const Resolution utf8 = Resolve(SplitComponents(Cp932ToUtf8(name), false), base);
+    const std::string utf8_name = Cp932ToUtf8(name);
+    const Resolution utf8 = Resolve(SplitComponents(utf8_name, false), base);
     if (utf8.found) {
-        return utf8.path;
+        return { utf8.path, true, utf8.ignoring_case, utf8_name != name };
     }
     const Resolution raw = Resolve(SplitComponents(name, true), base);
-    return raw.found ? raw.path : utf8.path;
+    if (raw.found) {
+        return { raw.path, true, raw.ignoring_case, false };
+    }
+    return { utf8.path, false, false, false };
+}
+
+fs::path ResolveDataPath(std::string_view line, const fs::path& base, TextEncoding encoding)
+{
+    return LookUpDataPath(line, base, encoding).path;
 }
 
 } // namespace pavo

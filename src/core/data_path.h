@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_encoding.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -7,19 +9,35 @@
 namespace pavo {
 
 // Story files are named the Windows way: "data\" followed by a scenario line,
-// in CP932, relative to the story folder, on a file system that ignores
-// case. These turn such a name into a path on this machine.
+// in the scenario's encoding (CP932 unless the scenario is UTF-8), relative
+// to the story folder, on a file system that ignores case. These turn such a
+// name into a path on this machine.
 
 // The name as the user should read it ("data\" + line, decoded to UTF-8).
-std::string ShownDataName(std::string_view line_cp932);
+std::string ShownDataName(std::string_view line, TextEncoding encoding = TextEncoding::Cp932);
 
-// Resolves "data\" + `line_cp932` below `base`. Backslashes and slashes both
-// separate folders. The name decoded to UTF-8 is tried first, then the raw
-// bytes; a component that does not exist as written is looked up in its folder
-// ignoring ASCII case. Components that cannot be found are kept as written,
-// so the result names where the file would be. A name that ends in a
-// separator keeps it ("a.jpg\" resolves to ".../data/a.jpg/"), so it opens
-// only as a folder, never as the file a.jpg.
-std::filesystem::path ResolveDataPath(std::string_view line_cp932, const std::filesystem::path& base);
+// Resolves "data\" + `line` below `base`. Backslashes and slashes both
+// separate folders. For CP932 the name decoded to UTF-8 is tried first, then
+// the raw bytes; a UTF-8 name is tried as it is. A component that does not
+// exist as written is looked up in its folder ignoring ASCII case.
+// Components that cannot be found are kept as written, so the result names
+// where the file would be. A name that ends in a separator keeps it ("a.jpg\"
+// resolves to ".../data/a.jpg/"), so it opens only as a folder, never as the
+// file a.jpg.
+std::filesystem::path ResolveDataPath(
+    std::string_view line, const std::filesystem::path& base, TextEncoding encoding = TextEncoding::Cp932);
+
+// How ResolveDataPath found a name, for telling story writers about names
+// that work here only thanks to its leniency.
+struct DataPathLookup {
+    std::filesystem::path path; // what ResolveDataPath returns
+    bool found = false; // every component exists
+    bool ignoring_case = false; // some component exists only in another letter case
+    // Found only under the UTF-8 form of a CP932 name whose bytes differ
+    // from it (a name with non-ASCII characters, unpacked as UTF-8).
+    bool converted = false;
+};
+DataPathLookup LookUpDataPath(
+    std::string_view line, const std::filesystem::path& base, TextEncoding encoding = TextEncoding::Cp932);
 
 } // namespace pavo

@@ -20,8 +20,8 @@ struct Rgb {
 class TextLine {
 public:
     virtual ~TextLine() = default;
-    // The text as the scenario holds it: CP932 bytes.
-    virtual void SetText(const std::string& cp932) = 0;
+    // The text to show, UTF-8 (the page presenter decodes the scenario's).
+    virtual void SetText(const std::string& utf8) = 0;
     virtual void SetFontColor(Rgb colour) = 0;
 };
 

@@ -39,7 +39,7 @@ void MusicChannel::SetMusic(const std::string& name, std::int32_t action)
         return;
     }
     // Whatever the reason, a sound that cannot be opened ends the story.
-    const std::filesystem::path file = ResolveDataPath(name, root_);
+    const std::filesystem::path file = ResolveDataPath(name, root_, lines_.encoding());
     std::string reason;
     try {
         device_.Open(file);
@@ -50,7 +50,8 @@ void MusicChannel::SetMusic(const std::string& name, std::int32_t action)
     }
     if (!reason.empty()) {
         stop_.StopWithBox(kSoundErrorMessage,
-            "the story ends: sound " + ShownDataName(name) + " (" + file.string() + "): " + reason);
+            "the story ends: sound " + ShownDataName(name, lines_.encoding()) + " (" + file.string()
+                + "): " + reason);
     }
     device_.Play();
     loop_timer_.SetInterval(device_.RepeatsItself() ? kRepeatWatchInterval : kLoopInterval);

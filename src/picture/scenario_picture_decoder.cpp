@@ -2,7 +2,6 @@
 
 #include "core/data_path.h"
 #include "core/story_files.h"
-#include "scenario/scenario_lines.h"
 
 namespace pavo {
 
@@ -13,11 +12,11 @@ ScenarioPictureDecoder::ScenarioPictureDecoder(
 {
 }
 
-void ScenarioPictureDecoder::Load(const std::string& picture_line)
+void ScenarioPictureDecoder::Load(const std::string& picture_line, TextEncoding encoding)
 {
     // A file longer than any picture within the pixel limit can be is not read.
-    picture_.Load(ReadFileBytes(
-        ResolveDataPath(picture_line, base_), ShownDataName(picture_line), JpegPicture::kMaxFileBytes));
+    picture_.Load(ReadFileBytes(ResolveDataPath(picture_line, base_, encoding),
+        ShownDataName(picture_line, encoding), JpegPicture::kMaxFileBytes));
 }
 
 Bitmap ScenarioPictureDecoder::Convert(Bitmap recycled)

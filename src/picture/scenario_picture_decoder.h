@@ -12,7 +12,7 @@ namespace pavo {
 class ScenarioPictureDecoder final : public PictureDecoder {
 public:
     ScenarioPictureDecoder(std::filesystem::path base, JpegPicture::ConvertOptions options);
-    void Load(const std::string& picture_line) override;
+    void Load(const std::string& picture_line, TextEncoding encoding) override;
     Bitmap Convert(Bitmap recycled) override;
 
 private:

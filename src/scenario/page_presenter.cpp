@@ -3,6 +3,7 @@
 #include "core/data_path.h"
 #include "core/program_errors.h"
 #include "scenario/display_rules.h"
+#include "scenario/scenario_encoding.h"
 
 namespace pavo {
 namespace {
@@ -185,7 +186,7 @@ void PagePresenter::ApplyTextLineRule(std::int64_t first_line)
     for (int k = 1; k <= 3; ++k) {
         const std::string_view line = lines_.Line(first_line + k);
         if (!IsEmptyPlaceholder(k, line) && !IsDigitPlaceholder(k, line)) {
-            labels[k - 1]->SetText(std::string(line));
+            labels[k - 1]->SetText(ToUtf8(line, lines_.encoding()));
         }
     }
     for (int k = 1; k <= 3; ++k) {
@@ -200,7 +201,7 @@ void PagePresenter::GuardedPaneLoad(PictureDecoder& decoder, std::int64_t line, 
     // Any failure to load the picture ends the story: see PictureErrorStop.
     std::string reason;
     try {
-        decoder.Load(std::string(lines_.Line(line)));
+        decoder.Load(std::string(lines_.Line(line)), lines_.encoding());
     } catch (const std::exception& error) {
         reason = DetailOf(error);
     } catch (...) {
@@ -215,7 +216,7 @@ void PagePresenter::GuardedPaneLoad(PictureDecoder& decoder, std::int64_t line, 
 void PagePresenter::UnguardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane)
 {
     try {
-        decoder.Load(std::string(lines_.Line(line)));
+        decoder.Load(std::string(lines_.Line(line)), lines_.encoding());
     } catch (...) {
         pane.SetPicture({});
         throw;
@@ -237,7 +238,8 @@ void PagePresenter::ConvertOrClear(PictureDecoder& decoder, ImagePane& pane)
 
 void PagePresenter::PictureErrorStop(std::int64_t line, const std::string& reason)
 {
-    const std::string name = lines_.Has(line) ? ShownDataName(lines_.Line(line)) : "(no picture line)";
+    const std::string name
+        = lines_.Has(line) ? ShownDataName(lines_.Line(line), lines_.encoding()) : "(no picture line)";
     c_.stop.StopWithBox(kPictureErrorMessage,
         "the story ends: picture " + name + " on scenario line " + std::to_string(line + 1) + ": " + reason);
 }

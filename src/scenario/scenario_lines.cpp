@@ -1,6 +1,7 @@
 #include "scenario/scenario_lines.h"
 
 #include "core/program_errors.h"
+#include "scenario/scenario_encoding.h"
 
 #include <algorithm>
 #if defined(__SSE2__)
@@ -39,9 +40,13 @@ std::size_t FindLineEnd(std::string_view text, std::size_t at)
 
 void ScenarioLines::Load(std::string bytes)
 {
+    encoding_ = DetectTextEncoding(bytes);
     text_ = std::move(bytes);
     lines_.clear();
-    next_ = 0;
+    // Splitting starts after a UTF-8 byte-order mark: no copy of the text.
+    next_ = encoding_ == TextEncoding::Utf8 && text_.starts_with(kUtf8ByteOrderMark)
+        ? kUtf8ByteOrderMark.size()
+        : 0;
 }
 
 bool ScenarioLines::SplitThrough(std::int64_t index) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_encoding.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -14,15 +16,21 @@ namespace pavo {
 //
 // The text is split into lines as far as the lines are asked for: start-up
 // reads page 1's lines only, and each page turn the next few, so even a very
-// long scenario costs no more than reading its file.
+// long scenario costs no more than reading its file (and one pass over it
+// that tells its encoding).
 class ScenarioLines {
 public:
     ScenarioLines() = default;
     explicit ScenarioLines(std::string bytes) { Load(std::move(bytes)); }
 
     // Replaces the lines with those of `bytes`. A line ends at CR, LF or
-    // CR LF; a NUL byte ends the text altogether.
+    // CR LF; a NUL byte ends the text altogether. The encoding is told once
+    // for the whole file (DetectTextEncoding); a UTF-8 file's byte-order mark
+    // is no part of line 0, while in a CP932 file it stays there.
     void Load(std::string bytes);
+
+    // How the lines are to be read; they are handed out as bytes either way.
+    TextEncoding encoding() const { return encoding_; }
 
     // Throws ListIndexError for an index the scenario does not have. The
     // view lives as long as the lines are not loaded anew.
@@ -39,6 +47,7 @@ private:
     bool SplitThrough(std::int64_t index) const;
 
     std::string text_;
+    TextEncoding encoding_ = TextEncoding::Cp932;
     // What is split so far: the places of the lines found, and where the
     // next line starts (npos once the text is used up).
     mutable std::vector<Place> lines_;

@@ -150,5 +150,67 @@ TEST_F(DataPath, ANameComponentLongerThanAnyFileNameIsMissing)
     EXPECT_EQ(resolved, base_ / "data" / std::string(300, 'y') / "a.jpg");
 }
 
+TEST(ShownDataName, AUtf8ScenariosNameIsShownAsItIs)
+{
+    EXPECT_EQ(ShownDataName("漢.jpg", TextEncoding::Utf8), "data\\漢.jpg");
+    // Read as CP932 the same bytes are other characters.
+    EXPECT_NE(ShownDataName("漢.jpg", TextEncoding::Cp932), "data\\漢.jpg");
+    EXPECT_EQ(ShownDataName("a\xFF.jpg", TextEncoding::Utf8), "data\\a\uFFFD.jpg");
+}
+
+// "あい" in UTF-8 (E3 81 82 E3 81 84) is also three valid CP932 characters:
+// a UTF-8 scenario's name must find its own file, not the one its bytes name
+// in CP932.
+TEST_F(DataPath, AUtf8ScenariosNameIsLookedUpAsItIs)
+{
+    const std::string line = "あい.wav";
+    const std::string as_cp932 = Cp932ToUtf8(line);
+    ASSERT_NE(as_cp932, line);
+    ASSERT_EQ(as_cp932.find("\uFFFD"), std::string::npos);
+    Touch(fs::path("data") / line);
+    Touch(fs::path("data") / as_cp932);
+    EXPECT_EQ(ResolveDataPath(line, base_, TextEncoding::Utf8), base_ / "data" / line);
+    EXPECT_EQ(ResolveDataPath(line, base_, TextEncoding::Cp932), base_ / "data" / as_cp932);
+    EXPECT_EQ(ResolveDataPath("X.WAV", base_, TextEncoding::Utf8), base_ / "data/X.WAV");
+    Touch("data/x.wav");
+    EXPECT_EQ(ResolveDataPath("X.WAV", base_, TextEncoding::Utf8), base_ / "data/x.wav");
+}
+
+// How a name was found: what the story check warns about.
+struct LookUpCase {
+    const char* name;
+    const char* file; // below base_
+    std::string line;
+    TextEncoding encoding;
+    bool found, ignoring_case, converted;
+};
+
+class DataPathLookUp : public DataPath, public ::testing::WithParamInterface<LookUpCase> { };
+
+TEST_P(DataPathLookUp, TellsHowTheNameWasFound)
+{
+    const LookUpCase& c = GetParam();
+    Touch(c.file);
+    const DataPathLookup lookup = LookUpDataPath(c.line, base_, c.encoding);
+    EXPECT_EQ(lookup.path, ResolveDataPath(c.line, base_, c.encoding));
+    EXPECT_EQ(lookup.found, c.found);
+    EXPECT_EQ(lookup.ignoring_case, c.ignoring_case);
+    EXPECT_EQ(lookup.converted, c.converted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataPathLookUp,
+    ::testing::Values(LookUpCase { "exact", "data/a.jpg", "a.jpg", TextEncoding::Cp932, true, false, false },
+        LookUpCase { "other_case", "data/A.JPG", "a.jpg", TextEncoding::Cp932, true, true, false },
+        LookUpCase { "folder_case", "Data/a.jpg", "a.jpg", TextEncoding::Cp932, true, true, false },
+        LookUpCase { "missing", "data/b.jpg", "a.jpg", TextEncoding::Cp932, false, false, false },
+        LookUpCase { "cp932_as_utf8", "data/表.jpg", "\x95\x5c.jpg", TextEncoding::Cp932, true, false, true },
+        LookUpCase {
+            "cp932_raw", "data/\x95\x5c.jpg", "\x95\x5c.jpg", TextEncoding::Cp932, true, false, false },
+        LookUpCase { "cp932_as_utf8_other_case", "data/表.JPG", "\x95\x5c.jpg", TextEncoding::Cp932, true,
+            true, true },
+        LookUpCase { "utf8", "data/表.jpg", "表.jpg", TextEncoding::Utf8, true, false, false },
+        LookUpCase { "utf8_other_case", "data/表.JPG", "表.jpg", TextEncoding::Utf8, true, true, false }),
+    [](const auto& info) { return info.param.name; });
+
 } // namespace
 } // namespace pavo

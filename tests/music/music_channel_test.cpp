@@ -1,3 +1,4 @@
+#include "core/cp932.h"
 #include "music/music_channel.h"
 #include "support/fake_media_device.h"
 #include "support/fake_window.h"
@@ -6,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -202,6 +204,20 @@ TEST(MusicChannel, TheEmptyCueNamesTheDataFolderAndEndsTheStory)
     EXPECT_THAT(m.window.log,
         ElementsAre(
             "open data", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。", "end process"));
+}
+
+// "あい" in UTF-8 is also three CP932 characters: a UTF-8 scenario's cue
+// opens its own file, not the one its bytes would name in CP932.
+TEST(MusicChannel, AUtf8ScenariosCueOpensTheFileAsWritten)
+{
+    const std::string cue = "あい.wav";
+    Channel m(ScenarioText({ { "a.jpg", "1", "2", "3", cue } }));
+    ASSERT_EQ(m.lines.encoding(), TextEncoding::Utf8);
+    for (const std::string& name : { cue, Cp932ToUtf8(cue) }) {
+        std::ofstream(m.folder.path / "data" / name) << "x";
+    }
+    m.ApplyCue(cue);
+    EXPECT_THAT(m.window.log, ElementsAreArray(StartOf("data/" + cue)));
 }
 
 TEST(MusicChannel, SetMusicStartsWithActionOne)

@@ -134,7 +134,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextLineRule,
         TextCase { "other_lines_digits", "2", "1", "11", "2", "1", "11" },
         TextCase { "three_ones", "111", "222", "3 ", "111", "222", "3 " },
         TextCase { "empty", "", "", "", "", "", "" },
-        TextCase { "ampersands_untouched", "a&b", "a&&b", "\x82\xa0", "a&b", "a&&b", "\x82\xa0" }),
+        TextCase { "ampersands_untouched", "a&b", "a&&b", "\x82\xa0", "a&b", "a&&b", "あ" },
+        // The labels get UTF-8: CP932 decoded, invalid bytes replaced...
+        TextCase { "cp932_decoded", "\x8a\xbf\x8e\x9a", "\x82\xa0\xff", "3", "漢字", "あ\uFFFD", "" },
+        // ...and a UTF-8 scenario's text as it is (this table's lines are
+        // the whole scenario, so its encoding too).
+        TextCase { "utf8_scenario", "漢字", "22", "\xEF\xBD\x9E", "漢字", "2", "～" }),
     [](const auto& info) { return info.param.name; });
 
 TEST(StartMode, MissingFirstPictureStopsTheStory)
@@ -185,6 +190,19 @@ TEST(StartMode, CueErrorSkipsSettingThePageNumber)
     PagePresenter presenter(lines, window.Controls(), counters, decoders, cues);
     EXPECT_THROW(presenter.ShowPage(1, PagePresenter::kStart), MediaDeviceError);
     EXPECT_EQ(counters.PageNo, 5);
+}
+
+// A UTF-8 scenario's picture names go to the decoder with its encoding, and
+// the stop names the picture as written.
+TEST(StartMode, AUtf8ScenariosPicturesAreNamedInUtf8)
+{
+    Presenter p(ScenarioText({ { "桜.jpg", "春", "2", "3", "on" }, { "夜.jpg" } }));
+    p.pictures.missing = { "夜.jpg" };
+    EXPECT_THROW(p.ShowPage(1, PagePresenter::kStart), ProcessExit);
+    EXPECT_THAT(p.window.log, ::testing::Contains("load 桜.jpg (UTF-8)"));
+    EXPECT_THAT(p.window.log, ::testing::Contains("load 夜.jpg (UTF-8)"));
+    ASSERT_EQ(p.window.boxes.details.size(), 1u);
+    EXPECT_THAT(p.window.boxes.details[0], ::testing::HasSubstr("picture data\\夜.jpg on scenario line 7"));
 }
 
 TEST(StartMode, EmptyScenarioStopsWithThePictureError)

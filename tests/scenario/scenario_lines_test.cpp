@@ -67,12 +67,63 @@ TEST(ScenarioLines, ReadingALineItDoesNotHaveRaisesTheIndexError)
     EXPECT_FALSE(lines.Has(-1));
 }
 
+// The encoding is told once for the whole file; a UTF-8 file's byte-order
+// mark is dropped, a CP932 file keeps it in line 0.
+struct EncodingCase {
+    const char* name;
+    std::string bytes;
+    TextEncoding encoding;
+    std::vector<std::string> lines;
+};
+
+class ScenarioEncoding : public ::testing::TestWithParam<EncodingCase> { };
+
+TEST_P(ScenarioEncoding, IsToldOnceAndTheMarkIsDroppedOnlyForUtf8)
+{
+    EXPECT_EQ(ScenarioLines(GetParam().bytes).encoding(), GetParam().encoding);
+    EXPECT_THAT(LinesOf(GetParam().bytes), ElementsAreArray(GetParam().lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScenarioEncoding,
+    ::testing::Values(EncodingCase { "ascii", "a.jpg\r\nend", TextEncoding::Cp932, { "a.jpg", "end" } },
+        EncodingCase { "cp932", "a.jpg\r\n\x82\xa0", TextEncoding::Cp932, { "a.jpg", "\x82\xa0" } },
+        EncodingCase { "utf8", "a.jpg\r\nあ", TextEncoding::Utf8, { "a.jpg", "あ" } },
+        EncodingCase { "utf8_with_mark",
+            "\xEF\xBB\xBF"
+            "a.jpg\r\nあ",
+            TextEncoding::Utf8, { "a.jpg", "あ" } },
+        EncodingCase { "mark_then_ascii",
+            "\xEF\xBB\xBF"
+            "a.jpg",
+            TextEncoding::Cp932,
+            { "\xEF\xBB\xBF"
+              "a.jpg" } },
+        EncodingCase { "mark_then_cp932",
+            "\xEF\xBB\xBF"
+            "a\r\n\x82\xa0",
+            TextEncoding::Cp932,
+            { "\xEF\xBB\xBF"
+              "a",
+                "\x82\xa0" } },
+        EncodingCase { "mark_alone_in_utf8_line",
+            "\xEF\xBB\xBF"
+            "\r\nあ",
+            TextEncoding::Utf8, { "", "あ" } }),
+    [](const auto& info) { return info.param.name; });
+
 TEST(ScenarioLines, LoadReplacesTheLines)
 {
     ScenarioLines lines("a\nb\nc");
     lines.Load("x");
     EXPECT_EQ(lines.Line(0), "x");
     EXPECT_FALSE(lines.Has(1));
+    lines.Load("\xEF\xBB\xBF"
+               "あ");
+    EXPECT_EQ(lines.encoding(), TextEncoding::Utf8);
+    EXPECT_EQ(lines.Line(0), "あ");
+    lines.Load("\x82\xa0");
+    EXPECT_EQ(lines.encoding(), TextEncoding::Cp932);
+    EXPECT_EQ(lines.Line(0), "\x82\xa0");
 }
 
 } // namespace

@@ -176,9 +176,10 @@ public:
     {
     }
     ~FakeDecoder() override { log_.push_back("decoder released"); }
-    void Load(const std::string& line) override
+    // A picture named by a UTF-8 scenario's line is logged as such.
+    void Load(const std::string& line, TextEncoding encoding) override
     {
-        log_.push_back("load " + line);
+        log_.push_back("load " + line + (encoding == TextEncoding::Utf8 ? " (UTF-8)" : ""));
         if (pictures_.missing.count(line) != 0) {
             throw FileOpenError("data\\" + line);
         }

@@ -1,0 +1,90 @@
+#include "check/story_check.h"
+
+#include <cstdio>
+
+namespace pavo {
+namespace {
+
+const char* SeverityName(Finding::Severity severity)
+{
+    return severity == Finding::Severity::Error ? "error" : "warning";
+}
+
+std::string Counted(std::size_t count, const char* noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// A JSON string; the text is made valid UTF-8 first (a path on disk may hold
+// any bytes).
+std::string JsonString(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : ValidUtf8(text)) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+std::string FormatFindings(const CheckReport& report)
+{
+    std::string out;
+    std::size_t errors = 0;
+    for (const Finding& finding : report.findings) {
+        out += "data.txt:";
+        if (finding.line > 0) {
+            out += std::to_string(finding.line) + ":";
+        }
+        out += std::string(" ") + SeverityName(finding.severity) + ": " + finding.message + "\n";
+        errors += finding.severity == Finding::Severity::Error ? 1 : 0;
+    }
+    out += Counted(errors, "error") + ", " + Counted(report.findings.size() - errors, "warning") + "; "
+        + (report.scenario_found ? std::string("the scenario is ") + NameOf(report.encoding) : "no scenario")
+        + "\n";
+    return out;
+}
+
+std::string FormatFindingsJson(const CheckReport& report)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < report.findings.size(); ++i) {
+        const Finding& finding = report.findings[i];
+        out += i == 0 ? "\n  " : ",\n  ";
+        out += "{\"line\": " + std::to_string(finding.line) + ", \"page\": " + std::to_string(finding.page)
+            + ", \"severity\": \"" + SeverityName(finding.severity)
+            + "\", \"code\": " + JsonString(finding.code) + ", \"message\": " + JsonString(finding.message);
+        if (!finding.file.empty()) {
+            out += ", \"file\": " + JsonString(finding.file);
+        }
+        out += "}";
+    }
+    return out + (report.findings.empty() ? "]\n" : "\n]\n");
+}
+
+} // namespace pavo

@@ -1,0 +1,230 @@
+#include "check/story_walk.h"
+
+#include "core/program_errors.h"
+#include "core/story_stop.h"
+#include "music/media_device.h"
+#include "music/music_channel.h"
+#include "scenario/page_presenter.h"
+
+namespace pavo {
+namespace {
+
+class QuietPane final : public ImagePane {
+public:
+    void SetVisible(bool) override { }
+    void SendToBack() override { }
+    void SetPicture(Bitmap) override { }
+    Bitmap TakePicture() override { return {}; }
+};
+
+class RecordingLabel final : public TextLine {
+public:
+    void SetText(const std::string& utf8) override { text_ = utf8; }
+    void SetFontColor(Rgb) override { }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+class QuietItem final : public MenuItem {
+public:
+    void SetEnabled(bool enabled) override { enabled_ = enabled; }
+    bool Enabled() const override { return enabled_; }
+
+private:
+    bool enabled_ = true;
+};
+
+class RecordingTimer final : public Timer {
+public:
+    void SetEnabled(bool enabled) override { enabled_ = enabled; }
+    bool Enabled() const override { return enabled_; }
+    void SetInterval(std::uint32_t milliseconds) override { interval_ = milliseconds; }
+    std::uint32_t Interval() const override { return interval_; }
+
+private:
+    bool enabled_ = false;
+    std::uint32_t interval_ = 0;
+};
+
+class QuietBoxes final : public MessageBoxes {
+protected:
+    void Show(Kind, const std::string&, const std::string&) override { }
+};
+
+class QuietProcessEnd final : public ProcessEnd {
+protected:
+    void OnEndProcess() override { }
+};
+
+// Where the walk is: the line the presenter's next picture load reads and the
+// line of the cue it applies next.
+struct Place {
+    std::int64_t picture_line = 0;
+    std::int64_t cue_line = 0;
+};
+
+// Records the picture lines and decodes nothing: the checker opens each
+// picture itself, so that a failure is reported and the walk goes on.
+class RecordingDecoder final : public PictureDecoder {
+public:
+    RecordingDecoder(StoryWalk& walk, Place& place)
+        : walk_(walk)
+        , place_(place)
+    {
+    }
+    void Load(const std::string& picture_line, TextEncoding) override
+    {
+        walk_.pictures.push_back({ place_.picture_line, picture_line });
+        // Start mode loads page 1's picture, then page 2's.
+        place_.picture_line += 6;
+    }
+    Bitmap Convert(Bitmap) override { return {}; }
+
+private:
+    StoryWalk& walk_;
+    Place& place_;
+};
+
+class RecordingDecoders final : public PictureDecoderFactory {
+public:
+    RecordingDecoders(StoryWalk& walk, Place& place)
+        : walk_(walk)
+        , place_(place)
+    {
+    }
+    std::unique_ptr<PictureDecoder> MakeDecoder() override
+    {
+        return std::make_unique<RecordingDecoder>(walk_, place_);
+    }
+
+private:
+    StoryWalk& walk_;
+    Place& place_;
+};
+
+// Records the file the music channel opens; it opens every file.
+class RecordingDevice final : public MediaDevice {
+public:
+    void Open(const std::filesystem::path& file) override
+    {
+        opened = file;
+        open_ = true;
+    }
+    bool IsOpen() const override { return open_; }
+    void Play() override { }
+    void Stop() override { }
+    void Rewind() override { }
+    std::int32_t Position() override { return 0; }
+    std::int32_t Length() override { return 1; }
+    void Close() override { open_ = false; }
+
+    std::optional<std::filesystem::path> opened;
+
+private:
+    bool open_ = false;
+};
+
+// Hands each cue to the player's music channel and records what it opened.
+class RecordingCues final : public SoundCues {
+public:
+    RecordingCues(StoryWalk& walk, Place& place, MusicChannel& channel, RecordingDevice& device)
+        : walk_(walk)
+        , place_(place)
+        , channel_(channel)
+        , device_(device)
+    {
+    }
+    void ApplyCue(const std::string& cue) override
+    {
+        device_.opened.reset();
+        channel_.ApplyCue(cue);
+        walk_.cues.push_back({ place_.cue_line, cue, device_.opened });
+    }
+    void ApplyResumeCue(std::int32_t) override { } // the walk never resumes
+
+private:
+    StoryWalk& walk_;
+    Place& place_;
+    MusicChannel& channel_;
+    RecordingDevice& device_;
+};
+
+std::int64_t FirstLineOf(std::int32_t page)
+{
+    return 6 * (static_cast<std::int64_t>(page) - 1);
+}
+
+} // namespace
+
+StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& root)
+{
+    StoryWalk walk;
+    Place place;
+    QuietPane pane1;
+    QuietPane pane2;
+    RecordingLabel labels[3];
+    QuietItem start_item;
+    QuietItem save_item;
+    QuietItem bookmark_menu;
+    RecordingTimer page_clock;
+    RecordingTimer loop_timer;
+    QuietBoxes boxes;
+    QuietProcessEnd process;
+    StoryStop stop(page_clock, loop_timer, boxes, process);
+    RecordingDevice device;
+    MusicChannel channel(lines, device, loop_timer, stop, root);
+    RecordingCues cues(walk, place, channel, device);
+    RecordingDecoders decoders(walk, place);
+    PageCounters counters;
+    PagePresenter presenter(lines,
+        PresenterControls { pane1, pane2, labels[0], labels[1], labels[2], start_item, save_item,
+            bookmark_menu, page_clock, stop },
+        counters, decoders, cues);
+
+    auto record_texts = [&](std::int32_t page) {
+        for (int k = 1; k <= 3; ++k) {
+            if (!labels[k - 1].text().empty()) {
+                walk.texts.push_back({ FirstLineOf(page) + k, k, labels[k - 1].text() });
+            }
+        }
+    };
+
+    place = { 0, 4 };
+    try {
+        presenter.ShowPage(1, PagePresenter::kStart);
+    } catch (const ListIndexError&) {
+        walk.page_one_shown = false;
+        return walk;
+    } catch (const ProcessExit&) {
+        // Only a missing line 0 stops here: the recording decoder never fails.
+        walk.page_one_shown = false;
+        return walk;
+    }
+    record_texts(1);
+    // Each tick of the page clock, as the window's timer gives it, until the
+    // presenter stops the clock.
+    for (;;) {
+        const std::int32_t page = counters.PageNo + 1;
+        if (page <= counters.PageNo) {
+            break; // the page number cannot grow further
+        }
+        page_clock.SetEnabled(true);
+        place = { 6 * static_cast<std::int64_t>(page), FirstLineOf(page) + 4 };
+        const std::size_t cues_before = walk.cues.size();
+        presenter.TurnPage();
+        if (counters.PageNo != page) {
+            break; // no page to show: the page on screen stays
+        }
+        walk.last_page = page;
+        record_texts(page);
+        if (!page_clock.Enabled()) {
+            walk.last_cue_applied = walk.cues.size() != cues_before;
+            break;
+        }
+    }
+    return walk;
+}
+
+} // namespace pavo
