@@ -99,9 +99,11 @@ std::string WrapInRmid(const std::string& smf, const std::string& chunks_before 
     return "RIFF" + LittleEndian32(body.size()) + body;
 }
 
-bool MixerPlaying()
+// The mixer plays music: its own, or the device's synthesizer (MIDI) through
+// the mixer's music hook.
+bool MixerPlaying(const SdlMusicDevice& device)
 {
-    return Mix_PlayingMusic() != 0;
+    return Mix_PlayingMusic() != 0 || (Mix_GetMusicHookData() != nullptr && device.Sounding());
 }
 
 class SdlMusicDeviceTest : public ::testing::Test {
@@ -139,9 +141,9 @@ TEST_F(SdlMusicDeviceTest, EachFormatOpensPlaysAndHasItsLength)
         EXPECT_LE(device.Length(), sound.max_length_ms);
         EXPECT_EQ(device.Position(), 0);
         device.Play();
-        EXPECT_TRUE(MixerPlaying());
+        EXPECT_TRUE(MixerPlaying(device));
         std::this_thread::sleep_for(80ms);
-        EXPECT_TRUE(MixerPlaying());
+        EXPECT_TRUE(MixerPlaying(device));
         EXPECT_GT(device.Position(), 0);
         EXPECT_LT(device.Position(), device.Length());
     }
@@ -162,7 +164,7 @@ TEST_F(SdlMusicDeviceTest, ExtensionsAreMatchedWithoutRegardToCase)
         device.Open(scratch.Write(name, *bytes));
         EXPECT_TRUE(device.IsOpen());
         device.Play();
-        EXPECT_TRUE(MixerPlaying());
+        EXPECT_TRUE(MixerPlaying(device));
     }
 }
 
@@ -180,7 +182,7 @@ TEST_F(SdlMusicDeviceTest, RiffMidiIsUnwrapped)
         device.Open(scratch.Write(name, bytes));
         EXPECT_EQ(device.Length(), 500);
         device.Play();
-        EXPECT_TRUE(MixerPlaying());
+        EXPECT_TRUE(MixerPlaying(device));
     }
 }
 
@@ -226,7 +228,7 @@ TEST_F(SdlMusicDeviceTest, WavOfZeroChannelsFailsAtOpen)
     ExpectOpenFails(kSounds / "zero_channels.wav");
     device.Open(kSounds / "tone_200ms.wav");
     device.Play();
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(device));
 }
 
 // 1,000 note pairs at tick 0 in a song of 1 ms: repeated, the synthesizer
@@ -294,7 +296,7 @@ TEST_F(SdlMusicDeviceTest, SoundsWithoutSamplesOpenAndStaySilent)
         EXPECT_EQ(device.Length(), 0);
         for (int tick = 0; tick < 3; ++tick) {
             device.Play();
-            EXPECT_FALSE(MixerPlaying());
+            EXPECT_FALSE(MixerPlaying(device));
             EXPECT_EQ(device.Position(), device.Length());
             device.Rewind();
         }
@@ -316,7 +318,7 @@ TEST_F(SdlMusicDeviceTest, ShortSoundRepeatsWhileTheLoopTimerPolls)
         ASSERT_GE(position, 0);
         ASSERT_LT(position, device.Length());
     }
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(device));
 }
 
 TEST_F(SdlMusicDeviceTest, MidiRepeatsWithoutReachingItsLength)
@@ -327,7 +329,7 @@ TEST_F(SdlMusicDeviceTest, MidiRepeatsWithoutReachingItsLength)
         std::this_thread::sleep_for(10ms);
         ASSERT_LT(device.Position(), device.Length()) << "poll " << poll;
     }
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(device));
 }
 
 TEST_F(SdlMusicDeviceTest, StopHaltsAndKeepsThePosition)
@@ -337,7 +339,7 @@ TEST_F(SdlMusicDeviceTest, StopHaltsAndKeepsThePosition)
     std::this_thread::sleep_for(90ms);
     device.Stop();
     EXPECT_TRUE(device.IsOpen());
-    EXPECT_FALSE(MixerPlaying());
+    EXPECT_FALSE(MixerPlaying(device));
     const std::int32_t stopped_at = device.Position();
     EXPECT_GT(stopped_at, 0);
     EXPECT_NE(stopped_at, device.Length());
@@ -345,7 +347,7 @@ TEST_F(SdlMusicDeviceTest, StopHaltsAndKeepsThePosition)
     EXPECT_EQ(device.Position(), stopped_at);
 
     device.Play(); // resumes where it stopped
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(device));
     EXPECT_GE(device.Position(), stopped_at);
 }
 
@@ -355,14 +357,14 @@ TEST_F(SdlMusicDeviceTest, RewindGoesBackToTheStart)
     device.Play();
     std::this_thread::sleep_for(150ms);
     device.Rewind(); // while playing: starts over and keeps playing
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(device));
     EXPECT_LT(device.Position(), 100);
 
     std::this_thread::sleep_for(150ms);
     device.Stop();
     device.Rewind();
     EXPECT_EQ(device.Position(), 0);
-    EXPECT_FALSE(MixerPlaying());
+    EXPECT_FALSE(MixerPlaying(device));
 }
 
 TEST_F(SdlMusicDeviceTest, SoundThatStoppedByItselfWaitsToBeRewound)
@@ -377,7 +379,7 @@ TEST_F(SdlMusicDeviceTest, SoundThatStoppedByItselfWaitsToBeRewound)
     device.Rewind();
     EXPECT_NE(device.Position(), device.Length());
     device.Play();
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(device));
     EXPECT_LT(device.Position(), device.Length());
 }
 
@@ -389,10 +391,10 @@ TEST_F(SdlMusicDeviceTest, ReopeningTheSameFileStartsItOver)
     std::this_thread::sleep_for(200ms);
     ASSERT_GE(device.Position(), 150);
     device.Open(file);
-    EXPECT_FALSE(MixerPlaying());
+    EXPECT_FALSE(MixerPlaying(device));
     EXPECT_EQ(device.Position(), 0);
     device.Play();
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(device));
     EXPECT_LT(device.Position(), 100);
 }
 
@@ -418,7 +420,7 @@ TEST_F(SdlMusicDeviceTest, RequestsWithoutAFileAreRefused)
         device.Open(kSounds / "tone_200ms.wav");
         device.Play();
         device.Close();
-        EXPECT_FALSE(MixerPlaying());
+        EXPECT_FALSE(MixerPlaying(device));
     }
 }
 
@@ -428,7 +430,7 @@ TEST(SdlMusicDeviceLifetime, OnlyOneDeviceAtATime)
     EXPECT_THROW(SdlMusicDevice second, std::logic_error);
     first.Open(kSounds / "tone_200ms.wav");
     first.Play();
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(first));
 }
 
 TEST(SdlMusicDeviceLifetime, CanBeMadeAgainAndAgain)
@@ -438,8 +440,9 @@ TEST(SdlMusicDeviceLifetime, CanBeMadeAgainAndAgain)
         SdlMusicDevice device;
         device.Open(kSounds / (round % 2 ? "tone_500ms.mid" : "tone_200ms.ogg"));
         device.Play();
-        EXPECT_TRUE(MixerPlaying());
+        EXPECT_TRUE(MixerPlaying(device));
     }
+    SdlMusicDevice::WaitUntilOutputClosed();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
@@ -525,7 +528,7 @@ TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)
 
         device->Open(kSounds / "tone_200ms.wav");
         device->Play();
-        EXPECT_TRUE(MixerPlaying());
+        EXPECT_TRUE(MixerPlaying(*device));
         std::this_thread::sleep_for(30ms);
         EXPECT_LT(device->Position(), device->Length());
     }
