@@ -81,7 +81,8 @@ struct MidiSynth::State {
         // loads here serves, and the Debian defaults only stand in for none.
         std::string tried;
         for (const std::string& file : files) {
-            if (fluid_is_soundfont(file.c_str()) && fluid_synth_sfload(synth, file.c_str(), 1) != FLUID_FAILED)
+            if (fluid_is_soundfont(file.c_str())
+                && fluid_synth_sfload(synth, file.c_str(), 1) != FLUID_FAILED)
                 return;
             tried += (tried.empty() ? "" : ", ") + file;
         }
@@ -112,9 +113,13 @@ struct MidiSynth::State {
             const float left = left_right[2 * frame];
             const float right = left_right[2 * frame + 1];
             for (int channel = 0; channel < state.channels; ++channel) {
-                float value = state.channels == 1 ? (left + right) / 2 : channel == 0 ? left : channel == 1 ? right : 0;
+                float value = state.channels == 1 ? (left + right) / 2
+                    : channel == 0                ? left
+                    : channel == 1                ? right
+                                                  : 0;
                 value = std::clamp(value, -1.0f, 1.0f);
-                Uint8* out = stream + (static_cast<std::ptrdiff_t>(frame) * state.channels + channel) * sample_bytes;
+                Uint8* out
+                    = stream + (static_cast<std::ptrdiff_t>(frame) * state.channels + channel) * sample_bytes;
                 if (state.format == AUDIO_F32SYS) {
                     std::memcpy(out, &value, sizeof value);
                 } else if (state.format == AUDIO_S16SYS) {
@@ -193,8 +198,8 @@ bool MidiSynth::Start(const std::vector<std::uint8_t>& song)
     fluid_player_t* player = new_fluid_player(state.synth);
     if (!player)
         return false;
-    if (fluid_player_add_mem(player, song.data(), song.size()) != FLUID_OK || fluid_player_set_loop(player, -1) != FLUID_OK
-        || fluid_player_play(player) != FLUID_OK) {
+    if (fluid_player_add_mem(player, song.data(), song.size()) != FLUID_OK
+        || fluid_player_set_loop(player, -1) != FLUID_OK || fluid_player_play(player) != FLUID_OK) {
         delete_fluid_player(player);
         return false;
     }

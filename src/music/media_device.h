@@ -30,7 +30,7 @@ public:
     // there, instead of repeating: the position then equals the length. A
     // device that never repeats by itself has nothing to do. Needs an open
     // file, like the requests above.
-    virtual void FinishPass() {}
+    virtual void FinishPass() { }
 };
 
 } // namespace pavo

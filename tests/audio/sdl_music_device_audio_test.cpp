@@ -3,12 +3,16 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fluidsynth.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
@@ -398,6 +402,100 @@ TEST_F(SdlMusicDeviceTest, ReopeningTheSameFileStartsItOver)
     EXPECT_LT(device.Position(), 100);
 }
 
+// Waits (at most a few seconds) until the device no longer sounds.
+bool FallsSilent(const SdlMusicDevice& device)
+{
+    const auto give_up = std::chrono::steady_clock::now() + 5s;
+    while (device.Sounding()) {
+        if (std::chrono::steady_clock::now() > give_up)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// With the loop timer switched off, the sound plays to the end of its pass
+// and does not start again; it then waits to be rewound, as a sound that
+// stopped by itself.
+TEST_F(SdlMusicDeviceTest, FinishPassStopsTheSoundAtTheEndOfItsPass)
+{
+    for (const char* file : { "tone_200ms.wav", "tone_200ms.ogg", "tone_500ms.mid" }) {
+        SCOPED_TRACE(file);
+        device.Open(kSounds / file);
+        device.Play();
+        device.FinishPass();
+        EXPECT_TRUE(MixerPlaying(device)) << "the pass goes on";
+        EXPECT_LT(device.Position(), device.Length());
+        ASSERT_TRUE(FallsSilent(device));
+        EXPECT_FALSE(MixerPlaying(device));
+        EXPECT_EQ(device.Position(), device.Length());
+        std::this_thread::sleep_for(100ms);
+        EXPECT_FALSE(MixerPlaying(device)) << "started again";
+        EXPECT_EQ(device.Position(), device.Length());
+
+        // The loop timer's answer, once it runs again: the sound repeats.
+        device.Rewind();
+        device.Play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(device.Length() + 100));
+        EXPECT_TRUE(MixerPlaying(device)) << "repeats after the rewind";
+    }
+}
+
+// Stopping, rewinding or another sound cancels the end of the pass: what
+// plays next repeats past it.
+TEST_F(SdlMusicDeviceTest, WhatPlaysAfterAFinishedPassRepeatsAgain)
+{
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        { "stop and play",
+            [&] {
+                device.Stop();
+                device.Play();
+            } },
+        { "rewind while playing", [&] { device.Rewind(); } },
+        { "another sound",
+            [&] {
+                device.Open(kSounds / "tone_200ms.ogg");
+                device.Play();
+            } },
+    };
+    for (const auto& [name, next] : cases) {
+        SCOPED_TRACE(name);
+        device.Open(kSounds / "tone_200ms.wav");
+        device.Play();
+        std::this_thread::sleep_for(50ms);
+        device.FinishPass();
+        next();
+        std::this_thread::sleep_for(400ms); // past the end of the finished pass
+        EXPECT_TRUE(MixerPlaying(device));
+        EXPECT_LT(device.Position(), device.Length());
+    }
+    device.Open(kSounds / "tone_500ms.mid");
+    device.Play();
+    device.FinishPass();
+    device.Rewind();
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(MixerPlaying(device)) << "MIDI after a rewind";
+}
+
+TEST_F(SdlMusicDeviceTest, FinishPassOfAStoppedOrSilentSoundChangesNothing)
+{
+    device.Open(kSounds / "tone_200ms.wav");
+    device.Play();
+    std::this_thread::sleep_for(50ms);
+    device.Stop();
+    const std::int32_t stopped_at = device.Position();
+    device.FinishPass();
+    EXPECT_EQ(device.Position(), stopped_at);
+    device.Play();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(MixerPlaying(device));
+
+    device.Open(kSounds / "no_samples.wav");
+    device.Play();
+    device.FinishPass();
+    EXPECT_EQ(device.Position(), device.Length());
+}
+
 TEST_F(SdlMusicDeviceTest, RequestsWithoutAFileAreRefused)
 {
     const std::string no_device = MediaDeviceError::NoDevice().what();
@@ -415,6 +513,7 @@ TEST_F(SdlMusicDeviceTest, RequestsWithoutAFileAreRefused)
         expect_no_device([&] { device.Play(); });
         expect_no_device([&] { device.Stop(); });
         expect_no_device([&] { device.Rewind(); });
+        expect_no_device([&] { device.FinishPass(); });
         expect_no_device([&] { device.Length(); });
         EXPECT_EQ(device.Position(), 0);
         device.Open(kSounds / "tone_200ms.wav");
@@ -539,6 +638,71 @@ TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)
     EnvironmentOverride disk_file("SDL_DISKAUDIOFILE", scratch.Path("output.raw").c_str());
     SdlMusicDevice device;
     EXPECT_EQ(std::string(SDL_GetCurrentAudioDriver()), "disk");
+}
+
+// RMS level (0..1) of 16-bit output, from the first sound to the last.
+double SoundingLevel(const std::string& raw)
+{
+    std::vector<double> samples;
+    for (std::size_t at = 0; at + 2 <= raw.size(); at += 2) {
+        Sint16 value;
+        std::memcpy(&value, raw.data() + at, sizeof value);
+        samples.push_back(value / 32768.0);
+    }
+    const auto loud = [](double sample) { return std::abs(sample) >= 0.001; };
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+    if (first >= last)
+        return 0;
+    double sum = 0;
+    for (auto sample = first; sample < last; ++sample)
+        sum += *sample * *sample;
+    return std::sqrt(sum / static_cast<double>(last - first));
+}
+
+// What SDL's disk output wrote while `play` ran on a fresh device.
+template <typename Play> std::string CaptureOnDisk(const ScratchDir& scratch, const char* name, Play play)
+{
+    EnvironmentOverride driver("SDL_AUDIODRIVER", "disk");
+    EnvironmentOverride file("SDL_DISKAUDIOFILE", scratch.Path(name).c_str());
+    {
+        SdlMusicDevice device;
+        int frequency = 0;
+        int channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        EXPECT_EQ(format, AUDIO_S16SYS);
+        play(device);
+        std::this_thread::sleep_for(1200ms);
+    }
+    SdlMusicDevice::WaitUntilOutputClosed();
+    return ReadFile(scratch.Path(name));
+}
+
+// The device plays MIDI on its own synthesizer; it sounds as loud as the
+// mixer played the same file (within 1 dB).
+TEST(SdlMusicDeviceLevel, MidiIsAsLoudAsTheMixerPlayedIt)
+{
+    ScratchDir scratch;
+    const std::string song = ReadFile(kSounds / "tone_500ms.mid");
+    Mix_Music* by_mixer = nullptr;
+    const std::string mixer_output = CaptureOnDisk(scratch, "mixer.raw", [&](SdlMusicDevice&) {
+        by_mixer = Mix_LoadMUSType_RW(
+            SDL_RWFromConstMem(song.data(), static_cast<int>(song.size())), MUS_MID, SDL_TRUE);
+        ASSERT_NE(by_mixer, nullptr) << Mix_GetError();
+        Mix_PlayMusic(by_mixer, -1);
+    });
+    const std::string device_output = CaptureOnDisk(scratch, "device.raw", [&](SdlMusicDevice& device) {
+        device.Open(kSounds / "tone_500ms.mid");
+        device.Play();
+    });
+    Mix_FreeMusic(by_mixer);
+    const double mixer_level = SoundingLevel(mixer_output);
+    const double device_level = SoundingLevel(device_output);
+    ASSERT_GT(mixer_level, 0.001);
+    ASSERT_GT(device_level, 0.001);
+    EXPECT_LE(std::abs(20 * std::log10(device_level / mixer_level)), 1.0)
+        << "mixer " << mixer_level << ", device " << device_level;
 }
 
 } // namespace

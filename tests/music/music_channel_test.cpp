@@ -366,7 +366,8 @@ TEST_P(MusicChannelHandedOutLoopTimer, SwitchingItOffFinishesThePass)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelHandedOutLoopTimer,
-    ::testing::Values(HandedOutTimerCase { "off_while_playing", "a.wav", false, { "Timer2 off", "finish pass" } },
+    ::testing::Values(
+        HandedOutTimerCase { "off_while_playing", "a.wav", false, { "Timer2 off", "finish pass" } },
         HandedOutTimerCase { "off_with_nothing_open", "", false, { "Timer2 off" } },
         HandedOutTimerCase { "on_while_playing", "a.wav", true, { "Timer2 on" } }),
     [](const auto& info) { return info.param.name; });
