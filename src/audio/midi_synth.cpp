@@ -64,6 +64,9 @@ struct MidiSynth::State {
     // Guards the player between the audio thread (Render) and the program.
     mutable std::mutex mutex;
     fluid_player_t* player = nullptr;
+    // The song ended, or EndPass() ended it: silence. After the song's end
+    // the player itself would go on while the voices fade, for seconds.
+    bool ended = false;
     std::vector<float> scratch; // stereo frames for an output that is not stereo
 
     void Load(int sample_rate, const std::vector<std::string>& files)
@@ -94,10 +97,21 @@ struct MidiSynth::State {
     {
         State& state = *static_cast<State*>(data);
         const std::lock_guard lock(state.mutex);
-        if (!state.player || fluid_player_get_status(state.player) != FLUID_PLAYER_PLAYING)
-            return; // like the mixer: the song's end ends the sound, without the synthesizer's tail
+        if (!state.player || state.ended)
+            return;
+        if (fluid_player_get_status(state.player) == FLUID_PLAYER_DONE) {
+            state.ended = true; // like the mixer: the song's end ends the sound
+            return;
+        }
         const int sample_bytes = SDL_AUDIO_BITSIZE(state.format) / 8;
-        const int frames = bytes / (sample_bytes * state.channels);
+        const int frame_bytes = sample_bytes * state.channels;
+        state.Write(stream, bytes / frame_bytes);
+    }
+
+    void Write(Uint8* stream, int frames)
+    {
+        State& state = *this;
+        const int sample_bytes = SDL_AUDIO_BITSIZE(state.format) / 8;
         if (state.channels == 2 && state.format == AUDIO_S16SYS) {
             fluid_synth_write_s16(state.synth, frames, stream, 0, 2, stream, 1, 2);
             return;
@@ -145,6 +159,7 @@ struct MidiSynth::State {
         fluid_player_stop(player);
         delete_fluid_player(player);
         player = nullptr;
+        ended = false;
         fluid_synth_all_sounds_off(synth, -1);
     }
 };
@@ -223,17 +238,18 @@ void MidiSynth::Halt()
     state.DeletePlayer();
 }
 
-void MidiSynth::FinishPass()
+void MidiSynth::EndPass()
 {
     const std::lock_guard lock(state_->mutex);
     if (state_->player)
-        fluid_player_set_loop(state_->player, 0);
+        state_->ended = true;
 }
 
 bool MidiSynth::Playing() const
 {
     const std::lock_guard lock(state_->mutex);
-    return state_->player && fluid_player_get_status(state_->player) == FLUID_PLAYER_PLAYING;
+    return state_->player && !state_->ended
+        && fluid_player_get_status(state_->player) == FLUID_PLAYER_PLAYING;
 }
 
 } // namespace pavo

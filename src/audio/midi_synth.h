@@ -33,8 +33,9 @@ public:
     bool Start(const std::vector<std::uint8_t>& song);
     // Silences the song; the mixer's music plays again.
     void Halt();
-    // The song plays on to its end and stops there instead of repeating.
-    void FinishPass();
+    // Ends the song now, where the device's clock says the pass ends; safe
+    // from any thread.
+    void EndPass();
     // A song is started and has not ended.
     bool Playing() const;
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fluidsynth.h>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -278,25 +279,26 @@ std::int32_t DecodedLengthMs(Mix_Music* music)
     return static_cast<std::int32_t>(std::min(ms, double { kUnknownLength - 1 }));
 }
 
-// Halts the mixer's music when the pass that plays ends (FinishPass), from
-// SDL's timer thread. Only one device exists, so the arming is global; each
-// arming has its own number, and a timer whose arming was cancelled or
-// replaced does nothing.
+// Ends the music when the pass that plays ends (FinishPass), from SDL's
+// timer thread: `end` halts the mixer's music or ends the synthesizer's song. Only one device exists, so the
+// arming is global; each arming has its own number, and a timer whose arming was cancelled or replaced does
+// nothing.
 class PassEndTimer {
 public:
-    static void Arm(std::int32_t after_ms)
+    static void Arm(std::int32_t after_ms, std::function<void()> end)
     {
         Uint64 arming = 0;
         {
             const std::lock_guard lock(mutex_);
             arming = armed_ = ++last_;
+            end_ = std::move(end);
         }
         const SDL_TimerID timer = SDL_AddTimer(static_cast<Uint32>(std::max(after_ms, 1)), &Fire,
             reinterpret_cast<void*>(static_cast<std::uintptr_t>(arming)));
         const std::lock_guard lock(mutex_);
         if (timer == 0) {
             if (armed_ == arming)
-                Mix_HaltMusic(); // without a timer, ending now beats repeating
+                end_(); // without a timer, ending now beats repeating
             armed_ = 0;
             return;
         }
@@ -322,7 +324,7 @@ private:
         const auto arming = static_cast<Uint64>(reinterpret_cast<std::uintptr_t>(param));
         const std::lock_guard lock(mutex_);
         if (armed_ == arming && arming != 0) {
-            Mix_HaltMusic();
+            end_();
             armed_ = 0;
             timer_ = 0;
         }
@@ -333,6 +335,7 @@ private:
     static inline Uint64 last_ = 0;
     static inline Uint64 armed_ = 0;
     static inline SDL_TimerID timer_ = 0;
+    static inline std::function<void()> end_;
 };
 
 } // namespace
@@ -555,22 +558,21 @@ std::int32_t SdlMusicDevice::Position()
     return state.SoundingPosition();
 }
 
-// The mixer cannot change the loops of a sound it plays: a timer halts it
-// where the pass ends by the position clock. The synthesizer's player just
-// stops repeating.
+// The mixer cannot change the loops of a sound it plays: a timer ends it
+// where the pass ends by the position clock, as it does the synthesizer's
+// song (whose player would only stop after the voices faded).
 void SdlMusicDevice::FinishPass()
 {
     State& state = *state_;
     state.RequireOpen();
-    if (!state.Sounding())
-        return;
-    if (!state.midi.empty()) {
-        state.synth.FinishPass();
-        return;
-    }
-    if (state.length_ms == kUnknownLength)
+    if (!state.Sounding() || state.length_ms == kUnknownLength)
         return; // no known end: it stops when the decoder ends
-    PassEndTimer::Arm(state.length_ms - state.SoundingPosition());
+    if (state.midi.empty()) {
+        PassEndTimer::Arm(state.length_ms - state.SoundingPosition(), [] { Mix_HaltMusic(); });
+    } else {
+        MidiSynth& synth = state.synth;
+        PassEndTimer::Arm(state.length_ms - state.SoundingPosition(), [&synth] { synth.EndPass(); });
+    }
 }
 
 std::int32_t SdlMusicDevice::Length()

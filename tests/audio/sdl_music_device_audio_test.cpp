@@ -402,16 +402,22 @@ TEST_F(SdlMusicDeviceTest, ReopeningTheSameFileStartsItOver)
     EXPECT_LT(device.Position(), 100);
 }
 
-// Waits (at most a few seconds) until the device no longer sounds.
-bool FallsSilent(const SdlMusicDevice& device)
+// Waits (at most a few seconds) until the device no longer sounds; the
+// position must not go back meanwhile: no second pass starts.
+::testing::AssertionResult FallsSilentWithinThePass(SdlMusicDevice& device)
 {
     const auto give_up = std::chrono::steady_clock::now() + 5s;
+    std::int32_t last = device.Position();
     while (device.Sounding()) {
+        const std::int32_t position = device.Position();
+        if (position < last)
+            return ::testing::AssertionFailure() << "a new pass started: " << last << " then " << position;
+        last = position;
         if (std::chrono::steady_clock::now() > give_up)
-            return false;
-        std::this_thread::sleep_for(5ms);
+            return ::testing::AssertionFailure() << "still sounding";
+        std::this_thread::sleep_for(2ms);
     }
-    return true;
+    return ::testing::AssertionSuccess();
 }
 
 // With the loop timer switched off, the sound plays to the end of its pass
@@ -426,7 +432,7 @@ TEST_F(SdlMusicDeviceTest, FinishPassStopsTheSoundAtTheEndOfItsPass)
         device.FinishPass();
         EXPECT_TRUE(MixerPlaying(device)) << "the pass goes on";
         EXPECT_LT(device.Position(), device.Length());
-        ASSERT_TRUE(FallsSilent(device));
+        ASSERT_TRUE(FallsSilentWithinThePass(device));
         EXPECT_FALSE(MixerPlaying(device));
         EXPECT_EQ(device.Position(), device.Length());
         std::this_thread::sleep_for(100ms);
