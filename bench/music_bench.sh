@@ -15,3 +15,11 @@ while read -r format _ _ _ gap; do
     bench_result "Repeat gap at the loop point, $format" "$gap ms" "budget 10 ms" \
         "$(bench_calc "$gap / 10")" 1
 done < <(tail -n +2 <<<"$table")
+# A MIDI cue against a WAV cue (Open + Play medians from the same table):
+# the synthesizer and its soundfont are kept, so MIDI costs what WAV costs.
+read -r wav_cue < <(awk '$1 == "WAV" {print $2}' <<<"$table")
+read -r midi_cue < <(awk '$1 == "MIDI" {print $2}' <<<"$table")
+bench_result "Sound cue, MIDI (Open + Play, median)" "$midi_cue ms" "WAV cue $wav_cue ms" \
+    "$(bench_calc "$midi_cue / ($wav_cue > 0.01 ? $wav_cue : 0.01)")" 1.2
+# What the music device adds to quitting.
+"$build/bench/music_close_bench" "$(dirname "$0")/../tests/fixtures/sounds" 2>/dev/null

@@ -1,5 +1,6 @@
 #include "audio/sdl_music_device.h"
 
+#include "audio/midi_synth.h"
 #include "core/program_errors.h"
 #include "music/sound_file_check.h"
 
@@ -10,13 +11,18 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <fluidsynth.h>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace pavo {
@@ -104,6 +110,59 @@ bool OpenOutput()
     return true;
 }
 
+void QuitSdl()
+{
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
+}
+
+// Closing SDL's output waits for its audio thread: the rest of the buffer
+// that plays, then twice the buffer "to drain" (with 2048 frames about
+// 140 ms), which the quit command would wait for. The device's music is
+// halted first, so that wait is silence; it runs on a thread of its own, and
+// the next output waits for it to end. When the process ends first, the
+// system closes the output.
+class OutputCloser {
+public:
+    static void CloseInBackground()
+    {
+        State& state = Get();
+        {
+            const std::lock_guard lock(state.mutex);
+            state.closing = true;
+        }
+        std::thread([&state] {
+            Mix_CloseAudio();
+            QuitSdl();
+            const std::lock_guard lock(state.mutex);
+            state.closing = false;
+            state.closed.notify_all();
+        }).detach();
+    }
+
+    static void WaitUntilClosed()
+    {
+        State& state = Get();
+        std::unique_lock lock(state.mutex);
+        state.closed.wait(lock, [&state] { return !state.closing; });
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable closed;
+        bool closing = false;
+    };
+    // Never destroyed: a close may still run while the process ends.
+    static State& Get()
+    {
+        static State* const state = new State;
+        return *state;
+    }
+};
+
 // SDL's audio output and the mixer, open while the device lives. Without a
 // usable sound card the music goes to SDL's silent "dummy" output, so the
 // story still runs.
@@ -111,6 +170,7 @@ class AudioOutput {
 public:
     AudioOutput()
     {
+        OutputCloser::WaitUntilClosed();
         // Before SDL_Init: otherwise SDL takes SIGINT/SIGTERM from the program.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         ShowSynthMessagesOnce();
@@ -132,21 +192,13 @@ public:
 
     ~AudioOutput()
     {
-        Mix_CloseAudio();
-        QuitSdl();
+        Mix_HaltMusic();
+        Mix_HaltChannel(-1);
+        OutputCloser::CloseInBackground();
     }
 
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
-
-private:
-    static void QuitSdl()
-    {
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
-            SDL_Quit();
-    }
 };
 
 Mix_MusicType MixerType(SoundFormat format)
@@ -227,22 +279,91 @@ std::int32_t DecodedLengthMs(Mix_Music* music)
     return static_cast<std::int32_t>(std::min(ms, double { kUnknownLength - 1 }));
 }
 
+// Ends the music when the pass that plays ends (FinishPass), from SDL's
+// timer thread: `end` halts the mixer's music or ends the synthesizer's song. Only one device exists, so the
+// arming is global; each arming has its own number, and a timer whose arming was cancelled or replaced does
+// nothing.
+class PassEndTimer {
+public:
+    static void Arm(std::int32_t after_ms, std::function<void()> end)
+    {
+        Uint64 arming = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            arming = armed_ = ++last_;
+            end_ = std::move(end);
+        }
+        const SDL_TimerID timer = SDL_AddTimer(static_cast<Uint32>(std::max(after_ms, 1)), &Fire,
+            reinterpret_cast<void*>(static_cast<std::uintptr_t>(arming)));
+        const std::lock_guard lock(mutex_);
+        if (timer == 0) {
+            if (armed_ == arming)
+                end_(); // without a timer, ending now beats repeating
+            armed_ = 0;
+            return;
+        }
+        timer_ = timer;
+    }
+
+    // After Cancel() returns, no timer halts the music.
+    static void Cancel()
+    {
+        SDL_TimerID timer = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            armed_ = 0;
+            timer = std::exchange(timer_, 0);
+        }
+        if (timer != 0)
+            SDL_RemoveTimer(timer);
+    }
+
+private:
+    static Uint32 Fire(Uint32, void* param)
+    {
+        const auto arming = static_cast<Uint64>(reinterpret_cast<std::uintptr_t>(param));
+        const std::lock_guard lock(mutex_);
+        if (armed_ == arming && arming != 0) {
+            end_();
+            armed_ = 0;
+            timer_ = 0;
+        }
+        return 0; // once
+    }
+
+    static inline std::mutex mutex_;
+    static inline Uint64 last_ = 0;
+    static inline Uint64 armed_ = 0;
+    static inline SDL_TimerID timer_ = 0;
+    static inline std::function<void()> end_;
+};
+
 } // namespace
 
 struct SdlMusicDevice::State {
     OnlyDeviceClaim claim;
     AudioOutput output;
-    std::vector<std::uint8_t> midi; // the synthesizer reads MIDI from these bytes...
-    MusicPtr music; // ...so the music is declared after them and freed first
-    bool open = false; // a file is open: `music`, or a sound without samples
+    MidiSynth synth; // after the output: it renders into the open output
+    std::vector<std::uint8_t> midi; // the song the synthesizer plays
+    MusicPtr music; // the mixer's music, for every other format
+    bool open = false; // a file is open: `music`, `midi`, or a sound without samples
     std::int32_t length_ms = 0;
     std::int32_t rest_position_ms = 0; // where Play() starts while not playing
     bool playing = false; // Play() ran and nothing halted it since
     Clock::time_point play_started;
     std::int32_t play_started_from_ms = 0;
 
+    bool HasSamples() const { return music || !midi.empty(); }
+
     // Playing and not stopped by itself.
-    bool Sounding() const { return playing && music && Mix_PlayingMusic() != 0; }
+    bool Sounding() const
+    {
+        if (!playing)
+            return false;
+        if (!midi.empty())
+            return synth.Playing();
+        return music && Mix_PlayingMusic() != 0;
+    }
 
     void OpenSilent()
     {
@@ -264,22 +385,37 @@ struct SdlMusicDevice::State {
         return static_cast<std::int32_t>(position % length_ms);
     }
 
-    // Loops = -1: the mixer repeats the sound itself, without the gap that a
-    // restart from the program's loop timer would leave.
+    // Endless loops: the mixer (or the synthesizer's player, which the mixer
+    // used for MIDI too) repeats the sound at its end, without the gap that
+    // a restart from the program's loop timer would leave.
     void StartPlaying(std::int32_t from_ms)
     {
-        if (!music) {
+        Halt();
+        if (!HasSamples()) {
             playing = true; // a sound without samples is over at once
             return;
         }
-        playing = Mix_PlayMusic(music.get(), -1) == 0;
+        if (!midi.empty()) {
+            // The synthesizer's player cannot seek by time: MIDI starts over.
+            playing = synth.Start(midi);
+            from_ms = 0;
+        } else {
+            playing = Mix_PlayMusic(music.get(), -1) == 0;
+            if (playing && from_ms > 0 && Mix_SetMusicPosition(from_ms / 1000.0) != 0)
+                from_ms = 0;
+        }
         if (!playing)
             return;
-        // MIDI cannot seek; it starts over from the beginning.
-        if (from_ms > 0 && Mix_SetMusicPosition(from_ms / 1000.0) != 0)
-            from_ms = 0;
         play_started = Clock::now();
         play_started_from_ms = from_ms;
+    }
+
+    // Silences whatever plays; the file stays open.
+    void Halt()
+    {
+        PassEndTimer::Cancel();
+        synth.Halt();
+        Mix_HaltMusic();
     }
 
     void RequireOpen() const
@@ -297,6 +433,11 @@ SdlMusicDevice::SdlMusicDevice()
 SdlMusicDevice::~SdlMusicDevice()
 {
     Close();
+}
+
+void SdlMusicDevice::WaitUntilOutputClosed()
+{
+    OutputCloser::WaitUntilClosed();
 }
 
 void SdlMusicDevice::Open(const std::filesystem::path& file)
@@ -327,16 +468,21 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
         state.OpenSilent();
         return;
     }
-    // MIDI goes to the synthesizer from memory (it is small, and read whole
-    // for the check); the other formats stream from the file.
-    std::vector<std::uint8_t> midi = std::move(content.midi);
+    // MIDI goes to the program's own synthesizer from memory (it is small,
+    // and read whole for the check); the other formats stream from the file
+    // through the mixer.
     if (*format == SoundFormat::Midi) {
-        stream.reset(SDL_RWFromConstMem(midi.data(), static_cast<int>(midi.size())));
-        if (!stream)
-            throw CannotOpen(file, SDL_GetError());
-    } else if (SDL_RWseek(stream.get(), 0, RW_SEEK_SET) < 0) {
-        throw CannotOpen(file, SDL_GetError());
+        if (const std::string why = state.synth.Ready(); !why.empty())
+            throw CannotOpen(file, why);
+        state.midi = std::move(content.midi);
+        state.open = true;
+        state.length_ms = content.length_ms.value_or(kUnknownLength);
+        state.rest_position_ms = 0;
+        state.playing = false;
+        return;
     }
+    if (SDL_RWseek(stream.get(), 0, RW_SEEK_SET) < 0)
+        throw CannotOpen(file, SDL_GetError());
     // The mixer closes the stream, also when it fails.
     MusicPtr music(Mix_LoadMUSType_RW(stream.release(), MixerType(*format), SDL_TRUE));
     if (!music)
@@ -346,7 +492,6 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
         state.OpenSilent();
         return;
     }
-    state.midi = std::move(midi); // the buffer moves along, the stream still points into it
     state.music = std::move(music);
     state.open = true;
     state.length_ms = length_ms;
@@ -356,7 +501,12 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
 
 bool SdlMusicDevice::RepeatsItself() const
 {
-    return state_->music != nullptr;
+    return state_->HasSamples();
+}
+
+bool SdlMusicDevice::Sounding() const
+{
+    return state_->Sounding();
 }
 
 bool SdlMusicDevice::IsOpen() const
@@ -381,7 +531,7 @@ void SdlMusicDevice::Stop()
     state.RequireOpen();
     if (state.playing)
         state.rest_position_ms = state.Sounding() ? state.SoundingPosition() : 0;
-    Mix_HaltMusic();
+    state.Halt();
     state.playing = false;
 }
 
@@ -408,6 +558,23 @@ std::int32_t SdlMusicDevice::Position()
     return state.SoundingPosition();
 }
 
+// The mixer cannot change the loops of a sound it plays: a timer ends it
+// where the pass ends by the position clock, as it does the synthesizer's
+// song (whose player would only stop after the voices faded).
+void SdlMusicDevice::FinishPass()
+{
+    State& state = *state_;
+    state.RequireOpen();
+    if (!state.Sounding() || state.length_ms == kUnknownLength)
+        return; // no known end: it stops when the decoder ends
+    if (state.midi.empty()) {
+        PassEndTimer::Arm(state.length_ms - state.SoundingPosition(), [] { Mix_HaltMusic(); });
+    } else {
+        MidiSynth& synth = state.synth;
+        PassEndTimer::Arm(state.length_ms - state.SoundingPosition(), [&synth] { synth.EndPass(); });
+    }
+}
+
 std::int32_t SdlMusicDevice::Length()
 {
     state_->RequireOpen();
@@ -419,7 +586,7 @@ void SdlMusicDevice::Close()
     State& state = *state_;
     if (!state.open)
         return;
-    Mix_HaltMusic();
+    state.Halt();
     state.open = false;
     state.music.reset();
     state.midi = {};

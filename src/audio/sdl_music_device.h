@@ -7,8 +7,10 @@
 namespace pavo {
 
 // The music device on SDL2_mixer (audio only). Positions and lengths are in
-// milliseconds. Play() lets the mixer repeat the sound without a gap, so
-// Position() equals Length() only if the sound stopped by itself.
+// milliseconds. Play() lets the mixer repeat the sound without a gap (MIDI:
+// the device's own synthesizer, heard through the mixer), so Position()
+// equals Length() only if the sound stopped by itself, or at the end of the
+// pass that FinishPass() let finish.
 // Only one device may exist at a time: the mixer has one music channel.
 class SdlMusicDevice final : public MediaDevice {
 public:
@@ -26,6 +28,15 @@ public:
     std::int32_t Length() override;
     void Close() override;
     bool RepeatsItself() const override;
+    void FinishPass() override;
+
+    // The open sound is heard: started, and neither halted nor at its end.
+    bool Sounding() const;
+
+    // A device that is destroyed closes SDL's audio output in the background
+    // (closing waits for SDL's audio thread to drain); this waits for that.
+    // The next device waits by itself.
+    static void WaitUntilOutputClosed();
 
 private:
     struct State;

@@ -26,6 +26,11 @@ public:
     // True while the device repeats the open sound by itself: the loop timer
     // then only has to catch a sound that stops unexpectedly.
     virtual bool RepeatsItself() const { return false; }
+    // The sound that plays goes on to the end of the pass it is in and stops
+    // there, instead of repeating: the position then equals the length. A
+    // device that never repeats by itself has nothing to do. Needs an open
+    // file, like the requests above.
+    virtual void FinishPass() { }
 };
 
 } // namespace pavo

@@ -21,9 +21,18 @@ MusicChannel::MusicChannel(const ScenarioLines& lines, MediaDevice& device, Time
     : lines_(lines)
     , device_(device)
     , loop_timer_(loop_timer)
+    , wrapped_loop_timer_(loop_timer, device)
     , stop_(stop)
     , root_(std::move(root))
 {
+}
+
+void MusicChannel::LoopTimer::SetEnabled(bool enabled)
+{
+    timer_.SetEnabled(enabled);
+    if (!enabled && device_.IsOpen()) {
+        device_.FinishPass();
+    }
 }
 
 void MusicChannel::SetMusic(const std::string& name, std::int32_t action)

@@ -19,6 +19,28 @@ class MusicChannel final : public SoundCues {
 public:
     enum Action : std::int32_t { kStart = 1, kStop = 2 };
 
+    // The loop timer as the channel hands it out: switching it off also lets
+    // the sound that plays finish its pass and stop, instead of repeating.
+    // While the loop timer is off nothing would restart a sound that ended,
+    // and a device that repeats by itself would otherwise go on for ever
+    // (as while the story stop's box is open).
+    class LoopTimer final : public Timer {
+    public:
+        LoopTimer(Timer& timer, MediaDevice& device)
+            : timer_(timer)
+            , device_(device)
+        {
+        }
+        void SetEnabled(bool enabled) override;
+        bool Enabled() const override { return timer_.Enabled(); }
+        void SetInterval(std::uint32_t milliseconds) override { timer_.SetInterval(milliseconds); }
+        std::uint32_t Interval() const override { return timer_.Interval(); }
+
+    private:
+        Timer& timer_;
+        MediaDevice& device_;
+    };
+
     // Sound files are looked up in the story folder `root` (the folder that
     // holds data/).
     MusicChannel(const ScenarioLines& lines, MediaDevice& device, Timer& loop_timer, StoryStop& stop,
@@ -33,12 +55,16 @@ public:
     // The loop timer's tick: a sound that has played to its end starts again.
     void LoopTick();
 
+    // The loop timer for whoever else switches it (the story stop).
+    Timer& loop_timer() { return wrapped_loop_timer_; }
+
 private:
     void StopMusic();
 
     const ScenarioLines& lines_;
     MediaDevice& device_;
     Timer& loop_timer_;
+    LoopTimer wrapped_loop_timer_;
     StoryStop& stop_;
     std::filesystem::path root_;
 };

@@ -9,8 +9,8 @@ StoryReader::StoryReader(
     std::filesystem::path root, ReaderControls controls, MediaDevice& device, PictureDecoderFactory& decoders)
     : root_(std::move(root))
     , c_(controls)
-    , stop_(c_.page_clock, c_.loop_timer, c_.boxes, c_.process)
     , music_(lines_, device, c_.loop_timer, stop_, root_)
+    , stop_(c_.page_clock, music_.loop_timer(), c_.boxes, c_.process)
     , presenter_(lines_,
           PresenterControls { c_.pane1, c_.pane2, c_.text1, c_.text2, c_.text3, c_.start_item,
               c_.save_bookmark_item, c_.bookmark_menu, c_.page_clock, stop_ },

@@ -75,8 +75,11 @@ private:
     ReaderControls c_;
     ScenarioLines lines_;
     PageCounters counters_;
-    StoryStop stop_;
+    // The channel comes first: the story stop switches its loop timer off,
+    // which lets the music finish its pass (the channel only keeps a
+    // reference to the stop).
     MusicChannel music_;
+    StoryStop stop_;
     PagePresenter presenter_;
     BookmarkCommands bookmarks_;
 };

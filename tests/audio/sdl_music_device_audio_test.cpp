@@ -3,12 +3,16 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fluidsynth.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
@@ -99,9 +103,11 @@ std::string WrapInRmid(const std::string& smf, const std::string& chunks_before 
     return "RIFF" + LittleEndian32(body.size()) + body;
 }
 
-bool MixerPlaying()
+// The mixer plays music: its own, or the device's synthesizer (MIDI) through
+// the mixer's music hook.
+bool MixerPlaying(const SdlMusicDevice& device)
 {
-    return Mix_PlayingMusic() != 0;
+    return Mix_PlayingMusic() != 0 || (Mix_GetMusicHookData() != nullptr && device.Sounding());
 }
 
 class SdlMusicDeviceTest : public ::testing::Test {
@@ -139,9 +145,9 @@ TEST_F(SdlMusicDeviceTest, EachFormatOpensPlaysAndHasItsLength)
         EXPECT_LE(device.Length(), sound.max_length_ms);
         EXPECT_EQ(device.Position(), 0);
         device.Play();
-        EXPECT_TRUE(MixerPlaying());
+        EXPECT_TRUE(MixerPlaying(device));
         std::this_thread::sleep_for(80ms);
-        EXPECT_TRUE(MixerPlaying());
+        EXPECT_TRUE(MixerPlaying(device));
         EXPECT_GT(device.Position(), 0);
         EXPECT_LT(device.Position(), device.Length());
     }
@@ -162,7 +168,7 @@ TEST_F(SdlMusicDeviceTest, ExtensionsAreMatchedWithoutRegardToCase)
         device.Open(scratch.Write(name, *bytes));
         EXPECT_TRUE(device.IsOpen());
         device.Play();
-        EXPECT_TRUE(MixerPlaying());
+        EXPECT_TRUE(MixerPlaying(device));
     }
 }
 
@@ -180,7 +186,7 @@ TEST_F(SdlMusicDeviceTest, RiffMidiIsUnwrapped)
         device.Open(scratch.Write(name, bytes));
         EXPECT_EQ(device.Length(), 500);
         device.Play();
-        EXPECT_TRUE(MixerPlaying());
+        EXPECT_TRUE(MixerPlaying(device));
     }
 }
 
@@ -226,7 +232,7 @@ TEST_F(SdlMusicDeviceTest, WavOfZeroChannelsFailsAtOpen)
     ExpectOpenFails(kSounds / "zero_channels.wav");
     device.Open(kSounds / "tone_200ms.wav");
     device.Play();
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(device));
 }
 
 // 1,000 note pairs at tick 0 in a song of 1 ms: repeated, the synthesizer
@@ -294,7 +300,7 @@ TEST_F(SdlMusicDeviceTest, SoundsWithoutSamplesOpenAndStaySilent)
         EXPECT_EQ(device.Length(), 0);
         for (int tick = 0; tick < 3; ++tick) {
             device.Play();
-            EXPECT_FALSE(MixerPlaying());
+            EXPECT_FALSE(MixerPlaying(device));
             EXPECT_EQ(device.Position(), device.Length());
             device.Rewind();
         }
@@ -316,7 +322,7 @@ TEST_F(SdlMusicDeviceTest, ShortSoundRepeatsWhileTheLoopTimerPolls)
         ASSERT_GE(position, 0);
         ASSERT_LT(position, device.Length());
     }
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(device));
 }
 
 TEST_F(SdlMusicDeviceTest, MidiRepeatsWithoutReachingItsLength)
@@ -327,7 +333,7 @@ TEST_F(SdlMusicDeviceTest, MidiRepeatsWithoutReachingItsLength)
         std::this_thread::sleep_for(10ms);
         ASSERT_LT(device.Position(), device.Length()) << "poll " << poll;
     }
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(device));
 }
 
 TEST_F(SdlMusicDeviceTest, StopHaltsAndKeepsThePosition)
@@ -337,7 +343,7 @@ TEST_F(SdlMusicDeviceTest, StopHaltsAndKeepsThePosition)
     std::this_thread::sleep_for(90ms);
     device.Stop();
     EXPECT_TRUE(device.IsOpen());
-    EXPECT_FALSE(MixerPlaying());
+    EXPECT_FALSE(MixerPlaying(device));
     const std::int32_t stopped_at = device.Position();
     EXPECT_GT(stopped_at, 0);
     EXPECT_NE(stopped_at, device.Length());
@@ -345,7 +351,7 @@ TEST_F(SdlMusicDeviceTest, StopHaltsAndKeepsThePosition)
     EXPECT_EQ(device.Position(), stopped_at);
 
     device.Play(); // resumes where it stopped
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(device));
     EXPECT_GE(device.Position(), stopped_at);
 }
 
@@ -355,14 +361,14 @@ TEST_F(SdlMusicDeviceTest, RewindGoesBackToTheStart)
     device.Play();
     std::this_thread::sleep_for(150ms);
     device.Rewind(); // while playing: starts over and keeps playing
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(device));
     EXPECT_LT(device.Position(), 100);
 
     std::this_thread::sleep_for(150ms);
     device.Stop();
     device.Rewind();
     EXPECT_EQ(device.Position(), 0);
-    EXPECT_FALSE(MixerPlaying());
+    EXPECT_FALSE(MixerPlaying(device));
 }
 
 TEST_F(SdlMusicDeviceTest, SoundThatStoppedByItselfWaitsToBeRewound)
@@ -377,7 +383,7 @@ TEST_F(SdlMusicDeviceTest, SoundThatStoppedByItselfWaitsToBeRewound)
     device.Rewind();
     EXPECT_NE(device.Position(), device.Length());
     device.Play();
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(device));
     EXPECT_LT(device.Position(), device.Length());
 }
 
@@ -389,11 +395,111 @@ TEST_F(SdlMusicDeviceTest, ReopeningTheSameFileStartsItOver)
     std::this_thread::sleep_for(200ms);
     ASSERT_GE(device.Position(), 150);
     device.Open(file);
-    EXPECT_FALSE(MixerPlaying());
+    EXPECT_FALSE(MixerPlaying(device));
     EXPECT_EQ(device.Position(), 0);
     device.Play();
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(device));
     EXPECT_LT(device.Position(), 100);
+}
+
+// Waits (at most a few seconds) until the device no longer sounds; the
+// position must not go back meanwhile: no second pass starts.
+::testing::AssertionResult FallsSilentWithinThePass(SdlMusicDevice& device)
+{
+    const auto give_up = std::chrono::steady_clock::now() + 5s;
+    std::int32_t last = device.Position();
+    while (device.Sounding()) {
+        const std::int32_t position = device.Position();
+        if (position < last)
+            return ::testing::AssertionFailure() << "a new pass started: " << last << " then " << position;
+        last = position;
+        if (std::chrono::steady_clock::now() > give_up)
+            return ::testing::AssertionFailure() << "still sounding";
+        std::this_thread::sleep_for(2ms);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// With the loop timer switched off, the sound plays to the end of its pass
+// and does not start again; it then waits to be rewound, as a sound that
+// stopped by itself.
+TEST_F(SdlMusicDeviceTest, FinishPassStopsTheSoundAtTheEndOfItsPass)
+{
+    for (const char* file : { "tone_200ms.wav", "tone_200ms.ogg", "tone_500ms.mid" }) {
+        SCOPED_TRACE(file);
+        device.Open(kSounds / file);
+        device.Play();
+        device.FinishPass();
+        EXPECT_TRUE(MixerPlaying(device)) << "the pass goes on";
+        EXPECT_LT(device.Position(), device.Length());
+        ASSERT_TRUE(FallsSilentWithinThePass(device));
+        EXPECT_FALSE(MixerPlaying(device));
+        EXPECT_EQ(device.Position(), device.Length());
+        std::this_thread::sleep_for(100ms);
+        EXPECT_FALSE(MixerPlaying(device)) << "started again";
+        EXPECT_EQ(device.Position(), device.Length());
+
+        // The loop timer's answer, once it runs again: the sound repeats.
+        device.Rewind();
+        device.Play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(device.Length() + 100));
+        EXPECT_TRUE(MixerPlaying(device)) << "repeats after the rewind";
+    }
+}
+
+// Stopping, rewinding or another sound cancels the end of the pass: what
+// plays next repeats past it.
+TEST_F(SdlMusicDeviceTest, WhatPlaysAfterAFinishedPassRepeatsAgain)
+{
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        { "stop and play",
+            [&] {
+                device.Stop();
+                device.Play();
+            } },
+        { "rewind while playing", [&] { device.Rewind(); } },
+        { "another sound",
+            [&] {
+                device.Open(kSounds / "tone_200ms.ogg");
+                device.Play();
+            } },
+    };
+    for (const auto& [name, next] : cases) {
+        SCOPED_TRACE(name);
+        device.Open(kSounds / "tone_200ms.wav");
+        device.Play();
+        std::this_thread::sleep_for(50ms);
+        device.FinishPass();
+        next();
+        std::this_thread::sleep_for(400ms); // past the end of the finished pass
+        EXPECT_TRUE(MixerPlaying(device));
+        EXPECT_LT(device.Position(), device.Length());
+    }
+    device.Open(kSounds / "tone_500ms.mid");
+    device.Play();
+    device.FinishPass();
+    device.Rewind();
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(MixerPlaying(device)) << "MIDI after a rewind";
+}
+
+TEST_F(SdlMusicDeviceTest, FinishPassOfAStoppedOrSilentSoundChangesNothing)
+{
+    device.Open(kSounds / "tone_200ms.wav");
+    device.Play();
+    std::this_thread::sleep_for(50ms);
+    device.Stop();
+    const std::int32_t stopped_at = device.Position();
+    device.FinishPass();
+    EXPECT_EQ(device.Position(), stopped_at);
+    device.Play();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(MixerPlaying(device));
+
+    device.Open(kSounds / "no_samples.wav");
+    device.Play();
+    device.FinishPass();
+    EXPECT_EQ(device.Position(), device.Length());
 }
 
 TEST_F(SdlMusicDeviceTest, RequestsWithoutAFileAreRefused)
@@ -413,12 +519,13 @@ TEST_F(SdlMusicDeviceTest, RequestsWithoutAFileAreRefused)
         expect_no_device([&] { device.Play(); });
         expect_no_device([&] { device.Stop(); });
         expect_no_device([&] { device.Rewind(); });
+        expect_no_device([&] { device.FinishPass(); });
         expect_no_device([&] { device.Length(); });
         EXPECT_EQ(device.Position(), 0);
         device.Open(kSounds / "tone_200ms.wav");
         device.Play();
         device.Close();
-        EXPECT_FALSE(MixerPlaying());
+        EXPECT_FALSE(MixerPlaying(device));
     }
 }
 
@@ -428,7 +535,7 @@ TEST(SdlMusicDeviceLifetime, OnlyOneDeviceAtATime)
     EXPECT_THROW(SdlMusicDevice second, std::logic_error);
     first.Open(kSounds / "tone_200ms.wav");
     first.Play();
-    EXPECT_TRUE(MixerPlaying());
+    EXPECT_TRUE(MixerPlaying(first));
 }
 
 TEST(SdlMusicDeviceLifetime, CanBeMadeAgainAndAgain)
@@ -438,8 +545,9 @@ TEST(SdlMusicDeviceLifetime, CanBeMadeAgainAndAgain)
         SdlMusicDevice device;
         device.Open(kSounds / (round % 2 ? "tone_500ms.mid" : "tone_200ms.ogg"));
         device.Play();
-        EXPECT_TRUE(MixerPlaying());
+        EXPECT_TRUE(MixerPlaying(device));
     }
+    SdlMusicDevice::WaitUntilOutputClosed();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
@@ -525,7 +633,7 @@ TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)
 
         device->Open(kSounds / "tone_200ms.wav");
         device->Play();
-        EXPECT_TRUE(MixerPlaying());
+        EXPECT_TRUE(MixerPlaying(*device));
         std::this_thread::sleep_for(30ms);
         EXPECT_LT(device->Position(), device->Length());
     }
@@ -536,6 +644,71 @@ TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)
     EnvironmentOverride disk_file("SDL_DISKAUDIOFILE", scratch.Path("output.raw").c_str());
     SdlMusicDevice device;
     EXPECT_EQ(std::string(SDL_GetCurrentAudioDriver()), "disk");
+}
+
+// RMS level (0..1) of 16-bit output, from the first sound to the last.
+double SoundingLevel(const std::string& raw)
+{
+    std::vector<double> samples;
+    for (std::size_t at = 0; at + 2 <= raw.size(); at += 2) {
+        Sint16 value;
+        std::memcpy(&value, raw.data() + at, sizeof value);
+        samples.push_back(value / 32768.0);
+    }
+    const auto loud = [](double sample) { return std::abs(sample) >= 0.001; };
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+    if (first >= last)
+        return 0;
+    double sum = 0;
+    for (auto sample = first; sample < last; ++sample)
+        sum += *sample * *sample;
+    return std::sqrt(sum / static_cast<double>(last - first));
+}
+
+// What SDL's disk output wrote while `play` ran on a fresh device.
+template <typename Play> std::string CaptureOnDisk(const ScratchDir& scratch, const char* name, Play play)
+{
+    EnvironmentOverride driver("SDL_AUDIODRIVER", "disk");
+    EnvironmentOverride file("SDL_DISKAUDIOFILE", scratch.Path(name).c_str());
+    {
+        SdlMusicDevice device;
+        int frequency = 0;
+        int channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        EXPECT_EQ(format, AUDIO_S16SYS);
+        play(device);
+        std::this_thread::sleep_for(1200ms);
+    }
+    SdlMusicDevice::WaitUntilOutputClosed();
+    return ReadFile(scratch.Path(name));
+}
+
+// The device plays MIDI on its own synthesizer; it sounds as loud as the
+// mixer played the same file (within 1 dB).
+TEST(SdlMusicDeviceLevel, MidiIsAsLoudAsTheMixerPlayedIt)
+{
+    ScratchDir scratch;
+    const std::string song = ReadFile(kSounds / "tone_500ms.mid");
+    Mix_Music* by_mixer = nullptr;
+    const std::string mixer_output = CaptureOnDisk(scratch, "mixer.raw", [&](SdlMusicDevice&) {
+        by_mixer = Mix_LoadMUSType_RW(
+            SDL_RWFromConstMem(song.data(), static_cast<int>(song.size())), MUS_MID, SDL_TRUE);
+        ASSERT_NE(by_mixer, nullptr) << Mix_GetError();
+        Mix_PlayMusic(by_mixer, -1);
+    });
+    const std::string device_output = CaptureOnDisk(scratch, "device.raw", [&](SdlMusicDevice& device) {
+        device.Open(kSounds / "tone_500ms.mid");
+        device.Play();
+    });
+    Mix_FreeMusic(by_mixer);
+    const double mixer_level = SoundingLevel(mixer_output);
+    const double device_level = SoundingLevel(device_output);
+    ASSERT_GT(mixer_level, 0.001);
+    ASSERT_GT(device_level, 0.001);
+    EXPECT_LE(std::abs(20 * std::log10(device_level / mixer_level)), 1.0)
+        << "mixer " << mixer_level << ", device " << device_level;
 }
 
 } // namespace

@@ -355,5 +355,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelLoopTick,
         TickCase { "empty_sound", 0, 0, { "position", "length", "rewind", "play" } }),
     [](const auto& info) { return info.param.name; });
 
+// The loop timer the channel hands out: switching it off lets the sound that
+// plays finish its pass instead of repeating; everything else goes to the
+// window's timer unchanged.
+struct HandedOutTimerCase {
+    const char* name;
+    const char* before; // the cue applied first, empty for none
+    bool enable;
+    std::vector<std::string> log;
+};
+
+class MusicChannelHandedOutLoopTimer : public ::testing::TestWithParam<HandedOutTimerCase> { };
+
+TEST_P(MusicChannelHandedOutLoopTimer, SwitchingItOffFinishesThePass)
+{
+    const HandedOutTimerCase& c = GetParam();
+    Channel m;
+    if (*c.before != '\0') {
+        m.channel.ApplyCue(c.before);
+    }
+    m.window.log.clear();
+    m.channel.loop_timer().SetEnabled(c.enable);
+    EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
+    EXPECT_EQ(m.window.Timer2.Enabled(), c.enable);
+    EXPECT_EQ(m.channel.loop_timer().Enabled(), c.enable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelHandedOutLoopTimer,
+    ::testing::Values(
+        HandedOutTimerCase { "off_while_playing", "a.wav", false, { "Timer2 off", "finish pass" } },
+        HandedOutTimerCase { "off_with_nothing_open", "", false, { "Timer2 off" } },
+        HandedOutTimerCase { "on_while_playing", "a.wav", true, { "Timer2 on" } }),
+    [](const auto& info) { return info.param.name; });
+
+TEST(MusicChannel, TheHandedOutLoopTimerSetsTheWindowsTimer)
+{
+    Channel m;
+    m.channel.loop_timer().SetInterval(123);
+    EXPECT_EQ(m.window.Timer2.Interval(), 123u);
+    EXPECT_EQ(m.channel.loop_timer().Interval(), 123u);
+    m.window.Timer2.SetEnabled(true);
+    EXPECT_TRUE(m.channel.loop_timer().Enabled());
+}
+
+// The story stop over the channel's loop timer (as the reader builds it): the
+// music finishes its pass before the box opens, and nothing restarts it.
+TEST(MusicChannel, TheStoryStopLetsTheMusicFinishItsPassBeforeTheBox)
+{
+    Channel m;
+    StoryStop stop(m.window.Timer1, m.channel.loop_timer(), m.window.boxes, m.window.process);
+    m.window.Timer1.SetEnabled(true);
+    m.StartPlaying("a.wav");
+    EXPECT_THROW(stop.StopWithBox("画像ファイル名が不正です。", "picture"), ProcessExit);
+    EXPECT_THAT(m.window.log,
+        ElementsAre("Timer1 off", "Timer2 off", "finish pass", "custom box 画像ファイル名が不正です。",
+            "end process"));
+}
+
 } // namespace
 } // namespace pavo

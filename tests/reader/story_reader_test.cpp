@@ -232,11 +232,13 @@ TEST(StoryReader, AStoryStopClosesBothClocksBeforeTheBox)
     r.window.Timer1.SetEnabled(true);
     r.window.log.clear();
     EXPECT_THROW(r.reader.TurnPage(), ProcessExit);
-    // The decoder is released as the stop unwinds the page turn.
-    ASSERT_GE(r.window.log.size(), 5u);
-    EXPECT_THAT(std::vector<std::string>(r.window.log.end() - 5, r.window.log.end()),
-        ElementsAre("Timer1 off", "Timer2 off", "custom box 画像ファイル名が不正です。", "end process",
-            "decoder released"));
+    // The music plays on to the end of its pass and stops there (switching
+    // the loop timer off tells the device); the decoder is released as the
+    // stop unwinds the page turn.
+    ASSERT_GE(r.window.log.size(), 6u);
+    EXPECT_THAT(std::vector<std::string>(r.window.log.end() - 6, r.window.log.end()),
+        ElementsAre("Timer1 off", "Timer2 off", "finish pass", "custom box 画像ファイル名が不正です。",
+            "end process", "decoder released"));
 }
 
 TEST(StoryReader, ASoundThatCannotBeOpenedStopsTheStoryTheSameWay)

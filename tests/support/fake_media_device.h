@@ -2,7 +2,7 @@
 
 // A media device that plays nothing and writes what is asked of it into the
 // event log shared with the window fakes ("open data/x.wav", "play", "stop",
-// "rewind", "position", "length", "close").
+// "rewind", "position", "length", "finish pass", "close").
 
 #include "core/program_errors.h"
 #include "music/media_device.h"
@@ -59,6 +59,7 @@ public:
     void Play() override { Request("play"); }
     void Stop() override { Request("stop"); }
     void Rewind() override { Request("rewind"); }
+    void FinishPass() override { Request("finish pass"); }
     std::int32_t Position() override
     {
         log_.push_back("position");

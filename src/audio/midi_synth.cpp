@@ -1,0 +1,255 @@
+#include "audio/midi_synth.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <algorithm>
+#include <cstring>
+#include <fluidsynth.h>
+#include <mutex>
+#include <thread>
+
+namespace pavo {
+
+namespace {
+
+// The mixer sets FluidSynth's gain to 1.2 at full music volume; MIDI keeps
+// the level it had when the mixer played it.
+constexpr float kMixerMidiGain = 1.2f;
+
+// The General MIDI soundfonts Debian installs, after the mixer's default.
+constexpr const char* kDebianSoundFonts[] = {
+    "/usr/share/sounds/sf3/default-GM.sf3",
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+};
+
+} // namespace
+
+std::vector<std::string> SoundFontCandidates()
+{
+    std::vector<std::string> files;
+    // The mixer splits its list at ':' and ';'.
+    if (const char* listed = Mix_GetSoundFonts()) {
+        std::string file;
+        for (const char* c = listed;; ++c) {
+            if (*c == ':' || *c == ';' || *c == '\0') {
+                if (!file.empty())
+                    files.push_back(file);
+                file.clear();
+                if (*c == '\0')
+                    break;
+            } else {
+                file += *c;
+            }
+        }
+    }
+    for (const char* file : kDebianSoundFonts) {
+        if (std::find(files.begin(), files.end(), file) == files.end())
+            files.emplace_back(file);
+    }
+    return files;
+}
+
+struct MidiSynth::State {
+    // Set by the loader thread, read after it has been joined.
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    std::string error;
+    std::thread loader;
+
+    int channels = 2;
+    Uint16 format = AUDIO_S16SYS;
+
+    // Guards the player between the audio thread (Render) and the program.
+    mutable std::mutex mutex;
+    fluid_player_t* player = nullptr;
+    // The song ended, or EndPass() ended it: silence. After the song's end
+    // the player itself would go on while the voices fade, for seconds.
+    bool ended = false;
+    std::vector<float> scratch; // stereo frames for an output that is not stereo
+
+    void Load(int sample_rate, const std::vector<std::string>& files)
+    {
+        settings = new_fluid_settings();
+        if (settings)
+            fluid_settings_setnum(settings, "synth.sample-rate", sample_rate);
+        synth = settings ? new_fluid_synth(settings) : nullptr;
+        if (!synth) {
+            error = "the MIDI synthesizer cannot be made";
+            return;
+        }
+        fluid_synth_set_gain(synth, kMixerMidiGain);
+        // The mixer loads every soundfont it is given; the first one that
+        // loads here serves, and the Debian defaults only stand in for none.
+        std::string tried;
+        for (const std::string& file : files) {
+            if (fluid_is_soundfont(file.c_str())
+                && fluid_synth_sfload(synth, file.c_str(), 1) != FLUID_FAILED)
+                return;
+            tried += (tried.empty() ? "" : ", ") + file;
+        }
+        error = "no General MIDI soundfont could be loaded (tried " + tried + ")";
+    }
+
+    // Called by the mixer on the audio thread with silence in `stream`.
+    static void Render(void* data, Uint8* stream, int bytes)
+    {
+        State& state = *static_cast<State*>(data);
+        const std::lock_guard lock(state.mutex);
+        if (!state.player || state.ended)
+            return;
+        if (fluid_player_get_status(state.player) == FLUID_PLAYER_DONE) {
+            state.ended = true; // like the mixer: the song's end ends the sound
+            return;
+        }
+        const int sample_bytes = SDL_AUDIO_BITSIZE(state.format) / 8;
+        const int frame_bytes = sample_bytes * state.channels;
+        state.Write(stream, bytes / frame_bytes);
+    }
+
+    void Write(Uint8* stream, int frames)
+    {
+        State& state = *this;
+        const int sample_bytes = SDL_AUDIO_BITSIZE(state.format) / 8;
+        if (state.channels == 2 && state.format == AUDIO_S16SYS) {
+            fluid_synth_write_s16(state.synth, frames, stream, 0, 2, stream, 1, 2);
+            return;
+        }
+        if (state.channels == 2 && state.format == AUDIO_F32SYS) {
+            fluid_synth_write_float(state.synth, frames, stream, 0, 2, stream, 1, 2);
+            return;
+        }
+        state.scratch.resize(static_cast<std::size_t>(frames) * 2);
+        float* left_right = state.scratch.data();
+        fluid_synth_write_float(state.synth, frames, left_right, 0, 2, left_right, 1, 2);
+        for (int frame = 0; frame < frames; ++frame) {
+            const float left = left_right[2 * frame];
+            const float right = left_right[2 * frame + 1];
+            for (int channel = 0; channel < state.channels; ++channel) {
+                float value = state.channels == 1 ? (left + right) / 2
+                    : channel == 0                ? left
+                    : channel == 1                ? right
+                                                  : 0;
+                value = std::clamp(value, -1.0f, 1.0f);
+                Uint8* out
+                    = stream + (static_cast<std::ptrdiff_t>(frame) * state.channels + channel) * sample_bytes;
+                if (state.format == AUDIO_F32SYS) {
+                    std::memcpy(out, &value, sizeof value);
+                } else if (state.format == AUDIO_S16SYS) {
+                    const Sint16 sample = static_cast<Sint16>(value * 32767);
+                    std::memcpy(out, &sample, sizeof sample);
+                } else if (state.format == AUDIO_S32SYS) {
+                    const Sint32 sample = static_cast<Sint32>(static_cast<double>(value) * 2147483647.0);
+                    std::memcpy(out, &sample, sizeof sample);
+                }
+            }
+        }
+    }
+
+    // The hook is gone once Mix_HookMusic returns: the mixer calls it with
+    // the audio device locked, and so does Mix_HookMusic change it.
+    void Unhook() { Mix_HookMusic(nullptr, nullptr); }
+
+    void DeletePlayer()
+    {
+        const std::lock_guard lock(mutex);
+        if (!player)
+            return;
+        fluid_player_stop(player);
+        delete_fluid_player(player);
+        player = nullptr;
+        ended = false;
+        fluid_synth_all_sounds_off(synth, -1);
+    }
+};
+
+MidiSynth::MidiSynth()
+    : state_(std::make_unique<State>())
+{
+    int frequency = 0;
+    int channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
+        state_->error = "the audio output is not open";
+        return;
+    }
+    state_->channels = std::max(channels, 1);
+    state_->format = format;
+    if (format != AUDIO_S16SYS && format != AUDIO_F32SYS && format != AUDIO_S32SYS) {
+        state_->error = "the audio output's sample format is not one the synthesizer writes";
+        return;
+    }
+    // The file list comes from the mixer on this thread; parsing happens on
+    // the loader.
+    state_->loader = std::thread(
+        [state = state_.get(), frequency, files = SoundFontCandidates()] { state->Load(frequency, files); });
+}
+
+MidiSynth::~MidiSynth()
+{
+    Halt();
+    if (state_->loader.joinable())
+        state_->loader.join();
+    if (state_->synth)
+        delete_fluid_synth(state_->synth);
+    if (state_->settings)
+        delete_fluid_settings(state_->settings);
+}
+
+std::string MidiSynth::Ready()
+{
+    if (state_->loader.joinable())
+        state_->loader.join();
+    return state_->error;
+}
+
+bool MidiSynth::Start(const std::vector<std::uint8_t>& song)
+{
+    Halt();
+    if (!Ready().empty())
+        return false;
+    State& state = *state_;
+    fluid_player_t* player = new_fluid_player(state.synth);
+    if (!player)
+        return false;
+    if (fluid_player_add_mem(player, song.data(), song.size()) != FLUID_OK
+        || fluid_player_set_loop(player, -1) != FLUID_OK || fluid_player_play(player) != FLUID_OK) {
+        delete_fluid_player(player);
+        return false;
+    }
+    {
+        const std::lock_guard lock(state.mutex);
+        state.player = player;
+    }
+    Mix_HookMusic(&State::Render, &state);
+    return true;
+}
+
+void MidiSynth::Halt()
+{
+    State& state = *state_;
+    {
+        const std::lock_guard lock(state.mutex);
+        if (!state.player)
+            return;
+    }
+    state.Unhook();
+    state.DeletePlayer();
+}
+
+void MidiSynth::EndPass()
+{
+    const std::lock_guard lock(state_->mutex);
+    if (state_->player)
+        state_->ended = true;
+}
+
+bool MidiSynth::Playing() const
+{
+    const std::lock_guard lock(state_->mutex);
+    return state_->player && !state_->ended
+        && fluid_player_get_status(state_->player) == FLUID_PLAYER_PLAYING;
+}
+
+} // namespace pavo

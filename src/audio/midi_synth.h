@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pavo {
+
+// MIDI through one FluidSynth synthesizer kept for the device's life. The
+// General MIDI soundfont is parsed once, on a worker thread started with the
+// synthesizer, so neither start-up nor a page turn waits for it; each song
+// gets a fresh player on that synthesizer, which is cheap. The song is heard
+// through the mixer's music hook, in place of the mixer's own music, at the
+// level the mixer gives MIDI.
+//
+// Made after the mixer's output is open (it renders at the output's rate);
+// the mixer plays its own music again once Halt() has run.
+class MidiSynth {
+public:
+    MidiSynth();
+    ~MidiSynth();
+    MidiSynth(const MidiSynth&) = delete;
+    MidiSynth& operator=(const MidiSynth&) = delete;
+
+    // Waits for the soundfont; empty when it is loaded, otherwise why MIDI
+    // cannot sound (in English).
+    std::string Ready();
+
+    // Plays `song` (a Standard MIDI File) from its beginning, repeating it at
+    // the song's end. Replaces the song that plays. False when the
+    // synthesizer cannot play it.
+    bool Start(const std::vector<std::uint8_t>& song);
+    // Silences the song; the mixer's music plays again.
+    void Halt();
+    // Ends the song now, where the device's clock says the pass ends; safe
+    // from any thread.
+    void EndPass();
+    // A song is started and has not ended.
+    bool Playing() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The soundfonts the mixer would use, in its order: SDL_SOUNDFONTS (or what
+// the program set) through Mix_GetSoundFonts(), then the General MIDI
+// soundfonts that Debian installs.
+std::vector<std::string> SoundFontCandidates();
+
+} // namespace pavo
