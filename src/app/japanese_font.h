@@ -9,6 +9,9 @@ namespace pavo {
 // they do have, so that text keeps its designed width.
 void RegisterJapaneseFontSubstitutes();
 
+// The text lines' character height: 18 points at 96 dots per inch.
+inline constexpr int kTextLinePixelSize = 24;
+
 // The text lines' font at a character height in pixels.
 QFont DesignedFont(int pixel_size);
 

@@ -1,8 +1,10 @@
 #include "app/command_line.h"
 #include "app/japanese_font.h"
 #include "app/qt_message_boxes.h"
+#include "app/qt_text_width.h"
 #include "app/tform1.h"
 #include "audio/sdl_music_device.h"
+#include "check/story_check.h"
 #include "core/application_title.h"
 #include "core/program_errors.h"
 #include "core/story_root.h"
@@ -37,6 +39,22 @@ QIcon ApplicationIcon()
     return QIcon::fromTheme(QStringLiteral("io.github.pavolinde.Pavolinde"), own);
 }
 
+// Checks the story and prints the findings: no window, no display, no audio.
+// Qt is there for the text lines' font metrics only.
+int CheckStoryCommand(int argc, char* argv[], const pavo::CommandLine& command)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    pavo::RegisterJapaneseFontSubstitutes();
+    const std::filesystem::path root = pavo::StoryRootFor(
+        command.story.empty() ? std::filesystem::path(".") : RawArgument(argc, argv, command.story));
+    pavo::QtTextWidth width;
+    const pavo::CheckReport report = pavo::CheckStory(root, width);
+    const std::string out = command.json ? pavo::FormatFindingsJson(report) : pavo::FormatFindings(report);
+    std::fputs(out.c_str(), stdout);
+    return pavo::CheckExitStatus(report);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -50,6 +68,9 @@ int main(int argc, char* argv[])
         std::fputs(command.standard_output.c_str(), stdout);
         std::fputs(command.standard_error.c_str(), stderr);
         return command.exit_status;
+    }
+    if (command.action == pavo::CommandLine::Action::Check) {
+        return CheckStoryCommand(argc, argv, command);
     }
 
     QApplication application(argc, argv);

@@ -1,7 +1,5 @@
 #include "app/text_label_widget.h"
 
-#include "core/cp932.h"
-
 #include <QEvent>
 #include <QPainter>
 #include <cmath>
@@ -52,11 +50,16 @@ void TextLabelWidget::SetScale(double factor)
     }
 }
 
+QSize TextLabelWidget::DesignedSize(const QFontMetrics& metrics, const QString& text)
+{
+    const QSize size = metrics.size(kTextFlags, text.left(kMaxWidth));
+    return QSize(std::min(size.width(), kMaxWidth), size.height());
+}
+
 void TextLabelWidget::FitToText()
 {
     shown_ = text_.left(kMaxWidth);
-    const QSize size = fontMetrics().size(kTextFlags, shown_);
-    designed_ = QSize(std::min(size.width(), kMaxWidth), size.height());
+    designed_ = DesignedSize(fontMetrics(), shown_);
     if (scale_ == 1) {
         resize(designed_);
         return;

@@ -3,6 +3,7 @@
 #include "core/window_controls.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QString>
 #include <QWidget>
 
@@ -15,12 +16,15 @@ class TextLabelWidget final : public QWidget, public TextLine {
 public:
     explicit TextLabelWidget(QWidget* parent);
 
-    void SetText(const std::string& cp932) override;
+    void SetText(const std::string& utf8) override;
     void SetFontColor(Rgb colour) override;
     void SetCaption(const QString& text);
     // Draws the line `factor` times its designed size (full screen), with the
     // glyphs rendered at that size. Factor 1: as designed.
     void SetScale(double factor);
+
+    // The size a line of `text` takes at factor 1 with the font of `metrics`.
+    static QSize DesignedSize(const QFontMetrics& metrics, const QString& text);
 
     const QString& text() const { return text_; }
     QColor fontColor() const { return colour_; }

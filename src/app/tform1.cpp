@@ -22,7 +22,6 @@ namespace {
 // manager's here.
 constexpr QSize kClientSize(644, 490);
 constexpr std::uint32_t kDesignedPageInterval = 4000;
-constexpr int kTextPixelSize = 24; // 18 points at 96 dots per inch
 // The page: where the image panes are placed at the start-up.
 constexpr QRect kPage(2, 0, 640, 480);
 
@@ -88,7 +87,7 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     Image2.setGeometry(112, 176, 145, 49);
     Image1.setGeometry(120, 96, 113, 41);
     for (TextLabelWidget* label : { &Label1, &Label2, &Label3 }) {
-        label->setFont(DesignedFont(kTextPixelSize));
+        label->setFont(DesignedFont(kTextLinePixelSize));
     }
     Label1.move(56, 240);
     Label1.SetCaption(QStringLiteral("Label1"));

@@ -137,6 +137,39 @@ TEST(MainWindow, StartsWithPageOneAndTheClockOff)
     EXPECT_TRUE(window.log.empty());
 }
 
+// A scenario saved as UTF-8 shows the same glyphs as the same story in
+// CP932, and its file names are looked up as UTF-8.
+TEST(MainWindow, AUtf8ScenarioShowsItsTextAsTheCp932OneDoes)
+{
+    const auto first_line_pixels = [](const std::string& scenario, const std::string& picture) {
+        StoryFolder folder;
+        folder.Picture(picture, 640, 480, kRed);
+        folder.Picture("green.jpg", 640, 480, kGreen);
+        folder.Scenario(scenario);
+        Window window;
+        window.Open(folder.root());
+        EXPECT_TRUE(window.log.empty());
+        EXPECT_EQ(window.form->Label1.text(), QString::fromUtf8("あい"));
+        EXPECT_TRUE(Near(PixelOf(window.form->Image1, QPoint(10, 10)), kRed));
+        return window.form->Label1.grab().toImage();
+    };
+    const QImage cp932 = first_line_pixels(
+        ScenarioText({ { "\x90\xd4.jpg", "\x82\xa0\x82\xa2", "2", "3", "on", "y" }, { "green.jpg" } }),
+        "赤.jpg");
+    const QImage utf8 = first_line_pixels(
+        "\xEF\xBB\xBF" + ScenarioText({ { "赤.jpg", "あい", "2", "3", "on", "y" }, { "green.jpg" } }),
+        "赤.jpg");
+    EXPECT_FALSE(cp932.isNull());
+    EXPECT_EQ(utf8, cp932);
+    int yellow = 0;
+    for (int y = 0; y < utf8.height(); ++y) {
+        for (int x = 0; x < utf8.width(); ++x) {
+            yellow += Near(utf8.pixelColor(x, y), { 255, 255, 0 }) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(yellow, 20); // the glyphs are drawn, not boxes or nothing
+}
+
 TEST(MainWindow, ThePictureSitsAtThePanesCornerOverBlack)
 {
     StoryFolder folder;
