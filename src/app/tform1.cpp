@@ -117,13 +117,15 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     escape_key_.setEnabled(false);
     AddKey(quit_key_, QKeySequence(Qt::CTRL | Qt::Key_Q), &TForm1::N21Click);
     connect(&canvas_, &ScrollCanvas::Clicked, this, [this] { guard_.Run([this] { TurnPageByHand(); }); });
-    scroll_area_.viewport()->installEventFilter(this);
-
     reader_.OpenStory();
+    // After the start-up: a start-up that ends the program destroys the
+    // scroll area with this window half made.
+    scroll_area_.viewport()->installEventFilter(this);
 }
 
 TForm1::~TForm1()
 {
+    scroll_area_.viewport()->removeEventFilter(this);
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
     MediaPlayer1->Close();
@@ -228,7 +230,7 @@ void TForm1::RestoreScroll()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == scroll_area_.viewport() && event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::Resize && watched == scroll_area_.viewport()) {
         if (full_screen_) {
             page_fit_.Fit(scroll_area_.viewport()->size());
         } else if (scroll_to_restore_) {
