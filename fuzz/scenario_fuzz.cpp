@@ -5,6 +5,7 @@
 #include "core/cp932.h"
 #include "core/program_errors.h"
 #include "fuzz_check.h"
+#include "scenario/scenario_encoding.h"
 #include "scenario/scenario_lines.h"
 #include "utf8_check.h"
 
@@ -79,6 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // In file order, as the program reads them.
     const pavo::ScenarioLines lines { std::string(bytes) };
+    PAVO_FUZZ_CHECK(lines.encoding() == pavo::DetectTextEncoding(bytes));
+    // A UTF-8 scenario's byte-order mark is not part of line 0.
+    const std::size_t mark
+        = lines.encoding() == pavo::TextEncoding::Utf8 && bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const std::string_view text = bytes.substr(mark);
     std::vector<std::string> copies;
     std::string joined;
     while (lines.Has(static_cast<std::int64_t>(copies.size()))) {
@@ -95,14 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PAVO_FUZZ_CHECK(!lines.Has(-1));
     PAVO_FUZZ_CHECK(!lines.Has(std::numeric_limits<std::int64_t>::max()));
     // Splitting loses the line ends and nothing else.
-    PAVO_FUZZ_CHECK(joined == TextWithoutLineEnds(bytes));
+    PAVO_FUZZ_CHECK(joined == TextWithoutLineEnds(text));
     // One line per line end (CR, LF or CR LF), plus one for an unended last line.
-    const std::size_t text_size = std::min(bytes.find('\0'), size);
+    const std::size_t text_size = std::min(text.find('\0'), text.size());
     std::int64_t ends = 0;
     for (std::size_t k = 0; k < text_size; ++k) {
-        ends += data[k] == '\n' || (data[k] == '\r' && (k + 1 == size || data[k + 1] != '\n'));
+        ends += text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'));
     }
-    const bool unended = text_size > 0 && data[text_size - 1] != '\r' && data[text_size - 1] != '\n';
+    const bool unended = text_size > 0 && text[text_size - 1] != '\r' && text[text_size - 1] != '\n';
     PAVO_FUZZ_CHECK(count == ends + (unended ? 1 : 0));
 
     // Lines are split only as far as they are asked for: asking in any other
