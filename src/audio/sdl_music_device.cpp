@@ -349,6 +349,7 @@ struct SdlMusicDevice::State {
     bool open = false; // a file is open: `music`, `midi`, or a sound without samples
     std::int32_t length_ms = 0;
     std::int32_t rest_position_ms = 0; // where Play() starts while not playing
+    std::int64_t last_pass_end_ms = -1; // set by FinishPass: no pass after it
     bool playing = false; // Play() ran and nothing halted it since
     Clock::time_point play_started;
     std::int32_t play_started_from_ms = 0;
@@ -379,10 +380,24 @@ struct SdlMusicDevice::State {
     {
         const auto elapsed
             = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - play_started);
-        const std::int64_t position = play_started_from_ms + elapsed.count();
+        std::int64_t position = play_started_from_ms + elapsed.count();
         if (length_ms == kUnknownLength)
             return static_cast<std::int32_t>(std::min<std::int64_t>(position, kUnknownLength - 1));
+        // The last pass: the timer that ends it may come a little late, but
+        // no new pass begins.
+        if (last_pass_end_ms >= 0)
+            position = std::min(position, last_pass_end_ms - 1);
         return static_cast<std::int32_t>(position % length_ms);
+    }
+
+    // Where the pass that plays now ends, counted as SoundingPosition counts
+    // before it wraps.
+    std::int64_t PassEndFromStart() const
+    {
+        const auto elapsed
+            = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - play_started);
+        const std::int64_t position = play_started_from_ms + elapsed.count();
+        return (position / length_ms + 1) * length_ms;
     }
 
     // Endless loops: the mixer (or the synthesizer's player, which the mixer
@@ -414,6 +429,7 @@ struct SdlMusicDevice::State {
     void Halt()
     {
         PassEndTimer::Cancel();
+        last_pass_end_ms = -1;
         synth.Halt();
         Mix_HaltMusic();
     }
@@ -567,6 +583,7 @@ void SdlMusicDevice::FinishPass()
     state.RequireOpen();
     if (!state.Sounding() || state.length_ms == kUnknownLength)
         return; // no known end: it stops when the decoder ends
+    state.last_pass_end_ms = state.PassEndFromStart();
     if (state.midi.empty()) {
         PassEndTimer::Arm(state.length_ms - state.SoundingPosition(), [] { Mix_HaltMusic(); });
     } else {
