@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
@@ -100,8 +101,13 @@ int main(int argc, char* argv[])
     try {
         pavo::TForm1::Options options;
         options.few_colours = QGuiApplication::primaryScreen()->depth() <= 8;
-        pavo::TForm1 form(root, boxes, std::make_unique<pavo::SdlMusicDevice>(), std::move(options));
+        auto device = std::make_unique<pavo::SdlMusicDevice>();
+        pavo::SdlMusicDevice& music = *device;
+        pavo::TForm1 form(root, boxes, std::move(device), std::move(options));
         form.ShowCentred();
+        // Once page 1 is on its way to the screen: the soundfont is parsed
+        // meanwhile, off the window's thread.
+        QTimer::singleShot(0, &form, [&music] { music.PrepareMidi(); });
         QApplication::exec();
     } catch (const pavo::ProcessExit&) {
     } catch (const std::exception& error) {

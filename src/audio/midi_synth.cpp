@@ -57,6 +57,8 @@ struct MidiSynth::State {
     fluid_synth_t* synth = nullptr;
     std::string error;
     std::thread loader;
+    int frequency = 0;
+    bool load_started = false; // on the program's thread only
 
     int channels = 2;
     Uint16 format = AUDIO_S16SYS;
@@ -180,10 +182,20 @@ MidiSynth::MidiSynth()
         state_->error = "the audio output's sample format is not one the synthesizer writes";
         return;
     }
+    state_->frequency = frequency;
+}
+
+void MidiSynth::StartLoading()
+{
+    State& state = *state_;
+    if (state.load_started || !state.error.empty()) {
+        return;
+    }
+    state.load_started = true;
     // The file list comes from the mixer on this thread; parsing happens on
     // the loader.
-    state_->loader = std::thread(
-        [state = state_.get(), frequency, files = SoundFontCandidates()] { state->Load(frequency, files); });
+    state.loader = std::thread([state = state_.get(), frequency = state.frequency,
+                                   files = SoundFontCandidates()] { state->Load(frequency, files); });
 }
 
 MidiSynth::~MidiSynth()
@@ -199,6 +211,7 @@ MidiSynth::~MidiSynth()
 
 std::string MidiSynth::Ready()
 {
+    StartLoading();
     if (state_->loader.joinable())
         state_->loader.join();
     return state_->error;

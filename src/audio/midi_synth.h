@@ -8,8 +8,9 @@
 namespace pavo {
 
 // MIDI through one FluidSynth synthesizer kept for the device's life. The
-// General MIDI soundfont is parsed once, on a worker thread started with the
-// synthesizer, so neither start-up nor a page turn waits for it; each song
+// General MIDI soundfont is parsed once, on a worker thread that StartLoading
+// starts (the program does so once page 1 is on screen), so neither start-up
+// nor a page turn waits for it; a song asked for before then waits; each song
 // gets a fresh player on that synthesizer, which is cheap. The song is heard
 // through the mixer's music hook, in place of the mixer's own music, at the
 // level the mixer gives MIDI.
@@ -23,8 +24,10 @@ public:
     MidiSynth(const MidiSynth&) = delete;
     MidiSynth& operator=(const MidiSynth&) = delete;
 
-    // Waits for the soundfont; empty when it is loaded, otherwise why MIDI
-    // cannot sound (in English).
+    // Starts parsing the soundfont on the worker thread, once.
+    void StartLoading();
+    // Waits for the soundfont (starting to load it if nothing did); empty
+    // when it is loaded, otherwise why MIDI cannot sound (in English).
     std::string Ready();
 
     // Plays `song` (a Standard MIDI File) from its beginning, repeating it at

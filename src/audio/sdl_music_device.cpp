@@ -515,6 +515,11 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
     state.playing = false;
 }
 
+void SdlMusicDevice::PrepareMidi()
+{
+    state_->synth.StartLoading();
+}
+
 bool SdlMusicDevice::RepeatsItself() const
 {
     return state_->HasSamples();

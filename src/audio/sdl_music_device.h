@@ -30,6 +30,10 @@ public:
     bool RepeatsItself() const override;
     void FinishPass() override;
 
+    // Starts loading the MIDI synthesizer's soundfont in the background, so
+    // that a later MIDI cue finds it ready; a MIDI cue before that loads it.
+    void PrepareMidi();
+
     // The open sound is heard: started, and neither halted nor at its end.
     bool Sounding() const;
 
