@@ -1,5 +1,6 @@
 #include "audio/sdl_music_device.h"
 #include "core/program_errors.h"
+#include "support/sound_bytes.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -29,6 +30,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
+using testing::BigEndian16;
+using testing::BigEndian32;
+using testing::Chunk;
+using testing::Header;
+using testing::LittleEndian16;
+using testing::LittleEndian32;
+using testing::Track;
+using testing::WrapInRmid;
 
 const fs::path kSounds = fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "sounds";
 
@@ -67,41 +76,6 @@ public:
 private:
     fs::path path_;
 };
-
-// MIDI data, byte by byte.
-std::string BigEndian16(unsigned value)
-{
-    return { static_cast<char>(value >> 8), static_cast<char>(value & 0xFF) };
-}
-std::string BigEndian32(std::size_t value)
-{
-    return BigEndian16(value >> 16 & 0xFFFF) + BigEndian16(value & 0xFFFF);
-}
-std::string LittleEndian32(std::size_t value)
-{
-    std::string bytes;
-    for (int i = 0; i < 4; ++i)
-        bytes += static_cast<char>(value >> (8 * i) & 0xFF);
-    return bytes;
-}
-std::string Chunk(const std::string& id, const std::string& body)
-{
-    return id + BigEndian32(body.size()) + body;
-}
-std::string Header(unsigned format, unsigned tracks, unsigned division)
-{
-    return Chunk("MThd", BigEndian16(format) + BigEndian16(tracks) + BigEndian16(division));
-}
-std::string Track(const std::string& events)
-{
-    return Chunk("MTrk", events);
-}
-
-std::string WrapInRmid(const std::string& smf, const std::string& chunks_before = "")
-{
-    const std::string body = "RMID" + chunks_before + "data" + LittleEndian32(smf.size()) + smf;
-    return "RIFF" + LittleEndian32(body.size()) + body;
-}
 
 // The mixer plays music: its own, or the device's synthesizer (MIDI) through
 // the mixer's music hook.

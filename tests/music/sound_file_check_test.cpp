@@ -1,4 +1,5 @@
 #include "music/sound_file_check.h"
+#include "support/sound_bytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +16,14 @@ namespace pavo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::BigEndian16;
+using testing::BigEndian32;
+using testing::Chunk;
+using testing::Header;
+using testing::LittleEndian16;
+using testing::LittleEndian32;
+using testing::Track;
+using testing::WrapInRmid;
 using namespace std::string_literals;
 
 const fs::path kSounds = fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "sounds";
@@ -33,37 +42,6 @@ SoundContent Check(SoundFormat format, const std::string& bytes)
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-// Byte builders.
-std::string BigEndian16(unsigned value)
-{
-    return { static_cast<char>(value >> 8 & 0xFF), static_cast<char>(value & 0xFF) };
-}
-std::string BigEndian32(std::size_t value)
-{
-    return BigEndian16(value >> 16 & 0xFFFF) + BigEndian16(value & 0xFFFF);
-}
-std::string LittleEndian16(unsigned value)
-{
-    return { static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF) };
-}
-std::string LittleEndian32(std::size_t value)
-{
-    return LittleEndian16(value & 0xFFFF) + LittleEndian16(value >> 16 & 0xFFFF);
-}
-
-// MIDI data.
-std::string Chunk(const std::string& id, const std::string& body)
-{
-    return id + BigEndian32(body.size()) + body;
-}
-std::string Header(unsigned format, unsigned tracks, unsigned division)
-{
-    return Chunk("MThd", BigEndian16(format) + BigEndian16(tracks) + BigEndian16(division));
-}
-std::string Track(const std::string& events)
-{
-    return Chunk("MTrk", events);
-}
 const std::string kEndOfTrack = "\x00\xFF\x2F\x00"s;
 // A quarter note at division 96, then the end: 500 ms at the default tempo.
 const std::string kQuarterNote = "\x00\x90\x3C\x64"s + "\x60\x80\x3C\x40"s + kEndOfTrack;
@@ -80,12 +58,6 @@ std::string NotesAtTick0(int notes, const std::string& end)
     return events + end;
 }
 const std::string kEndAfter1s = "\x81\x40\xFF\x2F\x00"s; // 192 ticks at division 96
-
-std::string WrapInRmid(const std::string& smf, const std::string& chunks_before = "")
-{
-    const std::string body = "RMID" + chunks_before + "data" + LittleEndian32(smf.size()) + smf;
-    return "RIFF" + LittleEndian32(body.size()) + body;
-}
 
 // WAV data: a format chunk's fields, and chunks put together.
 struct WavFormat {
