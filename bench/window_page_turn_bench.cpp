@@ -1,8 +1,9 @@
-// The real window's page turn, offscreen: TForm1::Timer1Timer() and the
-// repaint it causes (the posted update processed, the window painted into its
-// backing store), against the raw decode of the same picture; then the same
-// turn in full screen on a 1920 x 1080 screen (the page scaled to fit)
-// against the turn in the window.
+// The real window's page turn: TForm1::Timer1Timer() alone and with the
+// repaint it causes (the posted update processed, the window painted and, on
+// X, the frame drawn by the server), against the raw decode of the same
+// picture; then the same turn in full screen (the page scaled to fit the
+// screen, 1920 x 1080 offscreen) against the turn in the window.
+// Offscreen by default; on X when QT_QPA_PLATFORM=xcb (the caller's screen).
 // Usage: window_page_turn_bench [repetitions]
 
 #include "app/japanese_font.h"
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -57,19 +59,50 @@ std::filesystem::path UseFullHdOffscreenScreen()
     return config;
 }
 
-// Times `turns` page turns (the clock's tick and the repaint), going back to
-// page 1 before the story ends.
-void TimeTurns(TForm1& form, int turns, int pages, std::vector<double>& ms)
+// One page turn: the clock's tick alone, and the tick with the repaint it
+// causes, up to the window system having drawn it.
+struct TurnTimes {
+    std::vector<double> handler_ms;
+    std::vector<double> whole_ms;
+    void Clear()
+    {
+        handler_ms.clear();
+        whole_ms.clear();
+    }
+    void Append(const TurnTimes& more)
+    {
+        handler_ms.insert(handler_ms.end(), more.handler_ms.begin(), more.handler_ms.end());
+        whole_ms.insert(whole_ms.end(), more.whole_ms.begin(), more.whole_ms.end());
+    }
+};
+
+void TimeTurn(TForm1& form, TurnTimes& times)
 {
-    for (int i = 0; i < turns; ++i) {
-        if (form.counters().PageNo + 2 > pages) {
-            form.N14Click();
-            QApplication::processEvents();
-        }
-        ms.push_back(TimeMs([&] {
-            form.Timer1Timer();
-            QApplication::processEvents();
-        }));
+    const auto start = Clock::now();
+    form.Timer1Timer();
+    const auto handled = Clock::now();
+    QApplication::processEvents();
+    QGuiApplication::sync(); // the window system has the new frame
+    const auto drawn = Clock::now();
+    times.handler_ms.push_back(Milliseconds(handled - start));
+    times.whole_ms.push_back(Milliseconds(drawn - start));
+}
+
+// Turns come a clock interval apart, not back to back: the program is idle in
+// between, as it is for a reader (work it leaves to other threads then, such
+// as scaling the preloaded page, is done by the next turn).
+void WaitForTheNextTurn()
+{
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    QApplication::processEvents();
+}
+
+void BackToPageOneBeforeTheEnd(TForm1& form, int pages)
+{
+    if (form.counters().PageNo + 2 > pages) {
+        form.N14Click();
+        QApplication::processEvents();
     }
 }
 
@@ -91,14 +124,17 @@ int main(int argc, char** argv)
     RegisterJapaneseFontSubstitutes();
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
 
+    const bool on_x = QGuiApplication::platformName() == QLatin1String("xcb");
+    const std::string where = on_x ? "on X (Xvfb)" : "offscreen";
+
     constexpr int kPages = 40;
     StoryFolder story(640, 480, kPages);
     FailingBoxes boxes;
-    std::vector<double> window_ms;
+    TurnTimes window;
     std::vector<double> raw_ms;
     int paints = 0;
-    std::vector<double> in_window_ms;
-    std::vector<double> full_screen_ms;
+    TurnTimes in_window;
+    TurnTimes full_screen;
     int full_screen_paints = 0;
     QSize screen;
     QRect full_page;
@@ -114,18 +150,15 @@ int main(int argc, char** argv)
 
         std::vector<std::uint8_t> rgb;
         for (int i = -1; i < repetitions; ++i) {
-            if (form.counters().PageNo + 2 > kPages) {
-                form.N14Click(); // back to page 1
-                QApplication::processEvents();
-            }
+            BackToPageOneBeforeTheEnd(form, kPages);
             const auto next_picture = story.PictureOfPage(form.counters().PageNo + 2);
-            const auto run_raw
-                = [&] { raw_ms.push_back(TimeMs([&] { RawReadAndDecode(next_picture, rgb); })); };
+            const auto run_raw = [&] {
+                WaitForTheNextTurn(); // the same conditions as the turn's
+                raw_ms.push_back(TimeMs([&] { RawReadAndDecode(next_picture, rgb); }));
+            };
             const auto run_window = [&] {
-                window_ms.push_back(TimeMs([&] {
-                    form.Timer1Timer();
-                    QApplication::processEvents();
-                }));
+                WaitForTheNextTurn();
+                TimeTurn(form, window);
             };
             if (i % 2 == 0) {
                 run_raw();
@@ -136,7 +169,7 @@ int main(int argc, char** argv)
             }
             if (i < 0) {
                 raw_ms.clear();
-                window_ms.clear();
+                window.Clear();
                 counter.paints = 0;
             }
         }
@@ -153,14 +186,17 @@ int main(int argc, char** argv)
                     QApplication::processEvents();
                     full_page = form.FullScreen() ? form.ShownPage() : full_page;
                 }
-                std::vector<double> block;
+                TurnTimes block;
                 counter.paints = 0;
-                TimeTurns(form, kBlock, kPages, block);
+                for (int turn = 0; turn < kBlock; ++turn) {
+                    BackToPageOneBeforeTheEnd(form, kPages);
+                    WaitForTheNextTurn();
+                    TimeTurn(form, block);
+                }
                 if (round < 0) {
                     continue; // warming up
                 }
-                auto& into = full ? full_screen_ms : in_window_ms;
-                into.insert(into.end(), block.begin(), block.end());
+                (full ? full_screen : in_window).Append(block);
                 full_screen_paints += full ? counter.paints : 0;
             }
         }
@@ -169,32 +205,37 @@ int main(int argc, char** argv)
         }
     }
 
-    const double window = Median(window_ms);
+    const double handler = Median(window.handler_ms);
+    const double whole = Median(window.whole_ms);
     const double raw = Median(raw_ms);
-    std::printf("window page turn 640×480: Timer1Timer + repaint %.2f ms, raw decode %.2f ms "
-                "(medians of %d; %d pane paints)\n",
-        window, raw, repetitions, paints);
+    std::printf("window page turn 640×480 %s: Timer1Timer %.2f ms, with the repaint %.2f ms, raw decode "
+                "%.2f ms (medians of %d; %d pane paints)\n",
+        where.c_str(), handler, whole, raw, repetitions, paints);
     if (paints < repetitions) {
         std::fprintf(stderr, "window_page_turn_bench: the panes were not repainted on every turn\n");
         return 1;
     }
-    PrintResult(
-        { "Page turn 640×480, real window offscreen (Timer1Timer + repaint)", Format("%.2f ms", window),
-            "raw libjpeg-turbo read+decode " + Format("%.2f ms", raw), window / raw, 0 });
+    const std::string raw_reference = "raw libjpeg-turbo read+decode " + Format("%.2f ms", raw);
+    if (on_x) {
+        PrintResult({ "Page-turn handler 640×480, real window " + where + " (Timer1Timer)",
+            Format("%.2f ms", handler), raw_reference, handler / raw, 1.2 });
+    }
+    PrintResult({ "Page turn 640×480, real window " + where + " (Timer1Timer + repaint)",
+        Format("%.2f ms", whole), raw_reference, whole / raw, on_x ? 1.6 : 0 });
 
-    const double full = Median(full_screen_ms);
-    const double windowed = Median(in_window_ms);
-    std::printf("full screen page turn on %d×%d (page %d×%d): %.2f ms, in the window %.2f ms "
+    const double full = Median(full_screen.whole_ms);
+    const double windowed = Median(in_window.whole_ms);
+    std::printf("full screen page turn %s on %d×%d (page %d×%d): %.2f ms, in the window %.2f ms "
                 "(medians of %zu and %zu; %d pane paints)\n",
-        screen.width(), screen.height(), full_page.width(), full_page.height(), full, windowed,
-        full_screen_ms.size(), in_window_ms.size(), full_screen_paints);
-    if (full_screen_paints < static_cast<int>(full_screen_ms.size())) {
+        where.c_str(), screen.width(), screen.height(), full_page.width(), full_page.height(), full, windowed,
+        full_screen.whole_ms.size(), in_window.whole_ms.size(), full_screen_paints);
+    if (full_screen_paints < static_cast<int>(full_screen.whole_ms.size())) {
         std::fprintf(
             stderr, "window_page_turn_bench: the panes were not repainted on every full screen turn\n");
         return 1;
     }
     PrintResult({ "Page turn in full screen " + std::to_string(screen.width()) + "×"
-            + std::to_string(screen.height()) + " (Timer1Timer + scaled repaint)",
+            + std::to_string(screen.height()) + " " + where + " (Timer1Timer + scaled repaint)",
         Format("%.2f ms", full), "the same turn in the window " + Format("%.2f ms", windowed),
         full / windowed, 1.5 });
     return 0;

@@ -14,6 +14,7 @@ ImagePaneWidget::ImagePaneWidget(QWidget* parent)
 
 void ImagePaneWidget::SetPicture(Bitmap picture)
 {
+    DropBackgroundScaling();
     bitmap_ = std::move(picture);
     const bool indexed = bitmap_.format == Bitmap::Format::Indexed8;
     // The image wraps the bitmap's pixels; bitmap_ outlives it.
@@ -23,12 +24,14 @@ void ImagePaneWidget::SetPicture(Bitmap picture)
         image_.setColorTable(QList<QRgb>(bitmap_.palette.begin(), bitmap_.palette.end()));
     }
     scaled_ = QImage();
+    ScaleInBackground();
     UpdateOpaque();
     update();
 }
 
 Bitmap ImagePaneWidget::TakePicture()
 {
+    DropBackgroundScaling();
     image_ = QImage();
     scaled_ = QImage();
     Bitmap picture = std::move(bitmap_);
@@ -44,6 +47,7 @@ void ImagePaneWidget::SetScale(double factor, QSize designed)
         scale_ = factor;
         designed_ = designed;
         scaled_ = QImage();
+        ScaleInBackground();
         UpdateOpaque();
         update();
     }
@@ -52,6 +56,7 @@ void ImagePaneWidget::SetScale(double factor, QSize designed)
 void ImagePaneWidget::resizeEvent(QResizeEvent* event)
 {
     scaled_ = QImage();
+    ScaleInBackground();
     UpdateOpaque();
     QWidget::resizeEvent(event);
 }
@@ -65,36 +70,75 @@ void ImagePaneWidget::UpdateOpaque()
         !image_.isNull() && image_.width() >= designed.width() && image_.height() >= designed.height());
 }
 
+QImage ImagePaneWidget::ScaledPicture(const QImage& picture, const ScaleRequest& request)
+{
+    // The part of the picture the pane shows at its designed size.
+    const QRect part = picture.rect().intersected(QRect(QPoint(0, 0), request.designed));
+    if (part.isEmpty()) {
+        return {};
+    }
+    const double factor = request.scale * request.device_pixel_ratio;
+    // A picture that fills the pane fills it to the last device pixel.
+    const QSize target = part.size() == request.designed
+        ? request.pane * request.device_pixel_ratio
+        : QSize(static_cast<int>(std::lround(part.width() * factor)),
+            static_cast<int>(std::lround(part.height() * factor)));
+    const QImage source = picture.copy(part).convertToFormat(QImage::Format_RGB32);
+    QImage scaled;
+    if (target.width() < part.width() || target.height() < part.height()) {
+        // Made smaller: QImage::scaled averages the pixels that fall together.
+        scaled = source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        // Enlarged: the painter's bilinear filter on 32-bit pixels is several
+        // times faster than QImage::scaled, and as smooth.
+        scaled = QImage(target, QImage::Format_RGB32);
+        QPainter painter(&scaled);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), target), source);
+    }
+    scaled.setDevicePixelRatio(request.device_pixel_ratio);
+    return scaled;
+}
+
+ImagePaneWidget::ScaleRequest ImagePaneWidget::Request(double device_pixel_ratio) const
+{
+    return { scale_ == 1 ? size() : designed_, size(), scale_, device_pixel_ratio };
+}
+
+void ImagePaneWidget::ScaleInBackground()
+{
+    DropBackgroundScaling();
+    const double ratio = devicePixelRatioF();
+    if (image_.isNull() || (scale_ == 1 && ratio == 1)) {
+        return;
+    }
+    // The picture's pixels stay put until DropBackgroundScaling() has waited
+    // for the worker: only SetPicture and TakePicture change them.
+    background_ = std::async(std::launch::async,
+        [picture = image_, request = Request(ratio)] { return ScaledPicture(picture, request); });
+    background_request_ = Request(ratio);
+}
+
+void ImagePaneWidget::DropBackgroundScaling()
+{
+    if (background_.valid()) {
+        background_.wait();
+        background_ = {};
+    }
+}
+
 const QImage& ImagePaneWidget::Scaled(double device_pixel_ratio)
 {
     if (!scaled_.isNull() && scaled_.devicePixelRatio() == device_pixel_ratio) {
         return scaled_;
     }
-    // The part of the picture the pane shows at its designed size.
-    const QSize designed = scale_ == 1 ? size() : designed_;
-    const QRect part = image_.rect().intersected(QRect(QPoint(0, 0), designed));
-    if (part.isEmpty()) {
-        scaled_ = QImage();
+    const ScaleRequest request = Request(device_pixel_ratio);
+    if (background_.valid() && background_request_ == request) {
+        scaled_ = background_.get();
         return scaled_;
     }
-    const double factor = scale_ * device_pixel_ratio;
-    // A picture that fills the pane fills it to the last device pixel.
-    const QSize target = part.size() == designed ? size() * device_pixel_ratio
-                                                 : QSize(static_cast<int>(std::lround(part.width() * factor)),
-                                                     static_cast<int>(std::lround(part.height() * factor)));
-    const QImage source = image_.copy(part).convertToFormat(QImage::Format_RGB32);
-    if (target.width() < part.width() || target.height() < part.height()) {
-        // Made smaller: QImage::scaled averages the pixels that fall together.
-        scaled_ = source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else {
-        // Enlarged: the painter's bilinear filter on 32-bit pixels is several
-        // times faster than QImage::scaled, and as smooth.
-        scaled_ = QImage(target, QImage::Format_RGB32);
-        QPainter painter(&scaled_);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(QPoint(0, 0), target), source);
-    }
-    scaled_.setDevicePixelRatio(device_pixel_ratio);
+    DropBackgroundScaling();
+    scaled_ = ScaledPicture(image_, request);
     return scaled_;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <future>
 
 namespace pavo {
 
@@ -15,7 +16,8 @@ namespace pavo {
 // Scaled (full screen) the pane shows the part of the picture its designed
 // size shows, smoothly scaled; at a device pixel ratio above 1 the picture is
 // smoothly scaled to device pixels. The scaled picture is made once per
-// picture and size, on the first paint.
+// picture and size, on another thread as soon as the picture or the size is
+// set: a page preloaded into a hidden pane is ready when the page turns.
 class ImagePaneWidget final : public QWidget, public ImagePane {
     Q_OBJECT
 public:
@@ -38,6 +40,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What a scaled picture is made for.
+    struct ScaleRequest {
+        QSize designed; // the pane's size in the window
+        QSize pane; // its size now
+        double scale = 1;
+        double device_pixel_ratio = 1;
+        bool operator==(const ScaleRequest&) const = default;
+    };
+    static QImage ScaledPicture(const QImage& picture, const ScaleRequest& request);
+    ScaleRequest Request(double device_pixel_ratio) const;
+    void ScaleInBackground();
+    void DropBackgroundScaling();
     const QImage& Scaled(double device_pixel_ratio);
     void UpdateOpaque();
 
@@ -46,6 +60,10 @@ private:
     double scale_ = 1;
     QSize designed_;
     QImage scaled_; // image_ as shown at scale_ and the device pixel ratio; null: to be made
+    // scaled_ being made on another thread, for background_request_. Last, so
+    // that it is waited for before the pixels it reads are freed.
+    ScaleRequest background_request_;
+    std::future<QImage> background_;
 };
 
 } // namespace pavo

@@ -152,7 +152,7 @@ _e2e_dump_logs() {
 
 # ---------------------------------------------------------------- the X server
 
-# e2e_start_x — starts Xvfb (1024x768x24, black background, no window manager) on a free display,
+# e2e_start_x — starts Xvfb (1024x768x24 or $E2E_SCREEN, black background, no window manager) on a free display,
 # exports DISPLAY, creates $E2E_DIR and arranges that all of it goes at exit.
 e2e_start_x() {
     local tool
@@ -170,7 +170,7 @@ e2e_start_x() {
     local fdfile=$E2E_DIR/.e2e/displayfd
     : >"$fdfile"
     # Xvfb picks a free display itself and writes its number to the file.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -br -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -br -nolisten tcp -noreset \
         3>"$fdfile" </dev/null >"$E2E_DIR/.e2e/xvfb.log" 2>&1 &
     _E2E_XVFB_PID=$!
 

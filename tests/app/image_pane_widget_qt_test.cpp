@@ -1,0 +1,81 @@
+#include "app/image_pane_widget.h"
+
+#include <QApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace pavo {
+namespace {
+
+Bitmap SolidBitmap(int width, int height, QRgb colour)
+{
+    Bitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.stride = (width * 3 + 3) / 4 * 4;
+    bitmap.pixels.resize(static_cast<std::size_t>(bitmap.stride) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* pixel = &bitmap.pixels[static_cast<std::size_t>(y) * bitmap.stride + 3 * x];
+            pixel[0] = static_cast<std::uint8_t>(qRed(colour));
+            pixel[1] = static_cast<std::uint8_t>(qGreen(colour));
+            pixel[2] = static_cast<std::uint8_t>(qBlue(colour));
+        }
+    }
+    return bitmap;
+}
+
+// A pane shown at twice its designed 64 x 48 pixels, as in full screen.
+struct ScaledPane {
+    QWidget page;
+    ImagePaneWidget pane { &page };
+    ScaledPane()
+    {
+        page.resize(128, 96);
+        pane.SetScale(2, { 64, 48 });
+        pane.setGeometry(0, 0, 128, 96);
+    }
+    QColor Centre() { return pane.grab().toImage().pixelColor(64, 48); }
+};
+
+// The scaled picture is made on another thread as soon as a picture is set;
+// the pane waits for it before its pixels go back to whoever takes them.
+TEST(ImagePane, ShowsThePictureSetLastAndGivesBackTheTakenOneWhole)
+{
+    ScaledPane scaled;
+    for (int i = 0; i < 20; ++i) {
+        const QRgb first = i % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255);
+        scaled.pane.SetPicture(SolidBitmap(64, 48, first));
+        Bitmap taken = scaled.pane.TakePicture();
+        EXPECT_EQ(taken.pixels, SolidBitmap(64, 48, first).pixels);
+        // The taken memory is written over at once, as the decoder does.
+        std::fill(taken.pixels.begin(), taken.pixels.end(), std::uint8_t { 0x80 });
+        scaled.pane.SetPicture(SolidBitmap(64, 48, qRgb(0, 255, 0)));
+        EXPECT_EQ(scaled.Centre(), QColor(0, 255, 0)) << "round " << i;
+    }
+}
+
+TEST(ImagePane, AScaleChangedWhileAPictureIsBeingScaledShowsTheNewScale)
+{
+    ScaledPane scaled;
+    // Left half red, right half blue: where the edge lands tells the scale.
+    Bitmap halves = SolidBitmap(64, 48, qRgb(255, 0, 0));
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 32; x < 64; ++x) {
+            std::uint8_t* pixel = &halves.pixels[static_cast<std::size_t>(y) * halves.stride + 3 * x];
+            pixel[0] = 0;
+            pixel[2] = 255;
+        }
+    }
+    scaled.pane.SetPicture(std::move(halves));
+    scaled.pane.SetScale(3, { 64, 48 });
+    scaled.page.resize(192, 144);
+    scaled.pane.setGeometry(0, 0, 192, 144);
+    const QImage shot = scaled.pane.grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(192, 144));
+    EXPECT_EQ(shot.pixelColor(90, 70), QColor(255, 0, 0));
+    EXPECT_EQ(shot.pixelColor(102, 70), QColor(0, 0, 255));
+}
+
+} // namespace
+} // namespace pavo
