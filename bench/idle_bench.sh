@@ -77,12 +77,21 @@ real_pc=$(percent "$real1 - $real0")
 minimal_pc=$(percent "$minimal1 - $minimal0")
 echo "idle over $((elapsed / 1000)) s: pavolinde $((real1 - real0)) ticks ($real_pc % of a core, $turns page turns seen);" \
     "minimal window $((minimal1 - minimal0)) ticks ($minimal_pc %); $hz ticks/s"
-# Where the time went, thread by thread.
-awk -v s="$elapsed" 'NR == FNR {before[$1] = $3; next}
-    {printf "  thread %-16s %7.1f ms on a CPU (%.3f %%)\n", $2, ($3 - before[$1]) / 1e6, ($3 - before[$1]) / 1e4 / s}' \
-    <(echo "$threads0") <(echo "$threads1")
+# Where the time went, thread by thread: the program's own (window) thread
+# is the one named after the program; SDL's audio thread mixes the music.
+per_thread=$(awk -v s="$elapsed" 'NR == FNR {before[$1] = $3; next}
+    {printf "%s %.1f %.4f\n", $2, ($3 - before[$1]) / 1e6, ($3 - before[$1]) / 1e4 / s}' \
+    <(echo "$threads0") <(echo "$threads1"))
+awk '{printf "  thread %-16s %7.1f ms on a CPU (%.3f %%)\n", $1, $2, $3}' <<<"$per_thread"
+thread_pc() { awk -v name="$1" '$1 ~ name {pc += $3} END {printf "%.4f", pc}' <<<"$per_thread"; }
+own_pc=$(thread_pc '^pavolinde$')
+audio_pc=$(thread_pc '^SDLAudio')
 ((seconds < 10 || turns > 0)) || e2e_fail "the page clock did not turn a page"
 # The minimal window idles at next to nothing: the budget is the reference.
-bench_result "Idle CPU, music repeating, page clock 10 s (over ${seconds} s)" "$real_pc % of a core" \
+bench_result "Idle CPU, music repeating, page clock 10 s (over ${seconds} s), the window's thread" "$own_pc % of a core" \
+    "budget 0.1 % (minimal Qt window, whole: $minimal_pc %)" "$(bench_calc "$own_pc / 0.1")" 1
+bench_result "  beside it: SDL's audio thread (mixing the music)" "$audio_pc % of a core" \
+    "the whole program's budget 0.5 %" "$(bench_calc "$audio_pc / 0.5")"
+bench_result "  the whole program, every thread" "$real_pc % of a core" \
     "budget 0.5 % (minimal Qt window: $minimal_pc %)" "$(bench_calc "$real_pc / 0.5")" 1
 exit 0

@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <thread>
 
@@ -63,24 +64,31 @@ std::filesystem::path UseFullHdOffscreenScreen()
 // causes, up to the window system having drawn it.
 struct TurnTimes {
     std::vector<double> handler_ms;
+    std::vector<double> handler_cpu_ms; // the window's thread on a core
     std::vector<double> whole_ms;
-    void Clear()
-    {
-        handler_ms.clear();
-        whole_ms.clear();
-    }
+    void Clear() { *this = {}; }
     void Append(const TurnTimes& more)
     {
         handler_ms.insert(handler_ms.end(), more.handler_ms.begin(), more.handler_ms.end());
+        handler_cpu_ms.insert(handler_cpu_ms.end(), more.handler_cpu_ms.begin(), more.handler_cpu_ms.end());
         whole_ms.insert(whole_ms.end(), more.whole_ms.begin(), more.whole_ms.end());
     }
 };
 
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 void TimeTurn(TForm1& form, TurnTimes& times)
 {
+    const double cpu_start = ThreadCpuMs();
     const auto start = Clock::now();
     form.Timer1Timer();
     const auto handled = Clock::now();
+    times.handler_cpu_ms.push_back(ThreadCpuMs() - cpu_start);
     QApplication::processEvents();
     QGuiApplication::sync(); // the window system has the new frame
     const auto drawn = Clock::now();
@@ -208,9 +216,9 @@ int main(int argc, char** argv)
     const double handler = Median(window.handler_ms);
     const double whole = Median(window.whole_ms);
     const double raw = Median(raw_ms);
-    std::printf("window page turn 640×480 %s: Timer1Timer %.2f ms, with the repaint %.2f ms, raw decode "
-                "%.2f ms (medians of %d; %d pane paints)\n",
-        where.c_str(), handler, whole, raw, repetitions, paints);
+    std::printf("window page turn 640×480 %s: Timer1Timer %.2f ms (on the core %.2f ms), with the repaint "
+                "%.2f ms, raw decode %.2f ms (medians of %d; %d pane paints)\n",
+        where.c_str(), handler, Median(window.handler_cpu_ms), whole, raw, repetitions, paints);
     if (paints < repetitions) {
         std::fprintf(stderr, "window_page_turn_bench: the panes were not repainted on every turn\n");
         return 1;
