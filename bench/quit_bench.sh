@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Quitting: the real program under Xvfb, music playing (page 1's cue a WAV,
+# then a MIDI), from the menu's quit command (its key typed into the open
+# menu) to the end of the process, against a budget of 50 ms; the minimal Qt
+# window, quit the same way from its menu, is shown beside it.
+# Usage: quit_bench.sh BUILD_DIR   (PAVO_BENCH_QUIT_RUNS, default 7)
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/screen_story.sh"
+build=$(realpath "$1")
+runs=${PAVO_BENCH_QUIT_RUNS:-7}
+sounds=$BENCH_DIR/../tests/fixtures/sounds
+e2e_start_x 2>/dev/null
+bench_story "$build" 3
+cp "$sounds/tone_200ms.wav" "$E2E_DIR/data/tone.wav"
+cp "$sounds/tone_500ms.mid" "$E2E_DIR/data/tone.mid"
+
+quit_ms() { # PROGRAM TITLE MENU ITEM — one run: sets QUIT_MS, from the item's key to the process's end
+    e2e_launch "$1" LANG=ja_JP.UTF-8
+    local pid=$E2E_PID wid popup start status=0
+    wid=$(e2e_wait_window "$2")
+    sleep 1 # page 1 shown, its music playing (a MIDI cue's soundfont loaded)
+    e2e_focus "$wid"
+    e2e_key "alt+$3"
+    popup=$(e2e_wait_other_window "$wid" '' 5)
+    start=${EPOCHREALTIME/[.,]/}
+    xdotool key --delay 0 "$4" || e2e_fail "xdotool key $4 failed"
+    wait "$pid" || status=$?
+    local end=${EPOCHREALTIME/[.,]/}
+    ((status == 0)) || e2e_fail "$1 ended with status $status"
+    [[ -n $popup ]] || e2e_fail "no menu opened"
+    QUIT_MS=$(bench_calc "($end - $start) / 1000")
+}
+
+declare -A median
+declare -A format=([tone.wav]=WAV [tone.mid]=MIDI)
+for cue in tone.wav tone.mid; do
+    bench_story "$build" 3 "$cue"
+    real=() minimal=()
+    # The first of each warms the caches and is not counted.
+    for ((i = 0; i <= runs; i++)); do
+        quit_ms "$build/pavolinde" '^pavoLinde$' v z
+        ((i == 0)) || real+=("$QUIT_MS")
+        quit_ms "$build/bench/minimal_window" '^minimal$' r q
+        ((i == 0)) || minimal+=("$QUIT_MS")
+    done
+    median[$cue]=$(bench_median "${real[@]}")
+    median[minimal]=$(bench_median "${minimal[@]}")
+    echo "quit with $cue playing (ms, $runs runs): pavolinde ${real[*]}; minimal window ${minimal[*]}"
+    bench_result "Quit, from the menu's command to the end of the process, ${format[$cue]} playing" \
+        "${median[$cue]} ms" "budget 50 ms (minimal Qt window ${median[minimal]} ms)" \
+        "$(bench_calc "${median[$cue]} / 50")" 1
+done
+exit 0
