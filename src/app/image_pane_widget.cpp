@@ -1,5 +1,8 @@
 #include "app/image_pane_widget.h"
 
+#include "app/scroll_canvas.h"
+
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
@@ -10,6 +13,27 @@ ImagePaneWidget::ImagePaneWidget(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void ImagePaneWidget::SetVisible(bool visible)
+{
+    if (visible == shown_) {
+        return;
+    }
+    shown_ = visible;
+    setAttribute(Qt::WA_TransparentForMouseEvents, !shown_);
+    UpdateOpaque();
+    update();
+    QEvent changed(ScrollCanvas::kControlShownChanged);
+    QCoreApplication::sendEvent(this, &changed);
+}
+
+void ImagePaneWidget::UpdateShown()
+{
+    // A hidden pane that changes needs no repaint: it draws nothing.
+    if (shown_) {
+        update();
+    }
 }
 
 void ImagePaneWidget::SetPicture(Bitmap picture)
@@ -26,7 +50,7 @@ void ImagePaneWidget::SetPicture(Bitmap picture)
     scaled_ = QImage();
     ScaleInBackground();
     UpdateOpaque();
-    update();
+    UpdateShown();
 }
 
 Bitmap ImagePaneWidget::TakePicture()
@@ -37,7 +61,7 @@ Bitmap ImagePaneWidget::TakePicture()
     Bitmap picture = std::move(bitmap_);
     bitmap_ = Bitmap {};
     UpdateOpaque();
-    update();
+    UpdateShown();
     return picture;
 }
 
@@ -49,7 +73,7 @@ void ImagePaneWidget::SetScale(double factor, QSize designed)
         scaled_ = QImage();
         ScaleInBackground();
         UpdateOpaque();
-        update();
+        UpdateShown();
     }
 }
 
@@ -67,7 +91,8 @@ void ImagePaneWidget::UpdateOpaque()
     // then needs no painting.
     const QSize designed = scale_ == 1 ? size() : designed_;
     setAttribute(Qt::WA_OpaquePaintEvent,
-        !image_.isNull() && image_.width() >= designed.width() && image_.height() >= designed.height());
+        shown_ && !image_.isNull() && image_.width() >= designed.width()
+            && image_.height() >= designed.height());
 }
 
 QImage ImagePaneWidget::ScaledPicture(const QImage& picture, const ScaleRequest& request)
@@ -144,7 +169,7 @@ const QImage& ImagePaneWidget::Scaled(double device_pixel_ratio)
 
 void ImagePaneWidget::paintEvent(QPaintEvent* event)
 {
-    if (image_.isNull()) {
+    if (!shown_ || image_.isNull()) {
         return;
     }
     QPainter painter(this);

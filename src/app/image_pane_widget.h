@@ -13,6 +13,11 @@ namespace pavo {
 // corner, clipped to the pane, never stretched. Where the picture does not
 // reach, what lies beneath shows. A hidden pane keeps its picture.
 //
+// Hiding a pane does not hide its widget: a hidden pane draws nothing and
+// lets every click through, so what lies beneath shows exactly as if it were
+// hidden. Showing or hiding a widget makes Qt ask the X server where the
+// pointer is, and wait for the answer, twice on every page turn.
+//
 // Scaled (full screen) the pane shows the part of the picture its designed
 // size shows, smoothly scaled; at a device pixel ratio above 1 the picture is
 // smoothly scaled to device pixels. The scaled picture is made once per
@@ -23,7 +28,9 @@ class ImagePaneWidget final : public QWidget, public ImagePane {
 public:
     explicit ImagePaneWidget(QWidget* parent);
 
-    void SetVisible(bool visible) override { setVisible(visible); }
+    void SetVisible(bool visible) override;
+    // Whether the story shows the pane (the widget itself stays visible).
+    bool Shown() const { return shown_; }
     void SendToBack() override { lower(); }
     void SetPicture(Bitmap picture) override;
     Bitmap TakePicture() override;
@@ -55,6 +62,9 @@ private:
     const QImage& Scaled(double device_pixel_ratio);
     void UpdateOpaque();
 
+    void UpdateShown();
+
+    bool shown_ = true;
     Bitmap bitmap_; // owns the pixels that image_ shows
     QImage image_;
     double scale_ = 1;

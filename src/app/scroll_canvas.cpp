@@ -1,9 +1,14 @@
 #include "app/scroll_canvas.h"
 
+#include "app/image_pane_widget.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 
 namespace pavo {
+
+const QEvent::Type ScrollCanvas::kControlShownChanged
+    = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 ScrollCanvas::ScrollCanvas(QWidget* parent)
     : QWidget(parent)
@@ -32,6 +37,9 @@ bool ScrollCanvas::eventFilter(QObject* watched, QEvent* event)
         UpdateExtent();
         break;
     default:
+        if (event->type() == kControlShownChanged) {
+            UpdateExtent();
+        }
         break;
     }
     return QWidget::eventFilter(watched, event);
@@ -53,7 +61,8 @@ void ScrollCanvas::UpdateExtent()
     QRect extent;
     for (QObject* child : children()) {
         auto* control = qobject_cast<QWidget*>(child);
-        if (control && !control->isHidden()) {
+        const auto* pane = qobject_cast<ImagePaneWidget*>(child);
+        if (control && !control->isHidden() && (!pane || pane->Shown())) {
             extent = extent.united(control->geometry());
         }
     }

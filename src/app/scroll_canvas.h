@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QWidget>
 
 namespace pavo {
@@ -11,6 +12,11 @@ class ScrollCanvas final : public QWidget {
     Q_OBJECT
 public:
     explicit ScrollCanvas(QWidget* parent = nullptr);
+
+    // A control whose widget stays visible while the story hides it sends
+    // itself this event when that changes, and answers Shown() (see
+    // ImagePaneWidget).
+    static const QEvent::Type kControlShownChanged;
     // Follows the moves, sizes and visibility of `control` from now on.
     void Track(QWidget* control);
 

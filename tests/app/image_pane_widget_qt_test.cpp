@@ -1,4 +1,5 @@
 #include "app/image_pane_widget.h"
+#include "app/scroll_canvas.h"
 
 #include <QApplication>
 #include <QImage>
@@ -75,6 +76,56 @@ TEST(ImagePane, AScaleChangedWhileAPictureIsBeingScaledShowsTheNewScale)
     ASSERT_EQ(shot.size(), QSize(192, 144));
     EXPECT_EQ(shot.pixelColor(90, 70), QColor(255, 0, 0));
     EXPECT_EQ(shot.pixelColor(102, 70), QColor(0, 0, 255));
+}
+
+// Two panes on one black canvas, the one made last on top.
+struct StackedPanes {
+    ScrollCanvas canvas;
+    ImagePaneWidget below { &canvas };
+    ImagePaneWidget above { &canvas };
+    StackedPanes()
+    {
+        canvas.resize(100, 100);
+        below.setGeometry(0, 0, 64, 48);
+        above.setGeometry(0, 0, 64, 48);
+        below.SetPicture(SolidBitmap(64, 48, qRgb(255, 0, 0)));
+        above.SetPicture(SolidBitmap(32, 48, qRgb(0, 0, 255)));
+    }
+    QColor At(int x, int y) { return canvas.grab().toImage().pixelColor(x, y); }
+};
+
+TEST(ImagePane, AHiddenPaneDrawsNothingSoWhatLiesBeneathShows)
+{
+    StackedPanes panes;
+    // The upper picture covers the left half; beside it the lower one shows.
+    EXPECT_EQ(panes.At(10, 10), QColor(0, 0, 255));
+    EXPECT_EQ(panes.At(50, 10), QColor(255, 0, 0));
+    panes.above.SetVisible(false);
+    EXPECT_FALSE(panes.above.Shown());
+    EXPECT_EQ(panes.At(10, 10), QColor(255, 0, 0));
+    // A hidden pane keeps its picture and takes a new one unseen.
+    panes.above.SetPicture(SolidBitmap(64, 48, qRgb(0, 255, 0)));
+    EXPECT_EQ(panes.At(10, 10), QColor(255, 0, 0));
+    panes.below.SetVisible(false);
+    EXPECT_EQ(panes.At(10, 10), QColor(0, 0, 0)) << "the canvas beneath both";
+    panes.above.SetVisible(true);
+    EXPECT_EQ(panes.At(50, 10), QColor(0, 255, 0));
+}
+
+TEST(ImagePane, AHiddenPaneIsLeftOutOfTheCanvasExtentAndItsClicksGoThrough)
+{
+    StackedPanes panes;
+    panes.above.setGeometry(0, 0, 300, 200);
+    panes.canvas.Track(&panes.below);
+    panes.canvas.Track(&panes.above);
+    EXPECT_EQ(panes.canvas.minimumSize(), QSize(300, 200));
+    panes.above.SetVisible(false);
+    EXPECT_EQ(panes.canvas.minimumSize(), QSize(64, 48));
+    EXPECT_TRUE(panes.above.testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(panes.canvas.childAt(10, 10), &panes.below);
+    panes.above.SetVisible(true);
+    EXPECT_EQ(panes.canvas.minimumSize(), QSize(300, 200));
+    EXPECT_EQ(panes.canvas.childAt(10, 10), &panes.above);
 }
 
 } // namespace

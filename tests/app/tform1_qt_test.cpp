@@ -122,8 +122,8 @@ TEST(MainWindow, StartsWithPageOneAndTheClockOff)
     EXPECT_FALSE(form.Timer1.Enabled());
     EXPECT_FALSE(form.Timer2.Enabled());
     EXPECT_EQ(form.Timer1.Interval(), 4000u);
-    EXPECT_FALSE(form.Image1.isHidden());
-    EXPECT_TRUE(form.Image2.isHidden());
+    EXPECT_TRUE(form.Image1.Shown());
+    EXPECT_FALSE(form.Image2.Shown());
     EXPECT_EQ(form.Image1.geometry(), QRect(2, 0, 640, 480));
     EXPECT_EQ(form.Image2.geometry(), QRect(2, 0, 640, 480));
     EXPECT_EQ(form.Label1.text(), QString::fromUtf8("あい"));
@@ -257,13 +257,13 @@ TEST(MainWindow, ClockTurnsPagesByTheParityAndStopsAtTheEnd)
     EXPECT_TRUE(form.Timer1.Enabled());
     form.Timer1Timer();
     EXPECT_EQ(form.counters().PageNo, 2);
-    EXPECT_FALSE(form.Image2.isHidden());
-    EXPECT_TRUE(form.Image1.isHidden());
+    EXPECT_TRUE(form.Image2.Shown());
+    EXPECT_FALSE(form.Image1.Shown());
     EXPECT_TRUE(Near(form.Image2.picture().pixelColor(10, 10), kGreen));
     EXPECT_TRUE(Near(form.Image1.picture().pixelColor(10, 10), kBlue)); // preloaded
     form.Timer1Timer();
     EXPECT_EQ(form.counters().PageNo, 3);
-    EXPECT_FALSE(form.Image1.isHidden());
+    EXPECT_TRUE(form.Image1.Shown());
     EXPECT_FALSE(form.Timer1.Enabled());
     EXPECT_FALSE(form.N18.isEnabled());
     EXPECT_FALSE(form.N17.isEnabled());
@@ -434,7 +434,7 @@ void ClickOn(QWidget& widget, QPoint at)
 
 const ImagePaneWidget& ShownPane(const TForm1& form)
 {
-    return form.Image1.isHidden() ? form.Image2 : form.Image1;
+    return form.Image1.Shown() ? form.Image1 : form.Image2;
 }
 
 const std::vector<PageLines> kFivePages = {
@@ -463,7 +463,7 @@ TEST(MainWindowKeys, SpaceRightPageDownAndAClickTurnPagesUpToTheEnd)
     EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kBlue));
     EXPECT_TRUE(PressKey(form, Qt::Key_PageDown));
     EXPECT_EQ(form.counters().PageNo, 4);
-    ClickOn(form.Image1.isHidden() ? form.Image2 : form.Image1, { 300, 200 });
+    ClickOn(form.Image1.Shown() ? form.Image1 : form.Image2, { 300, 200 });
     EXPECT_EQ(form.counters().PageNo, 5);
     EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kGreen));
     EXPECT_FALSE(form.N18.isEnabled()); // the end
