@@ -17,11 +17,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QScreen>
+#include <QTimer>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -101,9 +102,9 @@ void TimeTurn(TForm1& form, TurnTimes& times)
 // as scaling the preloaded page, is done by the next turn).
 void WaitForTheNextTurn()
 {
-    QApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    QApplication::processEvents();
+    QEventLoop idle;
+    QTimer::singleShot(std::chrono::milliseconds(30), &idle, &QEventLoop::quit);
+    idle.exec();
 }
 
 void BackToPageOneBeforeTheEnd(TForm1& form, int pages)

@@ -38,7 +38,7 @@ bool ScrollCanvas::eventFilter(QObject* watched, QEvent* event)
         break;
     default:
         if (event->type() == kControlShownChanged) {
-            UpdateExtent();
+            UpdateExtentSoon();
         }
         break;
     }
@@ -56,8 +56,20 @@ void ScrollCanvas::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
+void ScrollCanvas::UpdateExtentSoon()
+{
+    // A page turn hides one image pane and shows the other: measured after
+    // both, the extent has not changed, and the scroll area is not laid out
+    // again.
+    if (!extent_pending_) {
+        extent_pending_ = true;
+        QMetaObject::invokeMethod(this, &ScrollCanvas::UpdateExtent, Qt::QueuedConnection);
+    }
+}
+
 void ScrollCanvas::UpdateExtent()
 {
+    extent_pending_ = false;
     QRect extent;
     for (QObject* child : children()) {
         auto* control = qobject_cast<QWidget*>(child);

@@ -29,7 +29,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void UpdateExtentSoon();
     void UpdateExtent();
+
+    bool extent_pending_ = false;
 };
 
 } // namespace pavo

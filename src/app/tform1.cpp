@@ -24,6 +24,8 @@ constexpr QSize kClientSize(644, 490);
 constexpr std::uint32_t kDesignedPageInterval = 4000;
 // The page: where the image panes are placed at the start-up.
 constexpr QRect kPage(2, 0, 640, 480);
+// From a repaint to reading the next page's picture ahead.
+constexpr std::chrono::milliseconds kPrefetchDelay(15);
 
 bool IsDoubleByteLocale()
 {
@@ -117,6 +119,11 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     escape_key_.setEnabled(false);
     AddKey(quit_key_, QKeySequence(Qt::CTRL | Qt::Key_Q), &TForm1::N21Click);
     connect(&canvas_, &ScrollCanvas::Clicked, this, [this] { guard_.Run([this] { TurnPageByHand(); }); });
+    // The next page's picture is decoded while the reader reads this one.
+    decoders_.EnablePrefetch();
+    prefetch_timer_.setSingleShot(true);
+    prefetch_timer_.setInterval(kPrefetchDelay);
+    connect(&prefetch_timer_, &QTimer::timeout, this, [this] { decoders_.StartPrefetch(); });
     reader_.OpenStory();
     // After the start-up: a start-up that ends the program destroys the
     // scroll area with this window half made.
@@ -226,6 +233,18 @@ void TForm1::RestoreScroll()
     if (now == normal_scroll_ && scroll_area_.viewport()->size() == normal_viewport_) {
         scroll_to_restore_ = false;
     }
+}
+
+bool TForm1::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::UpdateRequest) {
+        // The page is drawn and on its way to the screen: a moment later the
+        // window system has shown it, and the next page's picture can be
+        // read without competing with that.
+        prefetch_timer_.start();
+    }
+    return handled;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -127,6 +128,7 @@ private:
     void FitIntoScreen();
     void RestoreScroll();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
     MessageBoxes& boxes_;
     HandlerGuard guard_;
@@ -134,6 +136,7 @@ private:
     ActionMenuItem n17_item_;
     ActionMenuItem n16_item_;
     ScenarioPictureDecoderFactory decoders_;
+    QTimer prefetch_timer_;
     StoryReader reader_;
 
     PageFit page_fit_;

@@ -27,6 +27,10 @@ class PictureDecoderFactory {
 public:
     virtual ~PictureDecoderFactory() = default;
     virtual std::unique_ptr<PictureDecoder> MakeDecoder() = 0;
+    // The picture of `picture_line` is expected to be loaded by the next page
+    // turn: a factory may read and decode it meanwhile. Loading stays exact:
+    // what it reads decides.
+    virtual void Prefetch(const std::string& /*picture_line*/, TextEncoding /*encoding*/) { }
 };
 
 } // namespace pavo

@@ -96,6 +96,7 @@ void PagePresenter::StartMode()
     decoder.reset();
     cues_.ApplyCue(std::string(lines_.Line(4)));
     counters_.PageNo = 1;
+    PrefetchForNextTurn(1);
 }
 
 void PagePresenter::AdvanceMode(std::int32_t page)
@@ -130,6 +131,19 @@ void PagePresenter::AdvanceMode(std::int32_t page)
         return;
     }
     cues_.ApplyCue(std::string(lines_.Line(first + 4)));
+    PrefetchForNextTurn(page);
+}
+
+void PagePresenter::PrefetchForNextTurn(std::int32_t page)
+{
+    // The next turn shows page + 1 and preloads the picture of the page after.
+    if (!HasPage(page + 1)) {
+        return;
+    }
+    const std::string next = NextPictureLine(page + 1);
+    if (next != lines_.Line(FirstLineOf(page + 1)) && next != kEndMarker) {
+        decoders_.Prefetch(next, lines_.encoding());
+    }
 }
 
 void PagePresenter::ResumeMode(std::int32_t page)
@@ -159,6 +173,7 @@ void PagePresenter::ResumeMode(std::int32_t page)
         counters_.SwapCount = NextSwapCount(counters_.SwapCount);
         UnguardedPaneLoad(*decoder, first + 6, spare);
     }
+    PrefetchForNextTurn(page);
 }
 
 void PagePresenter::ApplyColourRule()

@@ -67,6 +67,8 @@ private:
     void StopAtEnd();
     // The next page's picture line; a missing line counts as the end marker.
     std::string NextPictureLine(std::int32_t page) const;
+    // Lets the decoders read ahead the picture the turn after `page` loads.
+    void PrefetchForNextTurn(std::int32_t page);
 
     const ScenarioLines& lines_;
     PresenterControls c_;

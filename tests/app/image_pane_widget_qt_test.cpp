@@ -120,10 +120,12 @@ TEST(ImagePane, AHiddenPaneIsLeftOutOfTheCanvasExtentAndItsClicksGoThrough)
     panes.canvas.Track(&panes.above);
     EXPECT_EQ(panes.canvas.minimumSize(), QSize(300, 200));
     panes.above.SetVisible(false);
+    QApplication::processEvents(); // the canvas measures once the turn is done
     EXPECT_EQ(panes.canvas.minimumSize(), QSize(64, 48));
     EXPECT_TRUE(panes.above.testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(panes.canvas.childAt(10, 10), &panes.below);
     panes.above.SetVisible(true);
+    QApplication::processEvents();
     EXPECT_EQ(panes.canvas.minimumSize(), QSize(300, 200));
     EXPECT_EQ(panes.canvas.childAt(10, 10), &panes.above);
 }
