@@ -14,6 +14,7 @@ source "$(dirname "$0")/screen_story.sh"
 build=$(realpath "$1")
 runs=${PAVO_BENCH_START_UP_RUNS:-10}
 e2e_start_x 2>/dev/null
+mkdir -p "$E2E_DIR/data"
 cp "$BENCH_DIR/../demo/data/bgm1.wav" "$E2E_DIR/data/music.wav"
 cp "$BENCH_DIR/../demo/data/bgm2.mid" "$E2E_DIR/data/music.mid"
 cues=(music.wav music.mid)
