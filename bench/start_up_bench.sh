@@ -4,6 +4,9 @@
 # window (menu bar and a black 640×480 area) plus two raw decodes of the
 # 640×480 pictures (the two that start-up decodes: page 1 and the preloaded
 # page 2). first_paint launches each program and reads the screen every ms.
+# Measured twice: page 1's cue a WAV and a MIDI file (the demo story's music);
+# the music device is loaded only after the first paint, so neither should cost
+# the start-up anything.
 # Usage: start_up_bench.sh BUILD_DIR   (PAVO_BENCH_START_UP_RUNS, default 10)
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
@@ -11,7 +14,13 @@ source "$(dirname "$0")/screen_story.sh"
 build=$(realpath "$1")
 runs=${PAVO_BENCH_START_UP_RUNS:-10}
 e2e_start_x 2>/dev/null
-bench_story "$build" 2
+mkdir -p "$E2E_DIR/data"
+cp "$BENCH_DIR/../demo/data/bgm1.wav" "$E2E_DIR/data/music.wav"
+cp "$BENCH_DIR/../demo/data/bgm2.mid" "$E2E_DIR/data/music.mid"
+cues=(music.wav music.mid)
+cue_kind() { # CUE — WAV or MIDI
+    [[ $1 == *.mid ]] && echo MIDI || echo WAV
+}
 
 paint_ms() { # PROGRAM COLOUR RUN — one launch, prints ms to the first paint
     local out
@@ -21,27 +30,34 @@ paint_ms() { # PROGRAM COLOUR RUN — one launch, prints ms to the first paint
     echo "${out#first_paint_ms=}"
 }
 
-real=() minimal=()
+minimal=()
+declare -A real=()
 # The first of each warms the caches (fonts, libraries) and is not counted.
 for ((i = 0; i <= runs; i++)); do
-    r=$(paint_ms "$build/pavolinde" "$BENCH_BAND" 40)
+    for cue in "${cues[@]}"; do
+        bench_story "$build" 2 "$cue"
+        r=$(paint_ms "$build/pavolinde" "$BENCH_BAND" 40)
+        ((i > 0)) && real[$cue]+="$r "
+    done
     m=$(paint_ms "$build/bench/minimal_window" 0,0,0 200)
-    if ((i > 0)); then
-        real+=("$r")
-        minimal+=("$m")
-    fi
+    ((i > 0)) && minimal+=("$m")
 done
 decode1=$("$build/bench/raw_decode_bench" "$E2E_DIR/data/p1.jpg")
 decode2=$("$build/bench/raw_decode_bench" "$E2E_DIR/data/p2.jpg")
 
-real_ms=$(bench_median "${real[@]}")
 minimal_ms=$(bench_median "${minimal[@]}")
 reference=$(bench_calc "$minimal_ms + $decode1 + $decode2")
-echo "start-up to page 1 on screen (ms, $runs runs): pavolinde ${real[*]}; minimal window ${minimal[*]}"
-echo "median: pavolinde $real_ms ms, minimal window $minimal_ms ms, raw decodes $decode1 + $decode2 ms"
-bench_result "Start-up to page 1 on screen (Xvfb)" "$real_ms ms" \
-    "minimal Qt window $minimal_ms ms + 2 raw decodes $(bench_calc "$decode1 + $decode2") ms" \
-    "$(bench_calc "$real_ms / $reference")" 1.3
+echo "minimal window ${minimal[*]} (median $minimal_ms ms); raw decodes $decode1 + $decode2 ms"
+for cue in "${cues[@]}"; do
+    # shellcheck disable=SC2206 # the times are numbers
+    times=(${real[$cue]})
+    real_ms=$(bench_median "${times[@]}")
+    echo "start-up to page 1 on screen, page 1's cue $(cue_kind "$cue") (ms, $runs runs): ${times[*]}" \
+        "(median $real_ms ms)"
+    bench_result "Start-up to page 1 on screen, $(cue_kind "$cue") cue (Xvfb)" "$real_ms ms" \
+        "minimal Qt window $minimal_ms ms + 2 raw decodes $(bench_calc "$decode1 + $decode2") ms" \
+        "$(bench_calc "$real_ms / $reference")" 1.3
+done
 
 # The same start-ups in instructions (callgrind), repeatable where the times
 # are not; what the kernel does (mapping libraries, page faults) is not counted.
@@ -55,18 +71,22 @@ if command -v valgrind >/dev/null; then
             e2e_fail "first_paint under callgrind failed for $1: $(grep -v '^==' "$out.log" | tail -n 3)"
         callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ && !n++ {gsub(",", "", $1); print $1}'
     }
-    real_ir=$(start_up_ir "$build/pavolinde" "$BENCH_BAND" 40)
     minimal_ir=$(start_up_ir "$build/bench/minimal_window" 0,0,0 200)
     decode_ir=$(valgrind --tool=callgrind --callgrind-out-file="$E2E_DIR/.e2e/decode.out" \
         --toggle-collect='pavo::bench::RawReadAndDecode*' "$build/bench/raw_decode_bench" "$E2E_DIR/data/p1.jpg" 1 \
         >/dev/null 2>&1 && callgrind_annotate "$E2E_DIR/.e2e/decode.out" 2>/dev/null |
         awk '/PROGRAM TOTALS/ && !n++ {gsub(",", "", $1); print $1 / 2}') # one warm-up and one timed call
-    [[ -n $real_ir && -n $minimal_ir && -n $decode_ir ]] || e2e_fail "no instruction counts"
+    [[ -n $minimal_ir && -n $decode_ir ]] || e2e_fail "no instruction counts"
     m() { bench_calc "$1 / 1e6"; }
-    echo "start-up in instructions: pavolinde $(m "$real_ir") M, minimal window $(m "$minimal_ir") M," \
-        "raw decode $(m "$decode_ir") M"
-    bench_result "Start-up to page 1 in instructions (callgrind)" "$(m "$real_ir") M Ir" \
-        "minimal Qt window $(m "$minimal_ir") M + 2 raw decodes $(m "2 * $decode_ir") M" \
-        "$(bench_calc "$real_ir / ($minimal_ir + 2 * $decode_ir)")" 1.3
+    echo "start-up in instructions: minimal window $(m "$minimal_ir") M, raw decode $(m "$decode_ir") M"
+    for cue in "${cues[@]}"; do
+        bench_story "$build" 2 "$cue"
+        real_ir=$(start_up_ir "$build/pavolinde" "$BENCH_BAND" 40)
+        [[ -n $real_ir ]] || e2e_fail "no instruction count for the $(cue_kind "$cue") cue"
+        echo "start-up in instructions, page 1's cue $(cue_kind "$cue"): pavolinde $(m "$real_ir") M"
+        bench_result "Start-up to page 1 in instructions, $(cue_kind "$cue") cue (callgrind)" "$(m "$real_ir") M Ir" \
+            "minimal Qt window $(m "$minimal_ir") M + 2 raw decodes $(m "2 * $decode_ir") M" \
+            "$(bench_calc "$real_ir / ($minimal_ir + 2 * $decode_ir)")" 1.3
+    done
 fi
 exit 0

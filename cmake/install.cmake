@@ -2,6 +2,8 @@
 # manual page, the demo story and the documents. Tests are never installed.
 #
 #   bin/pavolinde
+#   lib/<multiarch>/pavolinde/pavolinde-audio.so (the music device, which the
+#     program loads by its path from bin/)
 #   share/applications/io.github.pavolinde.Pavolinde.desktop
 #   share/icons/hicolor/{scalable,16x16,...,256x256}/apps/io.github.pavolinde.Pavolinde.{svg,png}
 #   share/metainfo/io.github.pavolinde.Pavolinde.metainfo.xml
@@ -16,6 +18,7 @@ set(PAVO_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
 
 if(PAVO_PROGRAM)
   install(TARGETS pavolinde RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS pavolinde_audio_module LIBRARY DESTINATION ${PAVO_AUDIO_MODULE_INSTALL_DIR})
 endif()
 
 install(FILES share/applications/${PAVO_APP_ID}.desktop

@@ -1,11 +1,21 @@
 #include "app/japanese_font.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace pavo {
 namespace {
 
 const QString kDesignedFamily = QStringLiteral("ＭＳ Ｐゴシック");
+
+// The first substitute the system has: the family Qt would take for the
+// designed one. Asked for by name, it spares the font matching its search for
+// a family that is never there.
+QString& InstalledFamily()
+{
+    static QString family;
+    return family;
+}
 
 } // namespace
 
@@ -22,11 +32,18 @@ void RegisterJapaneseFontSubstitutes()
     };
     QFont::insertSubstitutions(kDesignedFamily, substitutes);
     QFont::insertSubstitutions(QStringLiteral("MS PGothic"), substitutes);
+    InstalledFamily().clear();
+    for (const QString& family : substitutes) {
+        if (QFontDatabase::hasFamily(family)) {
+            InstalledFamily() = family;
+            break;
+        }
+    }
 }
 
 QFont DesignedFont(int pixel_size)
 {
-    QFont font(kDesignedFamily);
+    QFont font(InstalledFamily().isEmpty() ? kDesignedFamily : InstalledFamily());
     font.setPixelSize(pixel_size);
     font.setStyleHint(QFont::SansSerif);
     return font;

@@ -3,19 +3,23 @@
 #include "app/qt_message_boxes.h"
 #include "app/qt_text_width.h"
 #include "app/tform1.h"
-#include "audio/sdl_music_device.h"
 #include "check/story_check.h"
 #include "core/application_title.h"
+#include "core/diagnostic_line.h"
 #include "core/program_errors.h"
 #include "core/story_root.h"
+#include "music/audio_module_loader.h"
+#include "music/deferred_media_device.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QIcon>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -54,6 +58,49 @@ int CheckStoryCommand(int argc, char* argv[], const pavo::CommandLine& command)
     const std::string out = command.json ? pavo::FormatFindingsJson(report) : pavo::FormatFindings(report);
     std::fputs(out.c_str(), stdout);
     return pavo::CheckExitStatus(report);
+}
+
+// Calls `then` once, from the event loop, after the first time the window is
+// painted: page 1 is on the screen by then.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> then)
+        : window_(window)
+        , then_(std::move(then))
+    {
+        window_.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && event->type() == QEvent::Paint) {
+            window_.removeEventFilter(this);
+            QTimer::singleShot(0, this, then_);
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    std::function<void()> then_;
+};
+
+// The music device's module, loaded now: beside the program in the build
+// tree, or in the installed library folder. Without it the story is silent,
+// and standard error says why.
+const pavo::AudioModule* LoadMusicModule()
+{
+    const pavo::LoadedAudioModule loaded = pavo::LoadAudioModuleFrom(
+        pavo::AudioModulePlaces(pavo::RunningExecutable(), PAVO_AUDIO_MODULE_DIR));
+    if (loaded.module == nullptr) {
+        const std::string line = pavo::DiagnosticLine(pavo::MessageBoxes::Kind::Information, {},
+                                     "music is off: " + loaded.why_not)
+            + "\n";
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+    }
+    return loaded.module;
 }
 
 } // namespace
@@ -101,13 +148,28 @@ int main(int argc, char* argv[])
     try {
         pavo::TForm1::Options options;
         options.few_colours = QGuiApplication::primaryScreen()->depth() <= 8;
-        auto device = std::make_unique<pavo::SdlMusicDevice>();
-        pavo::SdlMusicDevice& music = *device;
-        pavo::TForm1 form(root, boxes, std::move(device), std::move(options));
+        // The music device comes once page 1 is painted: a stand-in takes
+        // page 1's cue meanwhile.
+        auto stand_in = std::make_unique<pavo::DeferredMediaDevice>();
+        pavo::DeferredMediaDevice& music = *stand_in;
+        pavo::TForm1 form(root, boxes, std::move(stand_in), std::move(options));
+        const AfterFirstPaint connect_music(form, [&form, &music] {
+            const pavo::AudioModule* module = LoadMusicModule();
+            if (module == nullptr || form.Ending()) {
+                return;
+            }
+            pavo::MediaDevice* device = nullptr;
+            form.ConnectMusicDevice(music, [module, &device] {
+                std::unique_ptr<pavo::MediaDevice> made = module->make_device();
+                device = made.get();
+                return made;
+            });
+            // The soundfont is parsed off the window's thread.
+            if (device != nullptr && !form.Ending()) {
+                module->prepare_midi(*device);
+            }
+        });
         form.ShowCentred();
-        // Once page 1 is on its way to the screen: the soundfont is parsed
-        // meanwhile, off the window's thread.
-        QTimer::singleShot(0, &form, [&music] { music.PrepareMidi(); });
         QApplication::exec();
     } catch (const pavo::ProcessExit&) {
     } catch (const std::exception& error) {

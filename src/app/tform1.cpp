@@ -331,6 +331,21 @@ void TForm1::ShowPage(std::int32_t page, std::int32_t mode)
 {
     reader_.ShowPage(page, mode);
 }
+void TForm1::ConnectMusicDevice(
+    DeferredMediaDevice& stand_in, const std::function<std::unique_ptr<MediaDevice>()>& make_device)
+{
+    guard_.Run([&] {
+        std::unique_ptr<MediaDevice> device;
+        try {
+            device = make_device();
+        } catch (const std::exception& error) {
+            boxes_.ErrorBox(error.what(), "error: " + DetailOf(error));
+            EndProcess();
+        }
+        reader_.ConnectMusicDevice(stand_in, std::move(device));
+    });
+}
+
 void TForm1::SetMusic(const std::string& name, std::int32_t action)
 {
     reader_.SetMusic(name, action);

@@ -8,6 +8,7 @@
 #include "app/text_label_widget.h"
 #include "core/handler_guard.h"
 #include "core/vcl_timer.h"
+#include "music/deferred_media_device.h"
 #include "music/media_device.h"
 #include "picture/scenario_picture_decoder.h"
 #include "reader/story_reader.h"
@@ -47,6 +48,15 @@ public:
     // Shows the window centred on the desktop, made smaller where the screen
     // cannot hold it.
     void ShowCentred();
+
+    // The music device, loaded once the window is painted: MediaPlayer1 is
+    // `stand_in` (a DeferredMediaDevice) until then. Runs as a handler:
+    // `make_device` makes the device (an error there is shown in the error
+    // box and ends the program, as when it was made before the window), then
+    // the sound page 1 started plays on it; a sound it cannot open ends the
+    // story with the sound error.
+    void ConnectMusicDevice(
+        DeferredMediaDevice& stand_in, const std::function<std::unique_ptr<MediaDevice>()>& make_device);
 
     void ShowPage(std::int32_t page, std::int32_t mode);
     void SetMusic(const std::string& name, std::int32_t action);

@@ -3,6 +3,7 @@
 #include "audio/midi_synth.h"
 #include "core/program_errors.h"
 #include "music/sound_file_check.h"
+#include "music/sound_file_open.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -218,18 +219,9 @@ Mix_MusicType MixerType(SoundFormat format)
     return MUS_NONE;
 }
 
-// The text names the file and the reason, in Japanese where the reason has a
-// Japanese wording; the English detail leaves the file to the caller.
-MediaDeviceError CannotOpen(
-    const std::filesystem::path& file, const std::string& reason, const std::string& shown_reason)
-{
-    return MediaDeviceError("音声ファイルを開けません: " + file.string() + " (" + shown_reason + ")",
-        "not a sound the player can open: " + reason);
-}
-
 MediaDeviceError CannotOpen(const std::filesystem::path& file, const std::string& reason)
 {
-    return CannotOpen(file, reason, reason);
+    return SoundOpenError(file, reason);
 }
 
 // A sound file read through SDL's file stream, for the content check; the
@@ -459,13 +451,7 @@ void SdlMusicDevice::WaitUntilOutputClosed()
 void SdlMusicDevice::Open(const std::filesystem::path& file)
 {
     Close();
-    const std::optional<SoundFormat> format = SoundFormatOfName(file);
-    if (!format)
-        throw CannotOpen(file, "the file name's extension is none of .wav .mid .midi .rmi .mp3 .ogg .flac",
-            "再生できない種類のファイルです");
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
-        throw CannotOpen(file, "the file is missing", "ファイルがありません");
+    const std::optional<SoundFormat> format = CheckSoundFileName(file);
     StreamPtr stream(SDL_RWFromFile(file.c_str(), "rb"));
     if (!stream)
         throw CannotOpen(file, SDL_GetError());

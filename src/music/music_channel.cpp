@@ -3,6 +3,9 @@
 #include "core/data_path.h"
 #include "core/program_errors.h"
 
+#include <optional>
+#include <stdexcept>
+
 namespace pavo {
 namespace {
 
@@ -47,8 +50,23 @@ void MusicChannel::SetMusic(const std::string& name, std::int32_t action)
     if (action != kStart) {
         return;
     }
+    started_name_ = name;
+    StartFile(ResolveDataPath(name, root_, lines_.encoding()), true);
+}
+
+void MusicChannel::ConnectDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device)
+{
+    if (&stand_in != &device_) {
+        throw std::logic_error("the music device arrived at a stand-in the channel does not play on");
+    }
+    if (const std::optional<DeferredMediaDevice::Pending> pending = stand_in.Arrive(std::move(device))) {
+        StartFile(pending->file, pending->play);
+    }
+}
+
+void MusicChannel::StartFile(const std::filesystem::path& file, bool play)
+{
     // Whatever the reason, a sound that cannot be opened ends the story.
-    const std::filesystem::path file = ResolveDataPath(name, root_, lines_.encoding());
     std::string reason;
     try {
         device_.Open(file);
@@ -59,12 +77,16 @@ void MusicChannel::SetMusic(const std::string& name, std::int32_t action)
     }
     if (!reason.empty()) {
         stop_.StopWithBox(kSoundErrorMessage,
-            "the story ends: sound " + ShownDataName(name, lines_.encoding()) + " (" + file.string()
+            "the story ends: sound " + ShownDataName(started_name_, lines_.encoding()) + " (" + file.string()
                 + "): " + reason);
     }
-    device_.Play();
+    if (play) {
+        device_.Play();
+    }
     loop_timer_.SetInterval(device_.RepeatsItself() ? kRepeatWatchInterval : kLoopInterval);
-    loop_timer_.SetEnabled(true);
+    if (play) {
+        loop_timer_.SetEnabled(true);
+    }
 }
 
 void MusicChannel::ApplyCue(const std::string& cue)

@@ -2,12 +2,14 @@
 
 #include "core/story_stop.h"
 #include "core/window_controls.h"
+#include "music/deferred_media_device.h"
 #include "music/media_device.h"
 #include "scenario/scenario_lines.h"
 #include "scenario/sound_cues.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace pavo {
@@ -55,11 +57,20 @@ public:
     // The loop timer's tick: a sound that has played to its end starts again.
     void LoopTick();
 
+    // The music device has arrived at `stand_in`, the device the channel was
+    // made with: the sound the stand-in holds is opened on it and played if
+    // it should, as SetMusic does, so a sound the device cannot open ends the
+    // story with the sound error, and the loop timer looks as often as the
+    // device needs.
+    void ConnectDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device);
+
     // The loop timer for whoever else switches it (the story stop).
     Timer& loop_timer() { return wrapped_loop_timer_; }
 
 private:
     void StopMusic();
+    // Opens `file` (the cue `started_name_`), then plays it when `play` says.
+    void StartFile(const std::filesystem::path& file, bool play);
 
     const ScenarioLines& lines_;
     MediaDevice& device_;
@@ -67,6 +78,7 @@ private:
     LoopTimer wrapped_loop_timer_;
     StoryStop& stop_;
     std::filesystem::path root_;
+    std::string started_name_; // the last cue that named a file
 };
 
 inline constexpr const char* kSoundErrorMessage = "音声ファイル名が不正です。";

@@ -107,4 +107,9 @@ void StoryReader::SetMusic(const std::string& name, std::int32_t action)
     music_.SetMusic(name, action);
 }
 
+void StoryReader::ConnectMusicDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device)
+{
+    music_.ConnectDevice(stand_in, std::move(device));
+}
+
 } // namespace pavo

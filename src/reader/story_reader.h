@@ -3,6 +3,7 @@
 #include "bookmark/bookmark_commands.h"
 #include "core/story_stop.h"
 #include "core/window_controls.h"
+#include "music/deferred_media_device.h"
 #include "music/media_device.h"
 #include "music/music_channel.h"
 #include "picture/image_pane.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace pavo {
@@ -66,6 +68,11 @@ public:
 
     void ShowPage(std::int32_t page, std::int32_t mode);
     void SetMusic(const std::string& name, std::int32_t action);
+
+    // The music device has arrived at `stand_in`, the device the reader was
+    // made with (MusicChannel::ConnectDevice): the sound a cue started before
+    // now plays on it.
+    void ConnectMusicDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device);
 
     const PageCounters& counters() const { return counters_; }
     const std::filesystem::path& root() const { return root_; }

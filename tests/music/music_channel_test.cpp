@@ -1,4 +1,5 @@
 #include "core/cp932.h"
+#include "music/deferred_media_device.h"
 #include "music/music_channel.h"
 #include "support/fake_media_device.h"
 #include "support/fake_window.h"
@@ -11,7 +12,9 @@
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <new>
+#include <set>
 #include <stdexcept>
 
 namespace pavo {
@@ -410,6 +413,117 @@ TEST(MusicChannel, TheStoryStopLetsTheMusicFinishItsPassBeforeTheBox)
     EXPECT_THAT(m.window.log,
         ElementsAre("Timer1 off", "Timer2 off", "finish pass", "custom box 画像ファイル名が不正です。",
             "end process"));
+}
+
+// The channel over the stand-in the program starts with; the device arrives
+// later (ConnectDevice). Sound files are real: the stand-in checks them.
+struct ChannelOverStandIn {
+    ChannelOverStandIn()
+    {
+        for (const char* name : { "a.wav", "b.wav" }) {
+            fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "fixtures/sounds/tone_200ms.wav",
+                folder.path / "data" / name);
+        }
+    }
+    // Hands over a fake device, then forgets what came before.
+    FakeMediaDevice& Connect(bool repeats_itself = true, std::set<std::string> failing = {})
+    {
+        auto device = std::make_unique<FakeMediaDevice>(window.log, folder.path);
+        device->repeats_itself = repeats_itself;
+        device->failing = std::move(failing);
+        FakeMediaDevice& fake = *device;
+        window.log.clear();
+        channel.ConnectDevice(stand_in, std::move(device));
+        return fake;
+    }
+
+    StoryFolder folder;
+    ScenarioLines lines;
+    FakeWindow window;
+    DeferredMediaDevice stand_in;
+    MusicChannel channel { lines, stand_in, window.Timer2, window.stop, folder.path };
+};
+
+struct ConnectCase {
+    const char* name;
+    std::vector<std::string> cues; // applied before the device arrives
+    bool repeats_itself;
+    std::vector<std::string> log; // what the arrival does
+    std::uint32_t interval; // the loop timer's afterwards
+};
+
+class MusicChannelConnect : public ::testing::TestWithParam<ConnectCase> { };
+
+TEST_P(MusicChannelConnect, ReplaysThePendingSoundOnceAsSetMusicWould)
+{
+    ChannelOverStandIn m;
+    for (const std::string& cue : GetParam().cues) {
+        m.channel.ApplyCue(cue);
+    }
+    // Before the device the loop timer has nothing to catch.
+    EXPECT_EQ(m.window.Timer2.Interval(), GetParam().cues.empty() ? 4000u : kRepeatWatchInterval);
+    m.Connect(GetParam().repeats_itself);
+    EXPECT_THAT(m.window.log, ElementsAreArray(GetParam().log));
+    EXPECT_EQ(m.window.Timer2.Interval(), GetParam().interval);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelConnect,
+    ::testing::Values(ConnectCase { "no_cue", {}, true, {}, 4000 },
+        ConnectCase {
+            "a_file", { "a.wav" }, true, { "open data/a.wav", "play", "Timer2 on" }, kRepeatWatchInterval },
+        ConnectCase { "a_file_on_a_device_that_does_not_repeat", { "a.wav" }, false,
+            { "open data/a.wav", "play", "Timer2 on" }, kLoopInterval },
+        ConnectCase { "the_last_file", { "a.wav", "on", "b.wav" }, true,
+            { "open data/b.wav", "play", "Timer2 on" }, kRepeatWatchInterval },
+        // "off" stops the sound and the loop timer: it stays open, silent.
+        ConnectCase {
+            "a_file_then_off", { "a.wav", "off" }, true, { "open data/a.wav" }, kRepeatWatchInterval },
+        ConnectCase { "off_then_a_file", { "a.wav", "off", "b.wav" }, true,
+            { "open data/b.wav", "play", "Timer2 on" }, kRepeatWatchInterval }),
+    [](const auto& info) { return info.param.name; });
+
+TEST(MusicChannelConnect, AfterTheArrivalCuesGoToTheDevice)
+{
+    ChannelOverStandIn m;
+    m.channel.ApplyCue("a.wav");
+    FakeMediaDevice& device = m.Connect(false);
+    m.window.log.clear();
+    m.channel.ApplyCue("missing.wav"); // the device, not the stand-in, decides: the fake opens it
+    m.channel.ApplyCue("off");
+    EXPECT_THAT(
+        m.window.log, ElementsAre("open data/missing.wav", "play", "Timer2 on", "stop", "Timer2 off"));
+    EXPECT_EQ(device.opened(), "data/missing.wav");
+    EXPECT_EQ(m.window.Timer2.Interval(), kLoopInterval);
+}
+
+// The device refuses what the stand-in's check let through: the story ends
+// with the sound error, as at any cue.
+TEST(MusicChannelConnect, ARefusedReplayEndsTheStoryWithTheSoundError)
+{
+    ChannelOverStandIn m;
+    m.window.Timer1.SetEnabled(true);
+    m.channel.ApplyCue("a.wav");
+    auto device = std::make_unique<FakeMediaDevice>(m.window.log, m.folder.path);
+    device->failing = { "data/a.wav" };
+    m.window.log.clear();
+    EXPECT_THROW(m.channel.ConnectDevice(m.stand_in, std::move(device)), ProcessExit);
+    EXPECT_THAT(m.window.log,
+        ElementsAre("open data/a.wav", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。",
+            "end process"));
+    ASSERT_EQ(m.window.boxes.details.size(), 1u);
+    EXPECT_EQ(m.window.boxes.details[0],
+        "the story ends: sound data\\a.wav (" + (m.folder.path / "data" / "a.wav").string()
+            + "): cannot open data/a.wav");
+}
+
+TEST(MusicChannelConnect, OnlyTheChannelsOwnStandInTakesTheDevice)
+{
+    ChannelOverStandIn m;
+    DeferredMediaDevice other;
+    EXPECT_THROW(
+        m.channel.ConnectDevice(other, std::make_unique<FakeMediaDevice>(m.window.log)), std::logic_error);
+    EXPECT_FALSE(other.Arrived());
+    EXPECT_FALSE(m.stand_in.Arrived());
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "support/scenario_text.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace pavo {
 namespace {
@@ -254,6 +256,39 @@ TEST(StoryReader, ASoundThatCannotBeOpenedStopsTheStoryTheSameWay)
     EXPECT_EQ(r.window.boxes.details[0],
         "the story ends: sound data\\bad.wav (" + (r.folder.path / "data/bad.wav").string()
             + "): cannot open data/bad.wav");
+}
+
+// The program's reader starts over the stand-in device: page 1's cue waits
+// for the device, which may still refuse the sound; the story then ends as
+// at any cue that cannot be opened.
+TEST(StoryReader, PageOnesSoundRefusedWhenTheDeviceArrivesStopsTheStory)
+{
+    testing::StoryFolder folder;
+    std::ofstream(folder.path / "data" / "data.txt", std::ios::binary) << ScenarioText(kThreePages);
+    fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "fixtures/sounds/tone_200ms.wav",
+        folder.path / "data" / "bgm.wav");
+    testing::FakeWindow window;
+    testing::FakePictures pictures;
+    testing::FakeDecoderFactory decoders { window.log, pictures };
+    DeferredMediaDevice stand_in;
+    StoryReader reader { folder.path,
+        ReaderControls { window.Image1, window.Image2, window.Label1, window.Label2, window.Label3,
+            window.N18, window.N17, window.N16, window.Timer1, window.Timer2, window.boxes, window.process },
+        stand_in, decoders };
+    reader.OpenStory();
+    EXPECT_TRUE(window.Timer2.Enabled());
+    window.Timer1.SetEnabled(true);
+    auto device = std::make_unique<testing::FakeMediaDevice>(window.log, folder.path);
+    device->failing.insert("data/bgm.wav");
+    window.log.clear();
+    EXPECT_THROW(reader.ConnectMusicDevice(stand_in, std::move(device)), ProcessExit);
+    EXPECT_THAT(window.log,
+        ElementsAre("open data/bgm.wav", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。",
+            "end process"));
+    ASSERT_EQ(window.boxes.details.size(), 1u);
+    EXPECT_EQ(window.boxes.details[0],
+        "the story ends: sound data\\bgm.wav (" + (folder.path / "data/bgm.wav").string()
+            + "): cannot open data/bgm.wav");
 }
 
 } // namespace
