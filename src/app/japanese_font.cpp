@@ -32,9 +32,12 @@ void RegisterJapaneseFontSubstitutes()
     };
     QFont::insertSubstitutions(kDesignedFamily, substitutes);
     QFont::insertSubstitutions(QStringLiteral("MS PGothic"), substitutes);
+    // The families as installed, without hasFamily()'s alias resolution
+    // (a fontconfig substitution per name asked).
+    const QStringList installed = QFontDatabase::families();
     InstalledFamily().clear();
     for (const QString& family : substitutes) {
-        if (QFontDatabase::hasFamily(family)) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
             InstalledFamily() = family;
             break;
         }

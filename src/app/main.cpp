@@ -1,3 +1,4 @@
+#include "app/application_icon.h"
 #include "app/command_line.h"
 #include "app/japanese_font.h"
 #include "app/qt_message_boxes.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
-#include <QIcon>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -33,15 +33,6 @@ std::filesystem::path RawArgument(int argc, char* argv[], const std::filesystem:
         }
     }
     return decoded;
-}
-
-QIcon ApplicationIcon()
-{
-    QIcon own;
-    for (const char* size : { "32", "64", "256" }) {
-        own.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(size)));
-    }
-    return QIcon::fromTheme(QStringLiteral("io.github.pavolinde.Pavolinde"), own);
 }
 
 // Checks the story and prints the findings: no window, no display, no audio.
@@ -125,7 +116,6 @@ int main(int argc, char* argv[])
     const QString title = QString::fromStdString(
         pavo::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
     QCoreApplication::setApplicationName(title);
-    QApplication::setWindowIcon(ApplicationIcon());
     pavo::RegisterJapaneseFontSubstitutes();
     pavo::QtMessageBoxes boxes(title);
 
@@ -154,6 +144,7 @@ int main(int argc, char* argv[])
         pavo::DeferredMediaDevice& music = *stand_in;
         pavo::TForm1 form(root, boxes, std::move(stand_in), std::move(options));
         const AfterFirstPaint connect_music(form, [&form, &music] {
+            pavo::UseApplicationIcon();
             const pavo::AudioModule* module = LoadMusicModule();
             if (module == nullptr || form.Ending()) {
                 return;

@@ -1,5 +1,6 @@
 #include "app/qt_message_boxes.h"
 
+#include "app/application_icon.h"
 #include "core/box_text.h"
 #include "core/diagnostic_line.h"
 #include "core/error_box_text.h"
@@ -36,6 +37,7 @@ void QtMessageBoxes::Show(Kind kind, const std::string& text, const std::string&
         shown = ErrorBoxText(text);
         break;
     }
+    UseApplicationIcon();
     QMessageBox box(icon, caption, QString::fromStdString(ShortenedForBox(shown)));
     // Scenario lines reach box texts: never read them as markup.
     box.setTextFormat(Qt::PlainText);
