@@ -62,14 +62,22 @@ done
 # The same start-ups in instructions (callgrind), repeatable where the times
 # are not; what the kernel does (mapping libraries, page faults) is not counted.
 if command -v valgrind >/dev/null; then
+    # The program's work after page 1 is on screen (the icon, the music
+    # module) starts in AfterPageOneIsPainted: callgrind writes the counts
+    # up to there apart (out.1), which spares the figure whatever ran between
+    # the paint and first_paint seeing it. The minimal window has no such
+    # work; its counts run to its end.
     start_up_ir() { # PROGRAM COLOUR RUN — instructions from launch to the first paint
         local out=$E2E_DIR/.e2e/callgrind.out
-        rm -f "$out"
+        rm -f "$out" "$out".*
         (cd "$E2E_DIR" && env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy LANG=ja_JP.UTF-8 \
             "$build/bench/first_paint" --column 400 --colour "$2" --run "$3" --timeout 120 -- \
-            valgrind --tool=callgrind --callgrind-out-file="$out" "$1" >"$out.log" 2>&1) ||
+            valgrind --tool=callgrind --callgrind-out-file="$out" --dump-before='*AfterPageOneIsPainted*' \
+            "$1" >"$out.log" 2>&1) ||
             e2e_fail "first_paint under callgrind failed for $1: $(grep -v '^==' "$out.log" | tail -n 3)"
-        callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ && !n++ {gsub(",", "", $1); print $1}'
+        local counted=$out
+        [[ -f $out.1 ]] && counted=$out.1
+        callgrind_annotate "$counted" 2>/dev/null | awk '/PROGRAM TOTALS/ && !n++ {gsub(",", "", $1); print $1}'
     }
     minimal_ir=$(start_up_ir "$build/bench/minimal_window" 0,0,0 200)
     decode_ir=$(valgrind --tool=callgrind --callgrind-out-file="$E2E_DIR/.e2e/decode.out" \

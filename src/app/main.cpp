@@ -94,6 +94,28 @@ const pavo::AudioModule* LoadMusicModule()
     return loaded.module;
 }
 
+// What waits until page 1 is on screen: the window icon, and the music device
+// taking over page 1's cue from the stand-in. (The start-up benchmark counts
+// the instructions up to this function.)
+[[gnu::noinline]] void AfterPageOneIsPainted(pavo::TForm1& form, pavo::DeferredMediaDevice& music)
+{
+    pavo::UseApplicationIcon();
+    const pavo::AudioModule* module = LoadMusicModule();
+    if (module == nullptr || form.Ending()) {
+        return;
+    }
+    pavo::MediaDevice* device = nullptr;
+    form.ConnectMusicDevice(music, [module, &device] {
+        std::unique_ptr<pavo::MediaDevice> made = module->make_device();
+        device = made.get();
+        return made;
+    });
+    // The soundfont is parsed off the window's thread.
+    if (device != nullptr && !form.Ending()) {
+        module->prepare_midi(*device);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -143,23 +165,7 @@ int main(int argc, char* argv[])
         auto stand_in = std::make_unique<pavo::DeferredMediaDevice>();
         pavo::DeferredMediaDevice& music = *stand_in;
         pavo::TForm1 form(root, boxes, std::move(stand_in), std::move(options));
-        const AfterFirstPaint connect_music(form, [&form, &music] {
-            pavo::UseApplicationIcon();
-            const pavo::AudioModule* module = LoadMusicModule();
-            if (module == nullptr || form.Ending()) {
-                return;
-            }
-            pavo::MediaDevice* device = nullptr;
-            form.ConnectMusicDevice(music, [module, &device] {
-                std::unique_ptr<pavo::MediaDevice> made = module->make_device();
-                device = made.get();
-                return made;
-            });
-            // The soundfont is parsed off the window's thread.
-            if (device != nullptr && !form.Ending()) {
-                module->prepare_midi(*device);
-            }
-        });
+        const AfterFirstPaint after_page_one(form, [&form, &music] { AfterPageOneIsPainted(form, music); });
         form.ShowCentred();
         QApplication::exec();
     } catch (const pavo::ProcessExit&) {
