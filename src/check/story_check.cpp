@@ -4,6 +4,7 @@
 #include "core/data_path.h"
 #include "core/program_errors.h"
 #include "core/story_files.h"
+#include "music/file_sound_bytes.h"
 #include "music/sound_file_check.h"
 #include "picture/jpeg_picture.h"
 #include "picture/scenario_picture_decoder.h"
@@ -77,41 +78,6 @@ std::string JpegMessageText(int code)
     const std::string text = manager.jpeg_message_table[code];
     return text.find('%') == std::string::npos ? text : std::string();
 }
-
-// A sound file read piece by piece, as the music device reads it for the
-// content check.
-class FileSoundBytes final : public SoundBytes {
-public:
-    explicit FileSoundBytes(const fs::path& file)
-        : stream_(file, std::ios::binary)
-    {
-        std::error_code error;
-        const std::uintmax_t size = fs::file_size(file, error);
-        size_ = error ? 0 : size;
-    }
-    bool is_open() const { return stream_.is_open(); }
-    std::uint64_t Size() const override { return size_; }
-    std::vector<std::uint8_t> Read(std::uint64_t offset, std::size_t count) override
-    {
-        if (offset >= size_) {
-            return {};
-        }
-        std::vector<std::uint8_t> bytes(
-            static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)));
-        stream_.clear();
-        stream_.seekg(static_cast<std::streamoff>(offset));
-        if (!stream_) {
-            throw SoundContentError("the file cannot be read");
-        }
-        stream_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<std::size_t>(stream_.gcount()));
-        return bytes;
-    }
-
-private:
-    std::ifstream stream_;
-    std::uint64_t size_ = 0;
-};
 
 class StoryChecker {
 public:

@@ -1,47 +1,8 @@
 #include "music/sound_file_open.h"
 
-#include <algorithm>
-#include <fstream>
-#include <system_error>
+#include "music/file_sound_bytes.h"
 
 namespace pavo {
-namespace {
-
-// A sound file read piece by piece through a file stream.
-class FileSoundBytes final : public SoundBytes {
-public:
-    explicit FileSoundBytes(const std::filesystem::path& file)
-        : stream_(file, std::ios::binary)
-    {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(file, error);
-        size_ = error ? 0 : size;
-    }
-    bool is_open() const { return stream_.is_open(); }
-    std::uint64_t Size() const override { return size_; }
-    std::vector<std::uint8_t> Read(std::uint64_t offset, std::size_t count) override
-    {
-        if (offset >= size_) {
-            return {};
-        }
-        std::vector<std::uint8_t> bytes(
-            static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)));
-        stream_.clear();
-        stream_.seekg(static_cast<std::streamoff>(offset));
-        if (!stream_) {
-            throw SoundContentError("the file cannot be read");
-        }
-        stream_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<std::size_t>(stream_.gcount()));
-        return bytes;
-    }
-
-private:
-    std::ifstream stream_;
-    std::uint64_t size_ = 0;
-};
-
-} // namespace
 
 MediaDeviceError SoundOpenError(
     const std::filesystem::path& file, const std::string& reason, const std::string& shown_reason)
