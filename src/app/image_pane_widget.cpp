@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
+#include <system_error>
 
 namespace pavo {
 
@@ -139,9 +140,13 @@ void ImagePaneWidget::ScaleInBackground()
     }
     // The picture's pixels stay put until DropBackgroundScaling() has waited
     // for the worker: only SetPicture and TakePicture change them.
-    background_ = std::async(std::launch::async,
-        [picture = image_, request = Request(ratio)] { return ScaledPicture(picture, request); });
-    background_request_ = Request(ratio);
+    try {
+        background_ = std::async(std::launch::async,
+            [picture = image_, request = Request(ratio)] { return ScaledPicture(picture, request); });
+        background_request_ = Request(ratio);
+    } catch (const std::system_error&) {
+        // No thread to be had: the first paint scales the picture itself.
+    }
 }
 
 void ImagePaneWidget::DropBackgroundScaling()

@@ -3,6 +3,8 @@
 #include "core/data_path.h"
 #include "core/story_files.h"
 
+#include <system_error>
+
 namespace pavo {
 
 PicturePrefetch::PicturePrefetch(std::filesystem::path base, JpegPicture::ConvertOptions options)
@@ -43,23 +45,28 @@ void PicturePrefetch::Start()
     finished_.reset();
     running_line_ = picture_line;
     running_encoding_ = encoding;
-    running_ = std::async(std::launch::async,
-        [base = base_, options = options_, picture_line, encoding, memory = std::move(spare_)]() mutable {
-            Result result;
-            // Whatever fails is met again by the page turn itself.
-            try {
-                result.bytes = ReadFileBytes(
-                    ResolveDataPath(picture_line, base, encoding), picture_line, JpegPicture::kMaxFileBytes);
-                JpegPicture picture;
-                picture.Load(result.bytes);
-                result.bitmap = picture.Convert(options, std::move(memory));
-                result.decoded = true;
-            } catch (...) {
-                result.decoded = false;
-            }
-            return result;
-        });
+    Bitmap memory = std::move(spare_);
     spare_ = Bitmap {};
+    try {
+        running_ = std::async(std::launch::async,
+            [base = base_, options = options_, picture_line, encoding, memory = std::move(memory)]() mutable {
+                Result result;
+                // Whatever fails is met again by the page turn itself.
+                try {
+                    result.bytes = ReadFileBytes(ResolveDataPath(picture_line, base, encoding), picture_line,
+                        JpegPicture::kMaxFileBytes);
+                    JpegPicture picture;
+                    picture.Load(result.bytes);
+                    result.bitmap = picture.Convert(options, std::move(memory));
+                    result.decoded = true;
+                } catch (...) {
+                    result.decoded = false;
+                }
+                return result;
+            });
+    } catch (const std::system_error&) {
+        // No thread to be had: the page turn decodes the picture itself.
+    }
 }
 
 bool PicturePrefetch::Holds(
