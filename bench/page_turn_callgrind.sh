@@ -28,3 +28,20 @@ per_turn() { bench_calc "$1 / ($turns + 1) / 1e6"; }
 echo "page turn 640×480 in instructions: ShowPage $(per_turn "$presenter") M, raw decode $(per_turn "$raw") M per turn"
 bench_result "Page turn 640×480 in instructions (callgrind)" "$(per_turn "$presenter") M Ir" \
     "raw read+decode $(per_turn "$raw") M Ir" "$(bench_calc "$presenter / $raw")"
+
+# The real window's page-turn handler in instructions on the window's thread
+# (offscreen): TForm1::Timer1Timer against the raw read and decode, each run
+# once per turn. The picture read ahead on another thread is not the
+# handler's work and is not counted (callgrind counts each thread apart).
+QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy valgrind --tool=callgrind \
+    --callgrind-out-file="$out/window.out" \
+    --toggle-collect='pavo::TForm1::Timer1Timer*' --toggle-collect='pavo::bench::RawReadAndDecode*' \
+    "$build/bench/window_page_turn_bench" "$turns" window-only >/dev/null 2>"$out/window.log" ||
+    { cat "$out/window.log" >&2; exit 1; }
+counts=$(callgrind_annotate --inclusive=yes "$out/window.out" 2>/dev/null)
+handler=$(count_of 'pavo::TForm1::Timer1Timer')
+raw=$(count_of 'pavo::bench::RawReadAndDecode')
+[[ -n $handler && -n $raw ]] || { echo "page_turn_callgrind: no counts for the window" >&2; exit 1; }
+echo "window page-turn handler in instructions: Timer1Timer $(per_turn "$handler") M, raw decode $(per_turn "$raw") M per turn"
+bench_result "Page-turn handler 640×480 in instructions, real window's thread (callgrind)" \
+    "$(per_turn "$handler") M Ir" "raw read+decode $(per_turn "$raw") M Ir" "$(bench_calc "$handler / $raw")"

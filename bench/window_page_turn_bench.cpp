@@ -4,7 +4,7 @@
 // picture; then the same turn in full screen (the page scaled to fit the
 // screen, 1920 x 1080 offscreen) against the turn in the window.
 // Offscreen by default; on X when QT_QPA_PLATFORM=xcb (the caller's screen).
-// Usage: window_page_turn_bench [repetitions]
+// Usage: window_page_turn_bench [repetitions [window-only]]
 
 #include "app/japanese_font.h"
 #include "app/tform1.h"
@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 
@@ -132,6 +133,7 @@ int main(int argc, char** argv)
     }
     RegisterJapaneseFontSubstitutes();
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
+    const bool window_only = argc > 2 && std::strcmp(argv[2], "window-only") == 0;
 
     const bool on_x = QGuiApplication::platformName() == QLatin1String("xcb");
     const std::string where = on_x ? "on X (Xvfb)" : "offscreen";
@@ -187,7 +189,7 @@ int main(int argc, char** argv)
         // Full screen against the window, in alternating blocks of turns.
         screen = form.screen()->geometry().size();
         constexpr int kBlock = 5;
-        for (int round = -1; round * kBlock < repetitions; ++round) {
+        for (int round = -1; !window_only && round * kBlock < repetitions; ++round) {
             for (int phase = 0; phase < 2; ++phase) {
                 const bool full = (phase == 1) == (round % 2 == 0);
                 if (full != form.FullScreen()) {
@@ -231,6 +233,9 @@ int main(int argc, char** argv)
     }
     PrintResult({ "Page turn 640×480, real window " + where + " (Timer1Timer + repaint)",
         Format("%.2f ms", whole), raw_reference, whole / raw, on_x ? 1.6 : 0 });
+    if (window_only) {
+        return 0;
+    }
 
     const double full = Median(full_screen.whole_ms);
     const double windowed = Median(in_window.whole_ms);
