@@ -36,7 +36,8 @@ void PicturePrefetch::Start()
     if (!asked_) {
         return;
     }
-    const auto [picture_line, encoding] = std::move(*asked_);
+    const std::string picture_line = std::move(asked_->first);
+    const TextEncoding encoding = asked_->second;
     asked_.reset();
     Finish();
     if (finished_ && finished_->bitmap.pixels.capacity() > spare_.pixels.capacity()) {
