@@ -29,7 +29,7 @@ void ImagePaneWidget::SetVisible(bool visible)
     QCoreApplication::sendEvent(this, &changed);
 }
 
-void ImagePaneWidget::UpdateShown()
+void ImagePaneWidget::UpdateIfShown()
 {
     // A hidden pane that changes needs no repaint: it draws nothing.
     if (shown_) {
@@ -51,7 +51,7 @@ void ImagePaneWidget::SetPicture(Bitmap picture)
     scaled_ = QImage();
     ScaleInBackground();
     UpdateOpaque();
-    UpdateShown();
+    UpdateIfShown();
 }
 
 Bitmap ImagePaneWidget::TakePicture()
@@ -62,7 +62,7 @@ Bitmap ImagePaneWidget::TakePicture()
     Bitmap picture = std::move(bitmap_);
     bitmap_ = Bitmap {};
     UpdateOpaque();
-    UpdateShown();
+    UpdateIfShown();
     return picture;
 }
 
@@ -71,10 +71,11 @@ void ImagePaneWidget::SetScale(double factor, QSize designed)
     if (factor != scale_ || designed != designed_) {
         scale_ = factor;
         designed_ = designed;
+        // The new size follows (the caller gives it), and its resize starts
+        // the scaling: starting here too would scale twice.
         scaled_ = QImage();
-        ScaleInBackground();
         UpdateOpaque();
-        UpdateShown();
+        UpdateIfShown();
     }
 }
 
@@ -140,10 +141,11 @@ void ImagePaneWidget::ScaleInBackground()
     }
     // The picture's pixels stay put until DropBackgroundScaling() has waited
     // for the worker: only SetPicture and TakePicture change them.
+    const ScaleRequest request = Request(ratio);
     try {
-        background_ = std::async(std::launch::async,
-            [picture = image_, request = Request(ratio)] { return ScaledPicture(picture, request); });
-        background_request_ = Request(ratio);
+        background_ = std::async(
+            std::launch::async, [picture = image_, request] { return ScaledPicture(picture, request); });
+        background_request_ = request;
     } catch (const std::system_error&) {
         // No thread to be had: the first paint scales the picture itself.
     }

@@ -62,7 +62,7 @@ private:
     const QImage& Scaled(double device_pixel_ratio);
     void UpdateOpaque();
 
-    void UpdateShown();
+    void UpdateIfShown();
 
     bool shown_ = true;
     Bitmap bitmap_; // owns the pixels that image_ shows

@@ -331,6 +331,7 @@ void TForm1::ShowPage(std::int32_t page, std::int32_t mode)
 {
     reader_.ShowPage(page, mode);
 }
+
 void TForm1::ConnectMusicDevice(
     DeferredMediaDevice& stand_in, const std::function<std::unique_ptr<MediaDevice>()>& make_device)
 {
