@@ -6,11 +6,15 @@
 #include "app/tform1.h"
 #include "check/story_check.h"
 #include "core/application_title.h"
+#include "core/data_path.h"
 #include "core/diagnostic_line.h"
 #include "core/program_errors.h"
+#include "core/story_files.h"
 #include "core/story_root.h"
 #include "music/audio_module_loader.h"
-#include "music/deferred_media_device.h"
+#include "music/music_device_loading.h"
+#include "music/silent_media_device.h"
+#include "scenario/scenario_lines.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -77,42 +82,38 @@ private:
     std::function<void()> then_;
 };
 
-// The music device's module, loaded now: beside the program in the build
-// tree, or in the installed library folder. Without it the story is silent,
-// and standard error says why.
-const pavo::AudioModule* LoadMusicModule()
+// What the story's sound cues need, read from its scenario: the cue of
+// page 1 and of every page before the end marker.
+pavo::SoundNeeds StorySoundNeeds(const std::filesystem::path& root)
 {
-    const pavo::LoadedAudioModule loaded = pavo::LoadAudioModuleFrom(
-        pavo::AudioModulePlaces(pavo::RunningExecutable(), PAVO_AUDIO_MODULE_DIR));
-    if (loaded.module == nullptr) {
-        const std::string line = pavo::DiagnosticLine(pavo::MessageBoxes::Kind::Information, {},
-                                     "music is off: " + loaded.why_not)
-            + "\n";
-        std::fputs(line.c_str(), stderr);
-        std::fflush(stderr);
+    const pavo::ScenarioLines lines(
+        pavo::ReadWholeFile(pavo::ResolveDataPath("data.txt", root), pavo::ShownDataName("data.txt")));
+    pavo::SoundNeeds needs;
+    for (std::int64_t page = 1; lines.Has(6 * page - 2); ++page) {
+        if (page > 1 && lines.Has(6 * page) && lines.Line(6 * page) == "end") {
+            break;
+        }
+        needs.AddCue(lines.Line(6 * page - 2));
     }
-    return loaded.module;
+    return needs;
+}
+
+// Starts loading the music device for the story in `root`, from the module
+// beside the program in the build tree, or in the installed library folder.
+void StartLoadingMusic(std::optional<pavo::MusicDeviceLoading>& music, const std::filesystem::path& root)
+{
+    music.emplace([root] { return StorySoundNeeds(root); },
+        pavo::AudioModulePlaces(pavo::RunningExecutable(), PAVO_AUDIO_MODULE_DIR, PAVO_BUILD_PROGRAM_DIR));
 }
 
 // What waits until page 1 is on screen: the window icon, and the music device
-// taking over page 1's cue from the stand-in. (The start-up benchmark counts
-// the instructions up to this function.)
-[[gnu::noinline]] void AfterPageOneIsPainted(pavo::TForm1& form, pavo::DeferredMediaDevice& music)
+// taking over when page 1's cue did not need it. (The start-up benchmark
+// counts the instructions up to this function.)
+[[gnu::noinline]] void AfterPageOneIsPainted(pavo::TForm1& form)
 {
     pavo::UseApplicationIcon();
-    const pavo::AudioModule* module = LoadMusicModule();
-    if (module == nullptr || form.Ending()) {
-        return;
-    }
-    pavo::MediaDevice* device = nullptr;
-    form.ConnectMusicDevice(music, [module, &device] {
-        std::unique_ptr<pavo::MediaDevice> made = module->make_device();
-        device = made.get();
-        return made;
-    });
-    // The soundfont is parsed off the window's thread.
-    if (device != nullptr && !form.Ending()) {
-        module->prepare_midi(*device);
+    if (!form.Ending()) {
+        form.ConnectMusicDevice();
     }
 }
 
@@ -134,6 +135,16 @@ int main(int argc, char* argv[])
         return CheckStoryCommand(argc, argv, command);
     }
 
+    // The music device loads while the toolkit starts.
+    std::optional<pavo::MusicDeviceLoading> music;
+    std::filesystem::path root = ".";
+    if (command.action != pavo::CommandLine::Action::Choose) {
+        if (!command.story.empty()) {
+            root = pavo::StoryRootFor(RawArgument(argc, argv, command.story));
+        }
+        StartLoadingMusic(music, root);
+    }
+
     QApplication application(argc, argv);
     const QString title = QString::fromStdString(
         pavo::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
@@ -143,7 +154,6 @@ int main(int argc, char* argv[])
 
     // Without a story argument the story is the working directory's, named
     // relatively as it always was.
-    std::filesystem::path root = ".";
     if (command.action == pavo::CommandLine::Action::Choose) {
         const QString folder
             = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("物語のフォルダーを選ぶ"));
@@ -151,8 +161,7 @@ int main(int argc, char* argv[])
             return 0;
         }
         root = pavo::StoryRootFor(QFile::encodeName(folder).toStdString());
-    } else if (!command.story.empty()) {
-        root = pavo::StoryRootFor(RawArgument(argc, argv, command.story));
+        StartLoadingMusic(music, root);
     }
 
     // Every way out, errors included, ends here with status 0 after the
@@ -160,12 +169,11 @@ int main(int argc, char* argv[])
     try {
         pavo::TForm1::Options options;
         options.few_colours = QGuiApplication::primaryScreen()->depth() <= 8;
-        // The music device comes once page 1 is painted: a stand-in takes
-        // page 1's cue meanwhile.
-        auto stand_in = std::make_unique<pavo::DeferredMediaDevice>();
-        pavo::DeferredMediaDevice& music = *stand_in;
-        pavo::TForm1 form(root, boxes, std::move(stand_in), std::move(options));
-        const AfterFirstPaint after_page_one(form, [&form, &music] { AfterPageOneIsPainted(form, music); });
+        // The first cue that opens a file waits for the music device; until
+        // it comes (or without it) a silent stand-in checks the sounds.
+        options.music_device = [&music] { return music->Take(); };
+        pavo::TForm1 form(root, boxes, std::make_unique<pavo::SilentMediaDevice>(), std::move(options));
+        const AfterFirstPaint after_page_one(form, [&form] { AfterPageOneIsPainted(form); });
         form.ShowCentred();
         QApplication::exec();
     } catch (const pavo::ProcessExit&) {

@@ -57,7 +57,6 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     , Label1(&canvas_)
     , Label2(&canvas_)
     , Label3(&canvas_)
-    , MediaPlayer1(std::move(device))
     , countdown1_([this] { guard_.Run([this] { Timer1Timer(); }); })
     , countdown2_([this] { guard_.Run([this] { Timer2Timer(); }); })
     , Timer1(countdown1_, kDesignedPageInterval, true)
@@ -73,7 +72,7 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     , reader_(story_root,
           ReaderControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
               Timer2, boxes, *this },
-          *MediaPlayer1, decoders_)
+          std::move(device), decoders_)
     , page_fit_(kPage, { &Image2, &Image1 }, { &Label1, &Label2, &Label3 })
 {
     // The designed window.
@@ -124,6 +123,9 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     prefetch_timer_.setSingleShot(true);
     prefetch_timer_.setInterval(kPrefetchDelay);
     connect(&prefetch_timer_, &QTimer::timeout, this, [this] { decoders_.StartPrefetch(); });
+    if (options.music_device) {
+        reader_.ExpectMusicDevice(std::move(options.music_device));
+    }
     reader_.OpenStory();
     // After the start-up: a start-up that ends the program destroys the
     // scroll area with this window half made.
@@ -135,7 +137,6 @@ TForm1::~TForm1()
     scroll_area_.viewport()->removeEventFilter(this);
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
-    MediaPlayer1->Close();
 }
 
 void TForm1::ShowCentred()
@@ -332,18 +333,15 @@ void TForm1::ShowPage(std::int32_t page, std::int32_t mode)
     reader_.ShowPage(page, mode);
 }
 
-void TForm1::ConnectMusicDevice(
-    DeferredMediaDevice& stand_in, const std::function<std::unique_ptr<MediaDevice>()>& make_device)
+void TForm1::ConnectMusicDevice()
 {
     guard_.Run([&] {
-        std::unique_ptr<MediaDevice> device;
         try {
-            device = make_device();
+            reader_.ConnectMusicDevice();
         } catch (const std::exception& error) {
             boxes_.ErrorBox(error.what(), "error: " + DetailOf(error));
             EndProcess();
         }
-        reader_.ConnectMusicDevice(stand_in, std::move(device));
     });
 }
 

@@ -8,8 +8,8 @@
 #include "app/text_label_widget.h"
 #include "core/handler_guard.h"
 #include "core/vcl_timer.h"
-#include "music/deferred_media_device.h"
 #include "music/media_device.h"
+#include "music/music_channel.h"
 #include "picture/scenario_picture_decoder.h"
 #include "reader/story_reader.h"
 
@@ -35,6 +35,9 @@ public:
         std::function<void()> end_application;
         // Quantize pictures to 236 colours, as for a display of 8 bits or fewer.
         bool few_colours = false;
+        // Waits for the music device that takes over from the one the window
+        // is made with (MusicChannel::ExpectDevice); none: that one stays.
+        MusicChannel::DeviceArrival music_device;
     };
 
     // Runs the start-up: checks and loads the scenario of the story folder
@@ -49,14 +52,12 @@ public:
     // cannot hold it.
     void ShowCentred();
 
-    // The music device, loaded once the window is painted: MediaPlayer1 is
-    // `stand_in` (a DeferredMediaDevice) until then. Runs as a handler:
-    // `make_device` makes the device (an error there is shown in the error
-    // box and ends the program, as when it was made before the window), then
-    // the sound page 1 started plays on it; a sound it cannot open ends the
-    // story with the sound error.
-    void ConnectMusicDevice(
-        DeferredMediaDevice& stand_in, const std::function<std::unique_ptr<MediaDevice>()>& make_device);
+    // Takes the music device of Options::music_device now, unless a cue took
+    // it already. Runs as a handler: an error making the device is shown in
+    // the error box and ends the program, as when it is made before the
+    // window; a sound the device cannot open ends the story with the sound
+    // error.
+    void ConnectMusicDevice();
 
     void ShowPage(std::int32_t page, std::int32_t mode);
     void SetMusic(const std::string& name, std::int32_t action);
@@ -109,7 +110,6 @@ public:
     TextLabelWidget Label3;
 
 private:
-    std::unique_ptr<MediaDevice> MediaPlayer1;
     QtCountdown countdown1_;
     QtCountdown countdown2_;
 

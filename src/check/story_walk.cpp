@@ -6,6 +6,8 @@
 #include "music/music_channel.h"
 #include "scenario/page_presenter.h"
 
+#include <memory>
+
 namespace pavo {
 namespace {
 
@@ -118,7 +120,7 @@ public:
     void Rewind() override { }
     std::int32_t Position() override { return 0; }
     std::int32_t Length() override { return 1; }
-    void Close() override { open_ = false; }
+    bool Repeat(bool) override { return true; }
 
     std::optional<std::filesystem::path> opened;
 
@@ -173,8 +175,9 @@ StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& roo
     QuietBoxes boxes;
     QuietProcessEnd process;
     StoryStop stop(page_clock, loop_timer, boxes, process);
-    RecordingDevice device;
-    MusicChannel channel(lines, device, loop_timer, stop, root);
+    auto recording_device = std::make_unique<RecordingDevice>();
+    RecordingDevice& device = *recording_device;
+    MusicChannel channel(lines, std::move(recording_device), loop_timer, stop, root);
     RecordingCues cues(walk, place, channel, device);
     RecordingDecoders decoders(walk, place);
     PageCounters counters;

@@ -3,8 +3,8 @@
 #include "core/data_path.h"
 #include "core/program_errors.h"
 
-#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace pavo {
 namespace {
@@ -19,22 +19,36 @@ std::int64_t CueLineOf(std::int32_t page)
 
 } // namespace
 
-MusicChannel::MusicChannel(const ScenarioLines& lines, MediaDevice& device, Timer& loop_timer,
+MusicChannel::MusicChannel(const ScenarioLines& lines, std::unique_ptr<MediaDevice> device, Timer& loop_timer,
     StoryStop& stop, std::filesystem::path root)
     : lines_(lines)
-    , device_(device)
+    , device_(std::move(device))
     , loop_timer_(loop_timer)
-    , wrapped_loop_timer_(loop_timer, device)
+    , wrapped_loop_timer_(*this)
     , stop_(stop)
     , root_(std::move(root))
 {
+    if (!device_) {
+        throw std::logic_error("a music channel needs a device");
+    }
 }
 
 void MusicChannel::LoopTimer::SetEnabled(bool enabled)
 {
-    timer_.SetEnabled(enabled);
-    if (!enabled && device_.IsOpen()) {
-        device_.FinishPass();
+    if (enabled) {
+        channel_.FollowLoopTimer(true);
+        channel_.loop_timer_.SetEnabled(true);
+    } else {
+        channel_.loop_timer_.SetEnabled(false);
+        channel_.FollowLoopTimer(false);
+    }
+}
+
+void MusicChannel::FollowLoopTimer(bool on)
+{
+    const bool repeats = device_->Repeat(on);
+    if (on) {
+        loop_timer_.SetInterval(repeats ? kRepeatWatchInterval : kLoopInterval);
     }
 }
 
@@ -42,34 +56,66 @@ void MusicChannel::SetMusic(const std::string& name, std::int32_t action)
 {
     if (action == kStop) {
         // Nothing opened yet means silence already: nothing to stop.
-        if (device_.IsOpen()) {
-            device_.Stop();
+        if (device_->IsOpen()) {
+            device_->Stop();
+            stopped_ = true;
         }
         return;
     }
     if (action != kStart) {
         return;
     }
+    TakeExpectedDevice();
     started_name_ = name;
     StartFile(ResolveDataPath(name, root_, lines_.encoding()), true);
 }
 
-void MusicChannel::ConnectDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device)
+void MusicChannel::ExpectDevice(DeviceArrival arrival)
 {
-    if (&stand_in != &device_) {
-        throw std::logic_error("the music device arrived at a stand-in the channel does not play on");
+    arrival_ = std::move(arrival);
+}
+
+void MusicChannel::ConnectDevice()
+{
+    TakeExpectedDevice();
+}
+
+void MusicChannel::TakeExpectedDevice()
+{
+    if (!arrival_) {
+        return;
     }
-    if (const std::optional<DeferredMediaDevice::Pending> pending = stand_in.Arrive(std::move(device))) {
-        StartFile(pending->file, pending->play);
+    const DeviceArrival arrival = std::exchange(arrival_, nullptr);
+    if (std::unique_ptr<MediaDevice> device = arrival()) {
+        ReplaceDevice(std::move(device));
+    }
+}
+
+void MusicChannel::ReplaceDevice(std::unique_ptr<MediaDevice> device)
+{
+    if (!device) {
+        throw std::logic_error("no music device to play on");
+    }
+    device_ = std::move(device); // the one that played closes its file
+    const bool loop_timer_on = loop_timer_.Enabled();
+    if (opened_) {
+        const std::filesystem::path file = *opened_; // StartFile forgets it first
+        StartFile(file, !stopped_ && loop_timer_on);
+    } else if (loop_timer_on) {
+        FollowLoopTimer(true);
+    }
+    if (!loop_timer_on) {
+        FollowLoopTimer(false);
     }
 }
 
 void MusicChannel::StartFile(const std::filesystem::path& file, bool play)
 {
     // Whatever the reason, a sound that cannot be opened ends the story.
+    opened_.reset();
     std::string reason;
     try {
-        device_.Open(file);
+        device_->Open(file);
     } catch (const std::exception& error) {
         reason = DetailOf(error);
     } catch (...) {
@@ -80,12 +126,11 @@ void MusicChannel::StartFile(const std::filesystem::path& file, bool play)
             "the story ends: sound " + ShownDataName(started_name_, lines_.encoding()) + " (" + file.string()
                 + "): " + reason);
     }
+    opened_ = file;
+    stopped_ = !play;
     if (play) {
-        device_.Play();
-    }
-    loop_timer_.SetInterval(device_.RepeatsItself() ? kRepeatWatchInterval : kLoopInterval);
-    if (play) {
-        loop_timer_.SetEnabled(true);
+        device_->Play();
+        wrapped_loop_timer_.SetEnabled(true);
     }
 }
 
@@ -118,16 +163,16 @@ void MusicChannel::ApplyResumeCue(std::int32_t page)
 void MusicChannel::StopMusic()
 {
     SetMusic(kStopMusic, kStop);
-    loop_timer_.SetEnabled(false);
+    wrapped_loop_timer_.SetEnabled(false);
 }
 
 void MusicChannel::LoopTick()
 {
-    const std::int32_t position = device_.Position();
-    const std::int32_t length = device_.Length();
+    const std::int32_t position = device_->Position();
+    const std::int32_t length = device_->Length();
     if (position == length) {
-        device_.Rewind();
-        device_.Play();
+        device_->Rewind();
+        device_->Play();
     }
 }
 

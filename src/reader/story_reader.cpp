@@ -5,11 +5,11 @@
 
 namespace pavo {
 
-StoryReader::StoryReader(
-    std::filesystem::path root, ReaderControls controls, MediaDevice& device, PictureDecoderFactory& decoders)
+StoryReader::StoryReader(std::filesystem::path root, ReaderControls controls,
+    std::unique_ptr<MediaDevice> device, PictureDecoderFactory& decoders)
     : root_(std::move(root))
     , c_(controls)
-    , music_(lines_, device, c_.loop_timer, stop_, root_)
+    , music_(lines_, std::move(device), c_.loop_timer, stop_, root_)
     , stop_(c_.page_clock, music_.loop_timer(), c_.boxes, c_.process)
     , presenter_(lines_,
           PresenterControls { c_.pane1, c_.pane2, c_.text1, c_.text2, c_.text3, c_.start_item,
@@ -107,9 +107,14 @@ void StoryReader::SetMusic(const std::string& name, std::int32_t action)
     music_.SetMusic(name, action);
 }
 
-void StoryReader::ConnectMusicDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device)
+void StoryReader::ExpectMusicDevice(MusicChannel::DeviceArrival arrival)
 {
-    music_.ConnectDevice(stand_in, std::move(device));
+    music_.ExpectDevice(std::move(arrival));
+}
+
+void StoryReader::ConnectMusicDevice()
+{
+    music_.ConnectDevice();
 }
 
 } // namespace pavo

@@ -3,7 +3,6 @@
 #include "bookmark/bookmark_commands.h"
 #include "core/story_stop.h"
 #include "core/window_controls.h"
-#include "music/deferred_media_device.h"
 #include "music/media_device.h"
 #include "music/music_channel.h"
 #include "picture/image_pane.h"
@@ -41,7 +40,8 @@ struct ReaderControls {
 // commands and timer ticks here.
 class StoryReader {
 public:
-    StoryReader(std::filesystem::path root, ReaderControls controls, MediaDevice& device,
+    // The music plays on `device` until ExpectMusicDevice's arrives.
+    StoryReader(std::filesystem::path root, ReaderControls controls, std::unique_ptr<MediaDevice> device,
         PictureDecoderFactory& decoders);
 
     // The start-up: loads the scenario and shows page 1. Without a scenario
@@ -69,10 +69,11 @@ public:
     void ShowPage(std::int32_t page, std::int32_t mode);
     void SetMusic(const std::string& name, std::int32_t action);
 
-    // The music device has arrived at `stand_in`, the device the reader was
-    // made with (MusicChannel::ConnectDevice): the sound a cue started before
-    // now plays on it.
-    void ConnectMusicDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device);
+    // The music device that takes over from the one the reader was made
+    // with: taken by the first cue that opens a file, or by
+    // ConnectMusicDevice (MusicChannel::ExpectDevice).
+    void ExpectMusicDevice(MusicChannel::DeviceArrival arrival);
+    void ConnectMusicDevice();
 
     const PageCounters& counters() const { return counters_; }
     const std::filesystem::path& root() const { return root_; }

@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 #include "audio/sdl_music_device.h"
+#include "support/fake_media_device.h"
 #include "support/fake_window.h"
 #include "support/jpeg_writer.h"
 #include "support/scenario_text.h"
@@ -803,6 +804,55 @@ TEST_F(MainWindowHiDpi, FullScreenFitsTheLogicalScreen)
     PressKey(form, Qt::Key_Escape);
     EXPECT_FALSE(form.FullScreen());
     form.hide();
+}
+
+// The music device that takes over from the one the window is made with:
+// an error making it is shown in the error box and ends the program, from
+// the handler that takes it after the first paint as during the start-up,
+// where page 1's file cue takes it (and no window shows).
+TEST(MainWindowMusicDevice, AnErrorMakingItShowsTheErrorBoxAndEnds)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    int made = 0;
+    window.options.music_device = [&made]() -> std::unique_ptr<MediaDevice> {
+        ++made;
+        throw MediaDeviceError("音声出力を開けません: none", "no audio output");
+    };
+    window.Open(folder.root()); // page 1's cue is "on": nothing waits for the device
+    EXPECT_EQ(made, 0);
+    window.form->ConnectMusicDevice();
+    EXPECT_EQ(made, 1);
+    EXPECT_THAT(window.log, ::testing::ElementsAre("error box 音声出力を開けません: none"));
+    EXPECT_EQ(window.ends, 1);
+    EXPECT_TRUE(window.form->Ending());
+}
+
+TEST(MainWindowMusicDevice, PageOnesFileCueWaitsForItBeforeTheWindowIsMade)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    std::vector<PageLines> story = kStory;
+    story[0].cue = "music.wav";
+    folder.Scenario(ScenarioText(story));
+    fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "fixtures/sounds/tone_200ms.wav",
+        folder.root() / "data/music.wav");
+    Window window;
+    window.options.music_device = []() -> std::unique_ptr<MediaDevice> {
+        throw MediaDeviceError("音声出力を開けません: none", "no audio output");
+    };
+    EXPECT_THROW(window.Open(folder.root()), MediaDeviceError);
+    EXPECT_EQ(window.form, nullptr);
+
+    Window playing;
+    playing.options.music_device = [&playing, &folder] {
+        playing.log.push_back("device arrives");
+        return std::make_unique<testing::FakeMediaDevice>(playing.log, folder.root());
+    };
+    playing.Open(folder.root());
+    EXPECT_THAT(playing.log, ::testing::ElementsAre("device arrives", "open data/music.wav", "play"));
+    EXPECT_TRUE(playing.form->Timer2.Enabled());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "core/cp932.h"
-#include "music/deferred_media_device.h"
 #include "music/music_channel.h"
+#include "music/silent_media_device.h"
 #include "support/fake_media_device.h"
 #include "support/fake_window.h"
 #include "support/scenario_text.h"
@@ -59,8 +59,10 @@ struct Channel {
     StoryFolder folder;
     ScenarioLines lines;
     FakeWindow window;
-    FakeMediaDevice device { window.log, folder.path };
-    MusicChannel channel { lines, device, window.Timer2, window.stop, folder.path };
+    std::unique_ptr<FakeMediaDevice> owned_device
+        = std::make_unique<FakeMediaDevice>(window.log, folder.path);
+    FakeMediaDevice& device = *owned_device; // the channel's
+    MusicChannel channel { lines, std::move(owned_device), window.Timer2, window.stop, folder.path };
 };
 
 const std::vector<std::string> kStart = { "open data/b.wav", "play", "Timer2 on" };
@@ -93,7 +95,7 @@ std::vector<std::string> StartOf(const std::string& name)
 INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelCue,
     ::testing::Values(CueCase { "on_while_playing", "on", true, {} },
         CueCase { "on_in_silence", "on", false, {} },
-        CueCase { "off_while_playing", "off", true, { "stop", "Timer2 off" } },
+        CueCase { "off_while_playing", "off", true, { "stop", "Timer2 off", "repeat off" } },
         CueCase { "off_before_any_file", "off", false, { "Timer2 off" } },
         CueCase { "file_in_silence", "b.wav", false, kStart },
         CueCase { "file_while_playing", "b.wav", true, kStart },
@@ -105,66 +107,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelCue,
         CueCase { "folder_in_the_name", "bgm\\c.wav", false, StartOf("data/bgm/c.wav") }),
     [](const auto& info) { return info.param.name; });
 
-TEST(MusicChannel, OnLeavesTheLoopTimerAsItIs)
-{
-    Channel m;
-    m.StartPlaying("a.wav");
-    m.ApplyCue("on");
-    EXPECT_TRUE(m.window.Timer2.Enabled());
-    EXPECT_EQ(m.device.opened(), "data/a.wav");
+// Cues one after another: what the last one does, and where the music and
+// the loop timer are left.
+struct SequenceCase {
+    const char* name;
+    std::vector<std::string> before; // applied first, their log dropped
+    std::string cue;
+    std::vector<std::string> log;
+    bool loop_timer_on;
+    std::string open; // the device's open file afterwards
+};
 
-    Channel silent;
-    silent.ApplyCue("on");
-    EXPECT_FALSE(silent.window.Timer2.Enabled());
-    EXPECT_FALSE(silent.device.IsOpen());
+class MusicChannelSequence : public ::testing::TestWithParam<SequenceCase> { };
+
+TEST_P(MusicChannelSequence, LeavesTheMusicAsTheCuesSay)
+{
+    const SequenceCase& c = GetParam();
+    Channel m;
+    for (const std::string& cue : c.before) {
+        m.channel.ApplyCue(cue);
+    }
+    m.ApplyCue(c.cue);
+    EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
+    EXPECT_EQ(m.window.Timer2.Enabled(), c.loop_timer_on);
+    EXPECT_EQ(m.device.opened(), c.open);
 }
 
-TEST(MusicChannel, TheSameFileIsOpenedAnewEveryTime)
-{
-    Channel m;
-    m.window.log.clear();
-    m.channel.ApplyCue("a.wav");
-    m.channel.ApplyCue("a.wav");
-    EXPECT_THAT(m.window.log,
-        ElementsAre("open data/a.wav", "play", "Timer2 on", "open data/a.wav", "play", "Timer2 on"));
-    EXPECT_THAT(m.window.log, ::testing::Not(::testing::Contains("stop")));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelSequence,
+    ::testing::Values(SequenceCase { "on_keeps_the_music", { "a.wav" }, "on", {}, true, "data/a.wav" },
+        SequenceCase { "on_keeps_the_silence", {}, "on", {}, false, "" },
+        // The same file twice: it starts over, without a stop.
+        SequenceCase {
+            "the_same_file_opens_anew", { "a.wav" }, "a.wav", StartOf("data/a.wav"), true, "data/a.wav" },
+        SequenceCase { "off_then_on_stays_silent", { "a.wav", "off" }, "on", {}, false, "data/a.wav" },
+        SequenceCase { "off_then_a_file_starts_it", { "a.wav", "off" }, "b.wav", kStart, true, "data/b.wav" },
+        SequenceCase { "off_before_any_file_then_on", { "off" }, "on", {}, false, "" }),
+    [](const auto& info) { return info.param.name; });
 
-TEST(MusicChannel, TheLoopTimerLooksLessOftenWhileTheDeviceRepeatsTheSound)
+// The loop timer looks every 10 ms, or once a second while the device
+// repeats the sound itself.
+TEST(MusicChannel, TheLoopTimerLooksAsOftenAsTheDeviceNeeds)
 {
     Channel m;
-    m.device.repeats_itself = true;
-    m.channel.ApplyCue("a.ogg");
-    EXPECT_TRUE(m.window.Timer2.Enabled());
-    EXPECT_EQ(m.window.Timer2.Interval(), kRepeatWatchInterval);
-    m.device.repeats_itself = false;
-    m.channel.ApplyCue("silent.wav");
-    EXPECT_TRUE(m.window.Timer2.Enabled());
-    EXPECT_EQ(m.window.Timer2.Interval(), kLoopInterval);
-}
-
-TEST(MusicChannel, OffThenOnKeepsTheSilenceAndOffThenAFileStartsIt)
-{
-    Channel m;
-    m.StartPlaying("a.wav");
-    m.channel.ApplyCue("off");
-    m.channel.ApplyCue("on");
-    EXPECT_THAT(m.window.log, ElementsAre("stop", "Timer2 off"));
-    EXPECT_FALSE(m.window.Timer2.Enabled());
-    m.ApplyCue("b.wav");
-    EXPECT_THAT(m.window.log, ElementsAreArray(kStart));
-    EXPECT_TRUE(m.window.Timer2.Enabled());
-}
-
-TEST(MusicChannel, OffBeforeAnyFileThenOnStaysSilentWithoutError)
-{
-    Channel m;
-    m.window.Timer2.SetEnabled(true);
-    m.window.log.clear();
-    EXPECT_NO_THROW(m.channel.ApplyCue("off"));
-    EXPECT_NO_THROW(m.channel.ApplyCue("on"));
-    EXPECT_THAT(m.window.log, ElementsAre("Timer2 off"));
-    EXPECT_FALSE(m.device.IsOpen());
+    for (const bool repeats : { true, false, true }) {
+        m.device.repeats_itself = repeats;
+        m.channel.ApplyCue("a.ogg");
+        EXPECT_TRUE(m.window.Timer2.Enabled());
+        EXPECT_EQ(m.window.Timer2.Interval(), repeats ? kRepeatWatchInterval : kLoopInterval);
+        EXPECT_TRUE(m.device.repeating);
+    }
 }
 
 // Whatever Open throws, the story ends with the sound error.
@@ -223,42 +214,46 @@ TEST(MusicChannel, AUtf8ScenariosCueOpensTheFileAsWritten)
     EXPECT_THAT(m.window.log, ElementsAreArray(StartOf("data/" + cue)));
 }
 
-TEST(MusicChannel, SetMusicStartsWithActionOne)
+// SetMusic(name, action): 1 starts the file, 2 stops the music (the loop
+// timer is the caller's), any other action does nothing.
+struct SetMusicCase {
+    const char* name;
+    std::int32_t action;
+    bool playing_before; // a.wav was started first
+    std::vector<std::string> log;
+};
+
+class MusicChannelSetMusic : public ::testing::TestWithParam<SetMusicCase> { };
+
+TEST_P(MusicChannelSetMusic, DoesWhatTheActionSays)
 {
+    const SetMusicCase& c = GetParam();
     Channel m;
+    if (c.playing_before) {
+        m.StartPlaying("a.wav");
+    }
     m.window.log.clear();
-    m.channel.SetMusic("a.wav", MusicChannel::kStart);
-    EXPECT_THAT(m.window.log, ElementsAre("open data/a.wav", "play", "Timer2 on"));
+    m.channel.SetMusic("b.wav", c.action);
+    EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
 }
 
-TEST(MusicChannel, SetMusicStopsWithActionTwo)
+std::vector<SetMusicCase> SetMusicCases()
 {
-    Channel m;
-    m.StartPlaying("a.wav");
-    m.channel.SetMusic("b.wav", MusicChannel::kStop);
-    EXPECT_THAT(m.window.log, ::testing::Contains("stop"));
-    EXPECT_THAT(m.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("open"))));
-    EXPECT_THAT(m.window.log, ::testing::Not(::testing::Contains("play")));
+    std::vector<SetMusicCase> cases = {
+        { "start", MusicChannel::kStart, false, kStart },
+        { "start_while_playing", MusicChannel::kStart, true, kStart },
+        { "stop", MusicChannel::kStop, true, { "stop" } },
+        { "stop_in_silence", MusicChannel::kStop, false, {} },
+    };
+    for (const std::int32_t other : { 0, 3, -1, -2, 2147483647, -2147483647 - 1 }) {
+        cases.push_back({ "other", other, true, {} });
+        cases.push_back({ "other_in_silence", other, false, {} });
+    }
+    return cases;
 }
 
-class MusicChannelOtherAction : public ::testing::TestWithParam<std::int32_t> { };
-
-TEST_P(MusicChannelOtherAction, DoesNothing)
-{
-    Channel playing;
-    playing.StartPlaying("a.wav");
-    playing.channel.SetMusic("b.wav", GetParam());
-    EXPECT_THAT(playing.window.log, IsEmpty());
-    EXPECT_EQ(playing.device.opened(), "data/a.wav");
-
-    Channel silent;
-    silent.window.log.clear();
-    silent.channel.SetMusic("b.wav", GetParam());
-    EXPECT_THAT(silent.window.log, IsEmpty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MusicChannelOtherAction, ::testing::Values(0, 3, -1, -2, 2147483647, -2147483647 - 1));
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelSetMusic, ::testing::ValuesIn(SetMusicCases()),
+    [](const auto& info) { return std::string(info.param.name) + "_" + std::to_string(info.index); });
 
 // Cues of a story; the other lines hold words that would mislead a look-back
 // reading the wrong line.
@@ -295,7 +290,7 @@ TEST_P(MusicChannelResumeCue, FindsTheMusicTheEarlierPagesLeft)
 
 const std::vector<std::string> kStartA = { "open data/a.wav", "play", "Timer2 on" };
 const std::vector<std::string> kStartB = { "open data/b.wav", "play", "Timer2 on" };
-const std::vector<std::string> kStop = { "stop", "Timer2 off" };
+const std::vector<std::string> kStop = { "stop", "Timer2 off", "repeat off" };
 const std::vector<PageLines> kAllOn = { { "p1.jpg" }, { "p2.jpg" }, { "p3.jpg" } };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelResumeCue,
@@ -303,13 +298,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelResumeCue,
         ResumeCase { "own_file_while_playing", kCueStory, 1, true, kStartA },
         ResumeCase { "on_looks_back_to_a_file", kCueStory, 2, false, kStartA },
         ResumeCase { "on_restarts_the_file_from_its_beginning", kCueStory, 2, true, kStartA },
-        ResumeCase { "own_off_while_playing", kCueStory, 3, true, { "stop", "Timer2 off" } },
+        ResumeCase { "own_off_while_playing", kCueStory, 3, true, kStop },
         ResumeCase { "own_off_in_silence", kCueStory, 3, false, { "Timer2 off" } },
-        ResumeCase { "on_looks_back_to_off", kCueStory, 4, true, { "stop", "Timer2 off" } },
-        ResumeCase { "two_ons_look_back_to_off", kCueStory, 5, true, { "stop", "Timer2 off" } },
+        ResumeCase { "on_looks_back_to_off", kCueStory, 4, true, kStop },
+        ResumeCase { "two_ons_look_back_to_off", kCueStory, 5, true, kStop },
         ResumeCase { "own_file_after_off", kCueStory, 6, false, kStartB },
         ResumeCase { "on_looks_back_one_page", kCueStory, 7, true, kStartB },
-        ResumeCase { "first_page_on_while_playing", kAllOn, 1, true, { "stop", "Timer2 off" } },
+        ResumeCase { "first_page_on_while_playing", kAllOn, 1, true, kStop },
         ResumeCase { "first_page_on_in_silence", kAllOn, 1, false, { "Timer2 off" } },
         ResumeCase { "all_on_up_to_the_page_while_playing", kAllOn, 3, true, kStop },
         ResumeCase { "all_on_up_to_the_page_in_silence", kAllOn, 3, false, { "Timer2 off" } }),
@@ -382,11 +377,12 @@ TEST_P(MusicChannelHandedOutLoopTimer, SwitchingItOffFinishesThePass)
     EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
     EXPECT_EQ(m.window.Timer2.Enabled(), c.enable);
     EXPECT_EQ(m.channel.loop_timer().Enabled(), c.enable);
+    EXPECT_EQ(m.device.repeating, c.enable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelHandedOutLoopTimer,
     ::testing::Values(
-        HandedOutTimerCase { "off_while_playing", "a.wav", false, { "Timer2 off", "finish pass" } },
+        HandedOutTimerCase { "off_while_playing", "a.wav", false, { "Timer2 off", "repeat off" } },
         HandedOutTimerCase { "off_with_nothing_open", "", false, { "Timer2 off" } },
         HandedOutTimerCase { "on_while_playing", "a.wav", true, { "Timer2 on" } }),
     [](const auto& info) { return info.param.name; });
@@ -411,12 +407,12 @@ TEST(MusicChannel, TheStoryStopLetsTheMusicFinishItsPassBeforeTheBox)
     m.StartPlaying("a.wav");
     EXPECT_THROW(stop.StopWithBox("画像ファイル名が不正です。", "picture"), ProcessExit);
     EXPECT_THAT(m.window.log,
-        ElementsAre("Timer1 off", "Timer2 off", "finish pass", "custom box 画像ファイル名が不正です。",
+        ElementsAre("Timer1 off", "Timer2 off", "repeat off", "custom box 画像ファイル名が不正です。",
             "end process"));
 }
 
-// The channel over the stand-in the program starts with; the device arrives
-// later (ConnectDevice). Sound files are real: the stand-in checks them.
+// The channel over the silent stand-in the program starts with; another
+// device takes over later. Sound files are real: the stand-in checks them.
 struct ChannelOverStandIn {
     ChannelOverStandIn()
     {
@@ -425,88 +421,95 @@ struct ChannelOverStandIn {
                 folder.path / "data" / name);
         }
     }
-    // Hands over a fake device, then forgets what came before.
-    FakeMediaDevice& Connect(bool repeats_itself = true, std::set<std::string> failing = {})
+    std::unique_ptr<FakeMediaDevice> MakeDevice(bool repeats_itself = true)
     {
         auto device = std::make_unique<FakeMediaDevice>(window.log, folder.path);
         device->repeats_itself = repeats_itself;
-        device->failing = std::move(failing);
+        return device;
+    }
+    // Puts a fake in place of the stand-in, then forgets what came before.
+    FakeMediaDevice& Replace(bool repeats_itself = true)
+    {
+        std::unique_ptr<FakeMediaDevice> device = MakeDevice(repeats_itself);
         FakeMediaDevice& fake = *device;
         window.log.clear();
-        channel.ConnectDevice(stand_in, std::move(device));
+        channel.ReplaceDevice(std::move(device));
         return fake;
     }
 
     StoryFolder folder;
     ScenarioLines lines;
     FakeWindow window;
-    DeferredMediaDevice stand_in;
-    MusicChannel channel { lines, stand_in, window.Timer2, window.stop, folder.path };
+    MusicChannel channel { lines, std::make_unique<SilentMediaDevice>(), window.Timer2, window.stop,
+        folder.path };
 };
 
-struct ConnectCase {
+struct ReplaceCase {
     const char* name;
-    std::vector<std::string> cues; // applied before the device arrives
+    std::vector<std::string> cues; // applied on the stand-in
     bool repeats_itself;
-    std::vector<std::string> log; // what the arrival does
+    std::vector<std::string> log; // what the replacement does
     std::uint32_t interval; // the loop timer's afterwards
+    bool loop_timer_on;
 };
 
-class MusicChannelConnect : public ::testing::TestWithParam<ConnectCase> { };
+class MusicChannelReplaceDevice : public ::testing::TestWithParam<ReplaceCase> { };
 
-TEST_P(MusicChannelConnect, ReplaysThePendingSoundOnceAsSetMusicWould)
+TEST_P(MusicChannelReplaceDevice, GoesOnWithWhatTheCuesStartedOnTheNewDevice)
 {
+    const ReplaceCase& c = GetParam();
     ChannelOverStandIn m;
-    for (const std::string& cue : GetParam().cues) {
+    for (const std::string& cue : c.cues) {
         m.channel.ApplyCue(cue);
     }
-    // Before the device the loop timer has nothing to catch.
-    EXPECT_EQ(m.window.Timer2.Interval(), GetParam().cues.empty() ? 4000u : kRepeatWatchInterval);
-    m.Connect(GetParam().repeats_itself);
-    EXPECT_THAT(m.window.log, ElementsAreArray(GetParam().log));
-    EXPECT_EQ(m.window.Timer2.Interval(), GetParam().interval);
+    // Nothing ends on the stand-in: the loop timer has nothing to catch.
+    EXPECT_EQ(m.window.Timer2.Interval(), c.cues.empty() ? 4000u : kRepeatWatchInterval);
+    const FakeMediaDevice& device = m.Replace(c.repeats_itself);
+    EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
+    EXPECT_EQ(m.window.Timer2.Interval(), c.interval);
+    EXPECT_EQ(m.window.Timer2.Enabled(), c.loop_timer_on);
+    EXPECT_EQ(device.repeating, c.loop_timer_on);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelConnect,
-    ::testing::Values(ConnectCase { "no_cue", {}, true, {}, 4000 },
-        ConnectCase {
-            "a_file", { "a.wav" }, true, { "open data/a.wav", "play", "Timer2 on" }, kRepeatWatchInterval },
-        ConnectCase { "a_file_on_a_device_that_does_not_repeat", { "a.wav" }, false,
-            { "open data/a.wav", "play", "Timer2 on" }, kLoopInterval },
-        ConnectCase { "the_last_file", { "a.wav", "on", "b.wav" }, true,
-            { "open data/b.wav", "play", "Timer2 on" }, kRepeatWatchInterval },
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelReplaceDevice,
+    ::testing::Values(ReplaceCase { "no_cue", {}, true, {}, 4000, false },
+        ReplaceCase { "a_file", { "a.wav" }, true, { "open data/a.wav", "play", "Timer2 on" },
+            kRepeatWatchInterval, true },
+        ReplaceCase { "a_file_on_a_device_that_does_not_repeat", { "a.wav" }, false,
+            { "open data/a.wav", "play", "Timer2 on" }, kLoopInterval, true },
+        ReplaceCase { "the_last_file", { "a.wav", "on", "b.wav" }, true,
+            { "open data/b.wav", "play", "Timer2 on" }, kRepeatWatchInterval, true },
         // "off" stops the sound and the loop timer: it stays open, silent.
-        ConnectCase {
-            "a_file_then_off", { "a.wav", "off" }, true, { "open data/a.wav" }, kRepeatWatchInterval },
-        ConnectCase { "off_then_a_file", { "a.wav", "off", "b.wav" }, true,
-            { "open data/b.wav", "play", "Timer2 on" }, kRepeatWatchInterval }),
+        ReplaceCase { "a_file_then_off", { "a.wav", "off" }, true, { "open data/a.wav", "repeat off" },
+            kRepeatWatchInterval, false },
+        ReplaceCase { "off_then_a_file", { "a.wav", "off", "b.wav" }, true,
+            { "open data/b.wav", "play", "Timer2 on" }, kRepeatWatchInterval, true }),
     [](const auto& info) { return info.param.name; });
 
-TEST(MusicChannelConnect, AfterTheArrivalCuesGoToTheDevice)
+TEST(MusicChannelReplaceDevice, LaterCuesGoToTheNewDeviceOnly)
 {
     ChannelOverStandIn m;
     m.channel.ApplyCue("a.wav");
-    FakeMediaDevice& device = m.Connect(false);
+    FakeMediaDevice& device = m.Replace(false);
     m.window.log.clear();
-    m.channel.ApplyCue("missing.wav"); // the device, not the stand-in, decides: the fake opens it
+    m.channel.ApplyCue("missing.wav"); // the new device decides: the fake opens it
     m.channel.ApplyCue("off");
-    EXPECT_THAT(
-        m.window.log, ElementsAre("open data/missing.wav", "play", "Timer2 on", "stop", "Timer2 off"));
+    EXPECT_THAT(m.window.log,
+        ElementsAre("open data/missing.wav", "play", "Timer2 on", "stop", "Timer2 off", "repeat off"));
     EXPECT_EQ(device.opened(), "data/missing.wav");
-    EXPECT_EQ(m.window.Timer2.Interval(), kLoopInterval);
 }
 
-// The device refuses what the stand-in's check let through: the story ends
-// with the sound error, as at any cue.
-TEST(MusicChannelConnect, ARefusedReplayEndsTheStoryWithTheSoundError)
+// The new device refuses what the stand-in let through: the story ends with
+// the sound error, as at any cue.
+TEST(MusicChannelReplaceDevice, ARefusalOfTheNewDeviceEndsTheStoryWithTheSoundError)
 {
     ChannelOverStandIn m;
     m.window.Timer1.SetEnabled(true);
     m.channel.ApplyCue("a.wav");
-    auto device = std::make_unique<FakeMediaDevice>(m.window.log, m.folder.path);
+    std::unique_ptr<FakeMediaDevice> device = m.MakeDevice();
     device->failing = { "data/a.wav" };
     m.window.log.clear();
-    EXPECT_THROW(m.channel.ConnectDevice(m.stand_in, std::move(device)), ProcessExit);
+    EXPECT_THROW(m.channel.ReplaceDevice(std::move(device)), ProcessExit);
     EXPECT_THAT(m.window.log,
         ElementsAre("open data/a.wav", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。",
             "end process"));
@@ -516,14 +519,64 @@ TEST(MusicChannelConnect, ARefusedReplayEndsTheStoryWithTheSoundError)
             + "): cannot open data/a.wav");
 }
 
-TEST(MusicChannelConnect, OnlyTheChannelsOwnStandInTakesTheDevice)
+// The expected device: the first cue that opens a file waits for it, so the
+// file is opened (and checked) once, on the device that plays it.
+struct ArrivalCase {
+    const char* name;
+    std::vector<std::string> cues;
+    std::vector<std::string> log;
+};
+
+class MusicChannelExpectedDevice : public ::testing::TestWithParam<ArrivalCase> { };
+
+TEST_P(MusicChannelExpectedDevice, ComesAtTheFirstCueThatOpensAFile)
 {
     ChannelOverStandIn m;
-    DeferredMediaDevice other;
-    EXPECT_THROW(
-        m.channel.ConnectDevice(other, std::make_unique<FakeMediaDevice>(m.window.log)), std::logic_error);
-    EXPECT_FALSE(other.Arrived());
-    EXPECT_FALSE(m.stand_in.Arrived());
+    int arrivals = 0;
+    m.channel.ExpectDevice([&] {
+        ++arrivals;
+        m.window.log.push_back("arrives");
+        return m.MakeDevice();
+    });
+    for (const std::string& cue : GetParam().cues) {
+        m.channel.ApplyCue(cue);
+    }
+    EXPECT_THAT(m.window.log, ElementsAreArray(GetParam().log));
+    m.channel.ConnectDevice(); // came already, or comes now: once either way
+    EXPECT_EQ(arrivals, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelExpectedDevice,
+    ::testing::Values(
+        ArrivalCase { "a_file", { "a.wav" }, { "arrives", "open data/a.wav", "play", "Timer2 on" } },
+        ArrivalCase { "on_and_off_need_no_device", { "on", "off" }, { "Timer2 off" } },
+        ArrivalCase { "off_then_a_file", { "off", "b.wav", "a.wav" },
+            { "Timer2 off", "arrives", "open data/b.wav", "play", "Timer2 on", "open data/a.wav", "play",
+                "Timer2 on" } }),
+    [](const auto& info) { return info.param.name; });
+
+TEST(MusicChannelExpectedDevice, NoneComingLeavesTheStandInPlaying)
+{
+    ChannelOverStandIn m;
+    m.channel.ExpectDevice([] { return nullptr; });
+    m.channel.ApplyCue("a.wav");
+    EXPECT_THAT(m.window.log, ElementsAre("Timer2 on"));
+    EXPECT_EQ(m.window.Timer2.Interval(), kRepeatWatchInterval);
+    // The stand-in still refuses a missing file.
+    EXPECT_THROW(m.channel.ApplyCue("gone.wav"), ProcessExit);
+}
+
+// What making the device throws leaves the cue unapplied and reaches the
+// caller (at start-up: no window, the error box); the stand-in stays.
+TEST(MusicChannelExpectedDevice, AnErrorMakingItLeavesTheCue)
+{
+    ChannelOverStandIn m;
+    m.channel.ExpectDevice(
+        []() -> std::unique_ptr<MediaDevice> { throw MediaDeviceError("no audio output"); });
+    EXPECT_THROW(m.channel.ApplyCue("a.wav"), MediaDeviceError);
+    EXPECT_FALSE(m.window.Timer2.Enabled());
+    m.channel.ApplyCue("a.wav"); // expected no more: the stand-in takes it
+    EXPECT_TRUE(m.window.Timer2.Enabled());
 }
 
 } // namespace

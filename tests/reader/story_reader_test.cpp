@@ -1,7 +1,9 @@
+#include "music/silent_media_device.h"
 #include "reader/story_reader.h"
 #include "support/reader_over_fakes.h"
 #include "support/scenario_text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -239,7 +241,7 @@ TEST(StoryReader, AStoryStopClosesBothClocksBeforeTheBox)
     // stop unwinds the page turn.
     ASSERT_GE(r.window.log.size(), 6u);
     EXPECT_THAT(std::vector<std::string>(r.window.log.end() - 6, r.window.log.end()),
-        ElementsAre("Timer1 off", "Timer2 off", "finish pass", "custom box 画像ファイル名が不正です。",
+        ElementsAre("Timer1 off", "Timer2 off", "repeat off", "custom box 画像ファイル名が不正です。",
             "end process", "decoder released"));
 }
 
@@ -258,10 +260,10 @@ TEST(StoryReader, ASoundThatCannotBeOpenedStopsTheStoryTheSameWay)
             + "): cannot open data/bad.wav");
 }
 
-// The program's reader starts over the stand-in device: page 1's cue waits
-// for the device, which may still refuse the sound; the story then ends as
-// at any cue that cannot be opened.
-TEST(StoryReader, PageOnesSoundRefusedWhenTheDeviceArrivesStopsTheStory)
+// The program's reader starts over the silent stand-in and expects the
+// mixer's device: page 1's cue takes it before it opens its file, so the
+// device's refusal ends the story during the start-up, as at any cue.
+TEST(StoryReader, PageOnesCueOpensItsFileOnTheExpectedDevice)
 {
     testing::StoryFolder folder;
     std::ofstream(folder.path / "data" / "data.txt", std::ios::binary) << ScenarioText(kThreePages);
@@ -270,25 +272,31 @@ TEST(StoryReader, PageOnesSoundRefusedWhenTheDeviceArrivesStopsTheStory)
     testing::FakeWindow window;
     testing::FakePictures pictures;
     testing::FakeDecoderFactory decoders { window.log, pictures };
-    DeferredMediaDevice stand_in;
     StoryReader reader { folder.path,
         ReaderControls { window.Image1, window.Image2, window.Label1, window.Label2, window.Label3,
             window.N18, window.N17, window.N16, window.Timer1, window.Timer2, window.boxes, window.process },
-        stand_in, decoders };
-    reader.OpenStory();
-    EXPECT_TRUE(window.Timer2.Enabled());
-    window.Timer1.SetEnabled(true);
-    auto device = std::make_unique<testing::FakeMediaDevice>(window.log, folder.path);
-    device->failing.insert("data/bgm.wav");
-    window.log.clear();
-    EXPECT_THROW(reader.ConnectMusicDevice(stand_in, std::move(device)), ProcessExit);
-    EXPECT_THAT(window.log,
-        ElementsAre("open data/bgm.wav", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。",
-            "end process"));
+        std::make_unique<SilentMediaDevice>(), decoders };
+    int arrivals = 0;
+    reader.ExpectMusicDevice([&] {
+        ++arrivals;
+        window.log.push_back("device arrives");
+        auto device = std::make_unique<testing::FakeMediaDevice>(window.log, folder.path);
+        device->failing.insert("data/bgm.wav");
+        return device;
+    });
+    EXPECT_THROW(reader.OpenStory(), ProcessExit);
+    EXPECT_EQ(arrivals, 1);
+    const auto arrival = std::find(window.log.begin(), window.log.end(), "device arrives");
+    ASSERT_NE(arrival, window.log.end());
+    EXPECT_THAT(std::vector<std::string>(arrival, window.log.end()),
+        ElementsAre("device arrives", "open data/bgm.wav", "Timer1 off", "Timer2 off",
+            "custom box 音声ファイル名が不正です。", "end process"));
     ASSERT_EQ(window.boxes.details.size(), 1u);
     EXPECT_EQ(window.boxes.details[0],
         "the story ends: sound data\\bgm.wav (" + (folder.path / "data/bgm.wav").string()
             + "): cannot open data/bgm.wav");
+    reader.ConnectMusicDevice(); // taken already: nothing comes twice
+    EXPECT_EQ(arrivals, 1);
 }
 
 } // namespace
