@@ -75,10 +75,14 @@ void SynthMessageOnce(int level, const char* message, void*)
     std::fprintf(stderr, "fluidsynth: %s\n", message ? message : "");
 }
 
+// Its informational and debugging messages (the file it loads, the tempo,
+// the driver it tries) are dropped: standard error is for trouble.
 void ShowSynthMessagesOnce()
 {
-    for (int level : { FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG })
+    for (int level : { FLUID_PANIC, FLUID_ERR, FLUID_WARN })
         fluid_set_log_function(level, SynthMessageOnce, nullptr);
+    for (int level : { FLUID_INFO, FLUID_DBG })
+        fluid_set_log_function(level, nullptr, nullptr);
 }
 
 // The mixer and SDL's audio state are global: a second device would take the

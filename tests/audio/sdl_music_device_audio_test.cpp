@@ -1,3 +1,4 @@
+#include "audio/midi_synth.h"
 #include "audio/sdl_music_device.h"
 #include "core/program_errors.h"
 #include "support/sound_bytes.h"
@@ -493,6 +494,36 @@ TEST(SdlMusicDeviceLifetime, SynthesizerMessagesReachStandardErrorOncePerKind)
     EXPECT_LE(LinesContaining(errors, "Test kind"), 32) << errors;
     EXPECT_LE(LinesContaining(errors, "fluidsynth: further messages are not shown"), 1) << errors;
     EXPECT_EQ(LinesContaining(errors, "fluidsynth: "), LinesContaining(errors, "")) << errors;
+}
+
+// Its informational and debugging messages never reach standard error.
+TEST(SdlMusicDeviceLifetime, SynthesizerChatterIsDropped)
+{
+    SdlMusicDevice device;
+    ::testing::internal::CaptureStderr();
+    fluid_log(FLUID_INFO, "Test loading midifile from memory");
+    fluid_log(FLUID_DBG, "Test tempo=500000");
+    device.Open(kSounds / "tone_500ms.mid");
+    device.Play();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// SDL_SOUNDFONTS first, then where the distributions put their General MIDI
+// soundfonts.
+TEST(SoundFonts, TheEnvironmentsFirstThenTheDistributionsPlaces)
+{
+    EnvironmentOverride environment("SDL_SOUNDFONTS", "/my/own.sf2:/my/other.sf2");
+    const std::vector<std::string> files = SoundFontCandidates();
+    ASSERT_GE(files.size(), 4u);
+    EXPECT_EQ(files[0], "/my/own.sf2");
+    EXPECT_EQ(files[1], "/my/other.sf2");
+    const auto place = [&files](const std::string& file) {
+        return std::find(files.begin(), files.end(), file) - files.begin();
+    };
+    EXPECT_LT(place("/usr/share/soundfonts/default.sf2"), place("/usr/share/sounds/sf2/FluidR3_GM.sf2"));
+    EXPECT_LT(place("/usr/share/sounds/sf2/FluidR3_GM.sf2"), place("/usr/share/sounds/sf2/default-GM.sf2"));
+    EXPECT_LT(place("/usr/share/sounds/sf2/default-GM.sf2"), static_cast<std::ptrdiff_t>(files.size()));
 }
 
 TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)

@@ -77,6 +77,15 @@ const RefusalCase kCases[] = {
     // decoder would write past its buffer.
     { "flac_frames_disagree", "mono.flac", [] { return Fixture("stereo_header_mono_frames.flac"); },
         Kind::Content, "FLAC frame holds 1 channels where its STREAMINFO says 2" },
+    // The decoder would read the headers of every link, for seconds.
+    { "ogg_of_101_links", "chain.ogg",
+        [] {
+            std::string chain;
+            for (int link = 0; link < 101; ++link)
+                chain += Fixture("tone_200ms.ogg");
+            return chain;
+        },
+        Kind::Content, "Ogg file chains more than 100 streams, which take too long to open" },
     // The content check reads an MPEG frame's header and an Ogg stream's first
     // page only; the decoders refuse the rest.
     { "frame_then_garbage_mp3", "frame.mp3", [] { return "\xFF\xFB\x90\x00"s + kGarbage; }, Kind::Decoder, "",
