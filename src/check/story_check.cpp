@@ -1,6 +1,7 @@
 #include "check/story_check.h"
 
 #include "check/story_walk.h"
+#include "core/ascii_case.h"
 #include "core/data_path.h"
 #include "core/program_errors.h"
 #include "core/story_files.h"
@@ -9,9 +10,9 @@
 #include "picture/jpeg_picture.h"
 #include "picture/scenario_picture_decoder.h"
 #include "scenario/display_rules.h"
-#include "scenario/page_presenter.h"
 #include "scenario/scenario_encoding.h"
 #include "scenario/scenario_lines.h"
+#include "scenario/scenario_pages.h"
 
 #include <algorithm>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
@@ -29,11 +30,6 @@ using Severity = Finding::Severity;
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
-std::int32_t PageOfLine(std::int64_t line)
-{
-    return static_cast<std::int32_t>(line / 6 + 1);
-}
-
 std::string Quoted(std::string_view text)
 {
     return "\"" + std::string(text) + "\"";
@@ -49,10 +45,7 @@ std::string Folded(std::string_view line)
     while (!line.empty() && blank(line.back())) {
         line.remove_suffix(1);
     }
-    std::string folded(line);
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return folded;
+    return AsciiLowered(line);
 }
 
 // A line that the writer probably meant as `keyword` but that the player
@@ -126,8 +119,8 @@ private:
     Finding& Add(
         std::int64_t line, Severity severity, std::string code, std::string message, std::string file = {})
     {
-        report_.findings.push_back({ line + 1, line >= 0 ? PageOfLine(line) : 0, severity, std::move(code),
-            std::move(message), std::move(file) });
+        report_.findings.push_back({ line + 1, line >= 0 ? ScenarioPages::PageOfLine(line) : 0, severity,
+            std::move(code), std::move(message), std::move(file) });
         return report_.findings.back();
     }
 
@@ -142,7 +135,7 @@ private:
             return;
         }
         const std::int32_t last = walk.last_page;
-        const std::int64_t marker = 6 * static_cast<std::int64_t>(last);
+        const std::int64_t marker = ScenarioPages::PictureLine(last + 1);
         if (!lines_.Has(marker) || lines_.Line(marker) != kEndMarker) {
             Finding& finding = Add(-1, Severity::Error, "no-end-marker",
                 "no end marker: no line \"end\" at a picture position; after page " + std::to_string(last)
@@ -165,7 +158,7 @@ private:
                 break;
             }
         }
-        const std::int64_t cue_line = marker - 2;
+        const std::int64_t cue_line = ScenarioPages::CueLine(last);
         if (!walk.last_cue_applied && lines_.Line(cue_line) != "on") {
             Add(cue_line, Severity::Warning, "last-cue-unused",
                 "the cue " + Quoted(ToUtf8(lines_.Line(cue_line), lines_.encoding())) + " of page "
@@ -185,8 +178,8 @@ private:
 
     void CheckEndMarkerNearMisses(const StoryWalk& walk)
     {
-        for (std::int64_t k = 0; k <= walk.last_page; ++k) {
-            const std::int64_t line = 6 * k;
+        for (std::int32_t page = 1; page <= walk.last_page + 1; ++page) {
+            const std::int64_t line = ScenarioPages::PictureLine(page);
             if (lines_.Has(line) && NearMiss(lines_.Line(line), kEndMarker)) {
                 Add(line, Severity::Warning, "end-marker-near-miss",
                     Quoted(ToUtf8(lines_.Line(line), lines_.encoding()))
@@ -227,7 +220,7 @@ private:
         const std::string shown = ShownDataName(name, encoding);
         auto cached = pictures_.find(name);
         if (cached == pictures_.end()) {
-            cached = pictures_.emplace(name, PictureOutcomes(name, shown)).first;
+            cached = pictures_.emplace(name, PictureOutcomes(line, name, shown)).first;
         }
         CheckName(line, LookUpDataPath(name, root_, encoding), shown, "picture");
         for (const Outcome& outcome : cached->second) {
@@ -235,7 +228,7 @@ private:
         }
     }
 
-    std::vector<Outcome> PictureOutcomes(const std::string& name, const std::string& shown)
+    std::vector<Outcome> PictureOutcomes(std::int64_t line, const std::string& name, const std::string& shown)
     {
         const TextEncoding encoding = lines_.encoding();
         const DataPathLookup lookup = LookUpDataPath(name, root_, encoding);
@@ -244,7 +237,7 @@ private:
             return std::vector<Outcome> { { Severity::Error, std::move(code), std::move(message) } };
         };
         try {
-            decoder.Load(name, encoding);
+            decoder.Load(line, name, encoding);
         } catch (const FileTooLargeError& error) {
             return failed("picture-file-too-large", "picture " + shown + ": " + error.detail());
         } catch (const FileOpenError& error) {
