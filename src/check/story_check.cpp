@@ -114,8 +114,8 @@ public:
     {
         if (lines_.encoding() == TextEncoding::Cp932 && starts_with_bom) {
             Add(0, Severity::Warning, "byte-order-mark",
-                "the scenario starts with a UTF-8 byte-order mark but is read as CP932 (it is not UTF-8 "
-                "with non-ASCII characters throughout), so the mark is part of line 1");
+                "the scenario starts with a UTF-8 byte-order mark but is read as CP932 (it is not valid "
+                "UTF-8, or ASCII only), so the mark is part of line 1");
         }
         StoryWalk walk = WalkStory(lines_, root_);
         const std::int64_t marker = EndOfStory(walk);

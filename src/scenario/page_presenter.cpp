@@ -103,7 +103,15 @@ void PagePresenter::Resume(std::int32_t page)
     auto decoder = decoders_.MakeDecoder();
     shown.SetVisible(true);
     spare.SendToBack();
-    LoadPictureOrClear(*decoder, ScenarioPages::PictureLine(page), shown);
+    try {
+        LoadPictureOrClear(*decoder, ScenarioPages::PictureLine(page), shown);
+    } catch (...) {
+        // The page is shown all the same, black with its own text: the pane
+        // behind must not show another page's picture through it.
+        spare.SetVisible(false);
+        ApplyTextLineRule(page);
+        throw;
+    }
     spare.SetVisible(false);
     ApplyTextLineRule(page);
     cues_.ApplyCue(pages_.CueInForce(page));

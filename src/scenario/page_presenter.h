@@ -29,7 +29,9 @@ public:
     // page is turned to; at the end marker the clock stops.
     void TurnPage();
     // Page `page` at once, with the music in force there: the bookmark's
-    // page. A page the scenario does not have changes nothing.
+    // page. A page the scenario does not have changes nothing. A picture
+    // that fails leaves the page black with its text and the music as it
+    // was, and the error goes on to the error box.
     void Resume(std::int32_t page);
 
 private:

@@ -386,19 +386,48 @@ TEST(ResumeMode, LastPageIsShownWithItsCueAndNothingPreloaded)
     EXPECT_THAT(p.window.log, ::testing::Contains("cue off @17"));
 }
 
-TEST(ResumeMode, MissingPictureLeavesTheChosenPaneInFrontAndTheRestUndone)
+struct ResumeFailureCase {
+    const char* name;
+    std::int32_t swap_count;
+    bool missing; // else broken: opens, does not decode
+};
+
+class ResumeFailure : public ::testing::TestWithParam<ResumeFailureCase> { };
+
+// A resumed page whose picture fails is shown black with its own text, in
+// the pane its parity picks, with nothing behind it: never another page's
+// picture. The music and the counters stay as they were.
+TEST_P(ResumeFailure, ShowsThePageBlackWithItsTextInEitherPane)
 {
+    const ResumeFailureCase& c = GetParam();
     Presenter p(ScenarioText(kThreePages));
-    p.counters = { 2, 3 };
-    p.pictures.missing = { "b.jpg" };
-    EXPECT_THROW(p.Resume(2), FileOpenError);
-    // The pane in front is cleared: it must not go on showing another page.
-    EXPECT_THAT(p.window.log,
-        ElementsAre("N18 enabled", "N17 enabled", "N16 enabled", "Label1 text ''", "Label2 text ''",
-            "Label3 text ''", "Image2 show", "Image1 back", "load b.jpg", "Image2 picture ",
-            "decoder released"));
-    EXPECT_EQ(p.counters.SwapCount, 3);
+    p.ShowFirstPage();
+    p.Tick(); // both panes hold pictures now
+    ASSERT_NE(p.window.Image1.picture(), "");
+    ASSERT_NE(p.window.Image2.picture(), "");
+    (c.missing ? p.pictures.missing : p.pictures.broken) = { "b.jpg" };
+    p.counters = { 2, c.swap_count };
+    EXPECT_ANY_THROW(p.Resume(2));
+    const bool odd = c.swap_count % 2 != 0;
+    const testing::FakePane& chosen = odd ? p.window.Image2 : p.window.Image1;
+    const testing::FakePane& other = odd ? p.window.Image1 : p.window.Image2;
+    EXPECT_TRUE(chosen.visible());
+    EXPECT_EQ(chosen.picture(), "");
+    EXPECT_FALSE(other.visible());
+    EXPECT_EQ(p.window.Label1.text(), "second");
+    EXPECT_EQ(p.window.Label2.text(), "2");
+    EXPECT_EQ(p.window.Label3.text(), "");
+    EXPECT_TRUE(p.window.N18.enabled());
+    EXPECT_THAT(p.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("cue"))));
+    EXPECT_EQ(p.counters.PageNo, 2);
+    EXPECT_EQ(p.counters.SwapCount, c.swap_count);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResumeFailure,
+    ::testing::Values(ResumeFailureCase { "odd_missing", 3, true },
+        ResumeFailureCase { "even_missing", 4, true }, ResumeFailureCase { "odd_broken", 3, false },
+        ResumeFailureCase { "even_broken", 4, false }),
+    [](const auto& info) { return info.param.name; });
 
 struct ResumePreloadCase {
     const char* name;
