@@ -59,9 +59,6 @@ public:
     // error.
     void ConnectMusicDevice();
 
-    void ShowPage(std::int32_t page, std::int32_t mode);
-    void SetMusic(const std::string& name, std::int32_t action);
-
     // Event handlers.
     void Timer1Timer();
     void Timer2Timer();

@@ -270,7 +270,7 @@ std::int32_t DecodedLengthMs(Mix_Music* music)
     return static_cast<std::int32_t>(std::min(ms, double { kUnknownLength - 1 }));
 }
 
-// Ends the music when the pass that plays ends (FinishPass), from SDL's
+// Ends the music when the pass that plays ends (Repeat off), from SDL's
 // timer thread: `end` halts the mixer's music or ends the synthesizer's song. Only one device exists, so the
 // arming is global; each arming has its own number, and a timer whose arming was cancelled or replaced does
 // nothing.

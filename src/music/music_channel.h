@@ -1,10 +1,9 @@
 #pragma once
 
+#include "core/sound_cues.h"
 #include "core/story_stop.h"
 #include "core/window_controls.h"
 #include "music/media_device.h"
-#include "scenario/scenario_lines.h"
-#include "scenario/sound_cues.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -51,14 +50,13 @@ public:
 
     // The channel plays on `device` (never null). Sound files are looked up
     // in the story folder `root` (the folder that holds data/).
-    MusicChannel(const ScenarioLines& lines, std::unique_ptr<MediaDevice> device, Timer& loop_timer,
-        StoryStop& stop, std::filesystem::path root);
+    MusicChannel(
+        std::unique_ptr<MediaDevice> device, Timer& loop_timer, StoryStop& stop, std::filesystem::path root);
 
     // action 1 starts the sound file "data\" + name, 2 stops the music.
-    void SetMusic(const std::string& name, std::int32_t action);
+    void SetMusic(const SoundCue& name, std::int32_t action);
 
-    void ApplyCue(const std::string& cue) override;
-    void ApplyResumeCue(std::int32_t page) override;
+    void ApplyCue(const SoundCue& cue) override;
 
     // The loop timer's tick: a sound that has played to its end starts again.
     void LoopTick();
@@ -86,7 +84,6 @@ private:
     void FollowLoopTimer(bool on);
     void TakeExpectedDevice();
 
-    const ScenarioLines& lines_;
     std::unique_ptr<MediaDevice> device_;
     DeviceArrival arrival_;
     Timer& loop_timer_;
@@ -94,6 +91,7 @@ private:
     StoryStop& stop_;
     std::filesystem::path root_;
     std::string started_name_; // the last cue that named a file
+    TextEncoding started_encoding_ = TextEncoding::Cp932;
     std::optional<std::filesystem::path> opened_; // the file open on the device
     bool stopped_ = false; // the cue "off" halted it
 };

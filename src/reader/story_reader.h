@@ -5,11 +5,12 @@
 #include "core/window_controls.h"
 #include "music/media_device.h"
 #include "music/music_channel.h"
-#include "picture/image_pane.h"
 #include "picture/picture_decoder.h"
 #include "scenario/page_counters.h"
 #include "scenario/page_presenter.h"
 #include "scenario/scenario_lines.h"
+#include "scenario/scenario_pages.h"
+#include "scenario/story_controls.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -18,22 +19,6 @@
 
 namespace pavo {
 
-// The window's controls the reader works on.
-struct ReaderControls {
-    ImagePane& pane1;
-    ImagePane& pane2;
-    TextLine& text1;
-    TextLine& text2;
-    TextLine& text3;
-    MenuItem& start_item;
-    MenuItem& save_bookmark_item;
-    MenuItem& bookmark_menu;
-    Timer& page_clock;
-    Timer& loop_timer;
-    MessageBoxes& boxes;
-    ProcessEnd& process;
-};
-
 // Reads one story: its scenario, the reading position, the pages on screen,
 // the music and the bookmark. Every file comes from the story folder given at
 // construction (the folder that holds data/). The window forwards its menu
@@ -41,8 +26,8 @@ struct ReaderControls {
 class StoryReader {
 public:
     // The music plays on `device` until ExpectMusicDevice's arrives.
-    StoryReader(std::filesystem::path root, ReaderControls controls, std::unique_ptr<MediaDevice> device,
-        PictureDecoderFactory& decoders);
+    StoryReader(std::filesystem::path root, const StoryControls& controls,
+        std::unique_ptr<MediaDevice> device, PictureDecoderFactory& decoders);
 
     // The start-up: loads the scenario and shows page 1. Without a scenario
     // it says so and ends the process.
@@ -66,9 +51,6 @@ public:
     void LoadBookmark();
     [[noreturn]] void Quit();
 
-    void ShowPage(std::int32_t page, std::int32_t mode);
-    void SetMusic(const std::string& name, std::int32_t action);
-
     // The music device that takes over from the one the reader was made
     // with: taken by the first cue that opens a file, or by
     // ConnectMusicDevice (MusicChannel::ExpectDevice).
@@ -76,12 +58,12 @@ public:
     void ConnectMusicDevice();
 
     const PageCounters& counters() const { return counters_; }
-    const std::filesystem::path& root() const { return root_; }
 
 private:
     std::filesystem::path root_;
-    ReaderControls c_;
+    StoryControls c_;
     ScenarioLines lines_;
+    ScenarioPages pages_ { lines_ };
     PageCounters counters_;
     // The channel comes first: the story stop switches its loop timer off,
     // which lets the music finish its pass (the channel only keeps a

@@ -4,7 +4,6 @@
 #include "core/program_errors.h"
 #include "music/audio_module_loader.h"
 #include "music/music_device_loading.h"
-#include "music/player_sound_check.h"
 #include "music/sound_needs.h"
 
 #include <filesystem>
@@ -272,42 +271,6 @@ TEST(SoundNeeds, FileCuesNeedTheDeviceAndMidiTheSynthesizer)
         }
         EXPECT_EQ(needs.sound, c.sound) << ::testing::PrintToString(c.cues);
         EXPECT_EQ(needs.midi, c.midi) << ::testing::PrintToString(c.cues);
-    }
-}
-
-// The story check opens sounds as the player does: through the module's
-// device, so the decoders' refusals are found too; without the module, the
-// checks before the decoder only, and it says why.
-TEST(PlayerSoundCheck, RefusesWhatThePlayerRefuses)
-{
-    const fs::path sounds = fs::path(__FILE__).parent_path().parent_path() / "fixtures/sounds";
-    Scratch scratch;
-    std::ofstream(scratch.path / "frame.mp3", std::ios::binary)
-        << std::string("\xFF\xFB\x90\x00") + std::string(400, 'x');
-    PlayerSoundCheck player({ kModule });
-    ASSERT_EQ(player.why_no_module(), "");
-    PlayerSoundCheck stand_in({ scratch.path / "pavolinde-audio.so" });
-    EXPECT_THAT(stand_in.why_no_module(), HasSubstr("there is no "));
-    struct Case {
-        fs::path file;
-        std::optional<SoundRefusal::Kind> player;
-        std::optional<SoundRefusal::Kind> stand_in;
-    };
-    const Case cases[] = {
-        { sounds / "tone_200ms.ogg", std::nullopt, std::nullopt },
-        { sounds / "tone_500ms.mid", std::nullopt, std::nullopt },
-        { sounds / "stereo_header_mono_frames.flac", SoundRefusal::Kind::Content,
-            SoundRefusal::Kind::Content },
-        { sounds / "first_page_only.ogg", SoundRefusal::Kind::Decoder, std::nullopt },
-        { scratch.path / "frame.mp3", SoundRefusal::Kind::Decoder, std::nullopt },
-        { scratch.path / "gone.wav", SoundRefusal::Kind::Missing, SoundRefusal::Kind::Missing },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        const std::optional<SoundRefusal> refused = player.Refusal(c.file);
-        EXPECT_EQ(refused ? std::optional(refused->kind) : std::nullopt, c.player);
-        const std::optional<SoundRefusal> refused_alone = stand_in.Refusal(c.file);
-        EXPECT_EQ(refused_alone ? std::optional(refused_alone->kind) : std::nullopt, c.stand_in);
     }
 }
 

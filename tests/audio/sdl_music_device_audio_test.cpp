@@ -513,7 +513,10 @@ TEST(SdlMusicDeviceLifetime, SynthesizerChatterIsDropped)
 // soundfonts.
 TEST(SoundFonts, TheEnvironmentsFirstThenTheDistributionsPlaces)
 {
+    // The mixer's list: SDL_SOUNDFONTS, unless the program set one (as an
+    // earlier device may have).
     EnvironmentOverride environment("SDL_SOUNDFONTS", "/my/own.sf2:/my/other.sf2");
+    Mix_SetSoundFonts(nullptr);
     const std::vector<std::string> files = SoundFontCandidates();
     ASSERT_GE(files.size(), 4u);
     EXPECT_EQ(files[0], "/my/own.sf2");

@@ -32,6 +32,14 @@ using testing::PageLines;
 using testing::ScenarioText;
 using testing::StoryFolder;
 
+// A cue as the scenario has it.
+SoundCue Cue(const std::string& text, TextEncoding encoding = TextEncoding::Cp932)
+{
+    static std::vector<std::unique_ptr<std::string>> kept; // the view outlives the call
+    kept.push_back(std::make_unique<std::string>(text));
+    return { *kept.back(), encoding };
+}
+
 // A music channel over fakes; the device logs into the window's log.
 struct Channel {
     explicit Channel(const std::string& scenario_text = {})
@@ -42,18 +50,13 @@ struct Channel {
     // Starts `name` as a cue would, then forgets what that logged.
     void StartPlaying(const std::string& name)
     {
-        channel.ApplyCue(name);
+        channel.ApplyCue(Cue(name, lines.encoding()));
         window.log.clear();
     }
     void ApplyCue(const std::string& cue)
     {
         window.log.clear();
-        channel.ApplyCue(cue);
-    }
-    void ApplyResumeCue(std::int32_t page)
-    {
-        window.log.clear();
-        channel.ApplyResumeCue(page);
+        channel.ApplyCue(Cue(cue, lines.encoding()));
     }
 
     StoryFolder folder;
@@ -62,7 +65,7 @@ struct Channel {
     std::unique_ptr<FakeMediaDevice> owned_device
         = std::make_unique<FakeMediaDevice>(window.log, folder.path);
     FakeMediaDevice& device = *owned_device; // the channel's
-    MusicChannel channel { lines, std::move(owned_device), window.Timer2, window.stop, folder.path };
+    MusicChannel channel { std::move(owned_device), window.Timer2, window.stop, folder.path };
 };
 
 const std::vector<std::string> kStart = { "open data/b.wav", "play", "Timer2 on" };
@@ -125,7 +128,7 @@ TEST_P(MusicChannelSequence, LeavesTheMusicAsTheCuesSay)
     const SequenceCase& c = GetParam();
     Channel m;
     for (const std::string& cue : c.before) {
-        m.channel.ApplyCue(cue);
+        m.channel.ApplyCue(Cue(cue));
     }
     m.ApplyCue(c.cue);
     EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
@@ -151,7 +154,7 @@ TEST(MusicChannel, TheLoopTimerLooksAsOftenAsTheDeviceNeeds)
     Channel m;
     for (const bool repeats : { true, false, true }) {
         m.device.repeats_itself = repeats;
-        m.channel.ApplyCue("a.ogg");
+        m.channel.ApplyCue(Cue("a.ogg"));
         EXPECT_TRUE(m.window.Timer2.Enabled());
         EXPECT_EQ(m.window.Timer2.Interval(), repeats ? kRepeatWatchInterval : kLoopInterval);
         EXPECT_TRUE(m.device.repeating);
@@ -173,7 +176,7 @@ TEST_P(MusicChannelOpenError, StopsBothTimersShowsTheBoxAndEnds)
     m.StartPlaying("a.wav");
     m.device.failing = { "data/bad.wav" };
     m.device.open_error = GetParam().error;
-    EXPECT_THROW(m.channel.ApplyCue("bad.wav"), ProcessExit);
+    EXPECT_THROW(m.channel.ApplyCue(Cue("bad.wav")), ProcessExit);
     EXPECT_THAT(m.window.log,
         ElementsAre("open data/bad.wav", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。",
             "end process"));
@@ -194,7 +197,7 @@ TEST(MusicChannel, TheEmptyCueNamesTheDataFolderAndEndsTheStory)
     Channel m;
     m.window.Timer1.SetEnabled(true);
     m.window.log.clear();
-    EXPECT_THROW(m.channel.ApplyCue(""), ProcessExit);
+    EXPECT_THROW(m.channel.ApplyCue(Cue("")), ProcessExit);
     EXPECT_THAT(m.window.log,
         ElementsAre(
             "open data", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。", "end process"));
@@ -233,7 +236,7 @@ TEST_P(MusicChannelSetMusic, DoesWhatTheActionSays)
         m.StartPlaying("a.wav");
     }
     m.window.log.clear();
-    m.channel.SetMusic("b.wav", c.action);
+    m.channel.SetMusic(Cue("b.wav"), c.action);
     EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
 }
 
@@ -254,72 +257,6 @@ std::vector<SetMusicCase> SetMusicCases()
 
 INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelSetMusic, ::testing::ValuesIn(SetMusicCases()),
     [](const auto& info) { return std::string(info.param.name) + "_" + std::to_string(info.index); });
-
-// Cues of a story; the other lines hold words that would mislead a look-back
-// reading the wrong line.
-const std::vector<PageLines> kCueStory = {
-    { "p1.jpg", "off", "b.wav", "on", "a.wav", "off" }, // 1
-    { "p2.jpg", "off", "x.wav", "off", "on", "y.wav" }, // 2
-    { "p3.jpg", "on", "on", "on", "off", "on" }, // 3
-    { "p4.jpg", "x.wav", "1", "2", "on", "off" }, // 4
-    { "p5.jpg", "1", "2", "3", "on", "on" }, // 5
-    { "p6.jpg", "1", "2", "3", "b.wav", "w" }, // 6
-    { "p7.jpg", "off", "2", "3", "on", "off" }, // 7
-};
-
-struct ResumeCase {
-    const char* name;
-    std::vector<PageLines> story;
-    std::int32_t page;
-    bool playing_before;
-    std::vector<std::string> log;
-};
-
-class MusicChannelResumeCue : public ::testing::TestWithParam<ResumeCase> { };
-
-TEST_P(MusicChannelResumeCue, FindsTheMusicTheEarlierPagesLeft)
-{
-    const ResumeCase& c = GetParam();
-    Channel m(ScenarioText(c.story));
-    if (c.playing_before) {
-        m.StartPlaying("z.wav");
-    }
-    m.ApplyResumeCue(c.page);
-    EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
-}
-
-const std::vector<std::string> kStartA = { "open data/a.wav", "play", "Timer2 on" };
-const std::vector<std::string> kStartB = { "open data/b.wav", "play", "Timer2 on" };
-const std::vector<std::string> kStop = { "stop", "Timer2 off", "repeat off" };
-const std::vector<PageLines> kAllOn = { { "p1.jpg" }, { "p2.jpg" }, { "p3.jpg" } };
-
-INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelResumeCue,
-    ::testing::Values(ResumeCase { "own_file", kCueStory, 1, false, kStartA },
-        ResumeCase { "own_file_while_playing", kCueStory, 1, true, kStartA },
-        ResumeCase { "on_looks_back_to_a_file", kCueStory, 2, false, kStartA },
-        ResumeCase { "on_restarts_the_file_from_its_beginning", kCueStory, 2, true, kStartA },
-        ResumeCase { "own_off_while_playing", kCueStory, 3, true, kStop },
-        ResumeCase { "own_off_in_silence", kCueStory, 3, false, { "Timer2 off" } },
-        ResumeCase { "on_looks_back_to_off", kCueStory, 4, true, kStop },
-        ResumeCase { "two_ons_look_back_to_off", kCueStory, 5, true, kStop },
-        ResumeCase { "own_file_after_off", kCueStory, 6, false, kStartB },
-        ResumeCase { "on_looks_back_one_page", kCueStory, 7, true, kStartB },
-        ResumeCase { "first_page_on_while_playing", kAllOn, 1, true, kStop },
-        ResumeCase { "first_page_on_in_silence", kAllOn, 1, false, { "Timer2 off" } },
-        ResumeCase { "all_on_up_to_the_page_while_playing", kAllOn, 3, true, kStop },
-        ResumeCase { "all_on_up_to_the_page_in_silence", kAllOn, 3, false, { "Timer2 off" } }),
-    [](const auto& info) { return info.param.name; });
-
-TEST(MusicChannel, AResumedFileThatCannotBeOpenedEndsTheStory)
-{
-    Channel m(ScenarioText({ { "p1.jpg", "1", "2", "3", "gone.wav" }, { "p2.jpg" } }));
-    m.device.failing = { "data/gone.wav" };
-    m.window.log.clear();
-    EXPECT_THROW(m.channel.ApplyResumeCue(2), ProcessExit);
-    EXPECT_THAT(m.window.log,
-        ElementsAre("open data/gone.wav", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。",
-            "end process"));
-}
 
 struct TickCase {
     const char* name;
@@ -370,7 +307,7 @@ TEST_P(MusicChannelHandedOutLoopTimer, SwitchingItOffFinishesThePass)
     const HandedOutTimerCase& c = GetParam();
     Channel m;
     if (*c.before != '\0') {
-        m.channel.ApplyCue(c.before);
+        m.channel.ApplyCue(Cue(c.before));
     }
     m.window.log.clear();
     m.channel.loop_timer().SetEnabled(c.enable);
@@ -440,8 +377,7 @@ struct ChannelOverStandIn {
     StoryFolder folder;
     ScenarioLines lines;
     FakeWindow window;
-    MusicChannel channel { lines, std::make_unique<SilentMediaDevice>(), window.Timer2, window.stop,
-        folder.path };
+    MusicChannel channel { std::make_unique<SilentMediaDevice>(), window.Timer2, window.stop, folder.path };
 };
 
 struct ReplaceCase {
@@ -460,7 +396,7 @@ TEST_P(MusicChannelReplaceDevice, GoesOnWithWhatTheCuesStartedOnTheNewDevice)
     const ReplaceCase& c = GetParam();
     ChannelOverStandIn m;
     for (const std::string& cue : c.cues) {
-        m.channel.ApplyCue(cue);
+        m.channel.ApplyCue(Cue(cue));
     }
     // Nothing ends on the stand-in: the loop timer has nothing to catch.
     EXPECT_EQ(m.window.Timer2.Interval(), c.cues.empty() ? 4000u : kRepeatWatchInterval);
@@ -489,11 +425,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelReplaceDevice,
 TEST(MusicChannelReplaceDevice, LaterCuesGoToTheNewDeviceOnly)
 {
     ChannelOverStandIn m;
-    m.channel.ApplyCue("a.wav");
+    m.channel.ApplyCue(Cue("a.wav"));
     FakeMediaDevice& device = m.Replace(false);
     m.window.log.clear();
-    m.channel.ApplyCue("missing.wav"); // the new device decides: the fake opens it
-    m.channel.ApplyCue("off");
+    m.channel.ApplyCue(Cue("missing.wav")); // the new device decides: the fake opens it
+    m.channel.ApplyCue(Cue("off"));
     EXPECT_THAT(m.window.log,
         ElementsAre("open data/missing.wav", "play", "Timer2 on", "stop", "Timer2 off", "repeat off"));
     EXPECT_EQ(device.opened(), "data/missing.wav");
@@ -505,7 +441,7 @@ TEST(MusicChannelReplaceDevice, ARefusalOfTheNewDeviceEndsTheStoryWithTheSoundEr
 {
     ChannelOverStandIn m;
     m.window.Timer1.SetEnabled(true);
-    m.channel.ApplyCue("a.wav");
+    m.channel.ApplyCue(Cue("a.wav"));
     std::unique_ptr<FakeMediaDevice> device = m.MakeDevice();
     device->failing = { "data/a.wav" };
     m.window.log.clear();
@@ -539,7 +475,7 @@ TEST_P(MusicChannelExpectedDevice, ComesAtTheFirstCueThatOpensAFile)
         return m.MakeDevice();
     });
     for (const std::string& cue : GetParam().cues) {
-        m.channel.ApplyCue(cue);
+        m.channel.ApplyCue(Cue(cue));
     }
     EXPECT_THAT(m.window.log, ElementsAreArray(GetParam().log));
     m.channel.ConnectDevice(); // came already, or comes now: once either way
@@ -559,11 +495,11 @@ TEST(MusicChannelExpectedDevice, NoneComingLeavesTheStandInPlaying)
 {
     ChannelOverStandIn m;
     m.channel.ExpectDevice([] { return nullptr; });
-    m.channel.ApplyCue("a.wav");
+    m.channel.ApplyCue(Cue("a.wav"));
     EXPECT_THAT(m.window.log, ElementsAre("Timer2 on"));
     EXPECT_EQ(m.window.Timer2.Interval(), kRepeatWatchInterval);
     // The stand-in still refuses a missing file.
-    EXPECT_THROW(m.channel.ApplyCue("gone.wav"), ProcessExit);
+    EXPECT_THROW(m.channel.ApplyCue(Cue("gone.wav")), ProcessExit);
 }
 
 // What making the device throws leaves the cue unapplied and reaches the
@@ -573,9 +509,9 @@ TEST(MusicChannelExpectedDevice, AnErrorMakingItLeavesTheCue)
     ChannelOverStandIn m;
     m.channel.ExpectDevice(
         []() -> std::unique_ptr<MediaDevice> { throw MediaDeviceError("no audio output"); });
-    EXPECT_THROW(m.channel.ApplyCue("a.wav"), MediaDeviceError);
+    EXPECT_THROW(m.channel.ApplyCue(Cue("a.wav")), MediaDeviceError);
     EXPECT_FALSE(m.window.Timer2.Enabled());
-    m.channel.ApplyCue("a.wav"); // expected no more: the stand-in takes it
+    m.channel.ApplyCue(Cue("a.wav")); // expected no more: the stand-in takes it
     EXPECT_TRUE(m.window.Timer2.Enabled());
 }
 

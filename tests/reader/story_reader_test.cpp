@@ -272,10 +272,7 @@ TEST(StoryReader, PageOnesCueOpensItsFileOnTheExpectedDevice)
     testing::FakeWindow window;
     testing::FakePictures pictures;
     testing::FakeDecoderFactory decoders { window.log, pictures };
-    StoryReader reader { folder.path,
-        ReaderControls { window.Image1, window.Image2, window.Label1, window.Label2, window.Label3,
-            window.N18, window.N17, window.N16, window.Timer1, window.Timer2, window.boxes, window.process },
-        std::make_unique<SilentMediaDevice>(), decoders };
+    StoryReader reader { folder.path, window.Controls(), std::make_unique<SilentMediaDevice>(), decoders };
     int arrivals = 0;
     reader.ExpectMusicDevice([&] {
         ++arrivals;

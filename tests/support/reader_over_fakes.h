@@ -18,12 +18,6 @@ struct ReaderOverFakes {
     {
         std::ofstream(folder.path / "data" / "data.txt", std::ios::binary) << text;
     }
-    ReaderControls Controls()
-    {
-        return ReaderControls { window.Image1, window.Image2, window.Label1, window.Label2, window.Label3,
-            window.N18, window.N17, window.N16, window.Timer1, window.Timer2, window.boxes, window.process };
-    }
-
     StoryFolder folder;
     FakeWindow window;
     FakePictures pictures;
@@ -31,7 +25,7 @@ struct ReaderOverFakes {
     std::unique_ptr<FakeMediaDevice> owned_device
         = std::make_unique<FakeMediaDevice>(window.log, folder.path);
     FakeMediaDevice& device = *owned_device; // the reader's
-    StoryReader reader { folder.path, Controls(), std::move(owned_device), decoders };
+    StoryReader reader { folder.path, window.Controls(), std::move(owned_device), decoders };
 };
 
 } // namespace pavo::testing
