@@ -76,6 +76,9 @@ public:
 
     const PageCounters& counters() const { return counters_; }
     const std::filesystem::path& root() const { return root_; }
+    // The picture line of the page shown (UTF-8), as the scenario names the
+    // picture; empty before a scenario is read.
+    std::string ShownPictureName() const;
 
 private:
     std::filesystem::path root_;
