@@ -42,7 +42,7 @@ diff -u "$E2E_DIR/demo.tracked" "$E2E_DIR/demo.packaged" >&2 ||
     e2e_fail "the package's demo story is not the files git tracks (- tracked, + packaged)"
 
 # lintian: no error, no warning.
-lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$E2E_DIR/lintian.log" 2>&1 ||
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$E2E_DIR/lintian.log" 2>&1 ||
     { cat "$E2E_DIR/lintian.log" >&2; e2e_fail "lintian finds errors or warnings in $deb"; }
 
 remove_package() {
