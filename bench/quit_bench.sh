@@ -34,10 +34,7 @@ quit_ms() { # PROGRAM TITLE MENU ITEM — one run: sets QUIT_MS, from the item's
     QUIT_MS=$(bench_calc "($end - $start) / 1000")
 }
 
-declare -A median
-declare -A format=([tone.wav]=WAV [tone.mid]=MIDI)
-for cue in tone.wav tone.mid; do
-    bench_story "$build" 3 "$cue"
+quit_both() { # runs of each program's quit, alternating: sets real and minimal
     real=() minimal=()
     # The first of each warms the caches and is not counted.
     for ((i = 0; i <= runs; i++)); do
@@ -46,6 +43,13 @@ for cue in tone.wav tone.mid; do
         quit_ms "$build/bench/minimal_window" '^minimal$' r q
         ((i == 0)) || minimal+=("$QUIT_MS")
     done
+}
+
+declare -A median
+declare -A format=([tone.wav]=WAV [tone.mid]=MIDI)
+for cue in tone.wav tone.mid; do
+    bench_story "$build" 3 "$cue"
+    quit_both
     median[$cue]=$(bench_median "${real[@]}")
     median[minimal]=$(bench_median "${minimal[@]}")
     echo "quit with $cue playing (ms, $runs runs): pavolinde ${real[*]}; minimal window ${minimal[*]}"
@@ -59,13 +63,7 @@ bench_story "$build" 3
 "$build/bench/bench_picture" "$E2E_DIR/big.jpg" 7000 7000 3 || e2e_fail "bench_picture failed"
 jpegtran -progressive -outfile "$E2E_DIR/data/p3.jpg" "$E2E_DIR/big.jpg" || e2e_fail "jpegtran failed"
 sed -i '13s/.*/p3.jpg\r/' "$E2E_DIR/data/data.txt"
-real=() minimal=()
-for ((i = 0; i <= runs; i++)); do
-    quit_ms "$build/pavolinde" '^pavoLinde$' v z
-    ((i == 0)) || real+=("$QUIT_MS")
-    quit_ms "$build/bench/minimal_window" '^minimal$' r q
-    ((i == 0)) || minimal+=("$QUIT_MS")
-done
+quit_both
 reading=$(bench_median "${real[@]}")
 bare=$(bench_median "${minimal[@]}")
 echo "quit while a 49-Mpixel picture is read ahead (ms, $runs runs): pavolinde ${real[*]}; minimal window ${minimal[*]}"

@@ -36,15 +36,22 @@ inline std::string ReadFileBytesAsText(const std::filesystem::path& file)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Makes `cinfo` read the header of `jpeg`, with libjpeg's own error handling.
+inline void ReadHeader(
+    jpeg_decompress_struct& cinfo, jpeg_error_mgr& err, const std::vector<std::uint8_t>& jpeg)
+{
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+}
+
 // Decodes `jpeg` into `rgb` (resized when needed; reused across calls).
 inline void RawDecode(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& rgb)
 {
     jpeg_decompress_struct cinfo {};
     jpeg_error_mgr err {};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
+    ReadHeader(cinfo, err, jpeg);
     cinfo.dct_method = JDCT_FLOAT;
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
@@ -77,10 +84,7 @@ inline void RawVisibleDecode(const std::vector<std::uint8_t>& jpeg, std::vector<
 {
     jpeg_decompress_struct cinfo {};
     jpeg_error_mgr err {};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
+    ReadHeader(cinfo, err, jpeg);
     cinfo.dct_method = JDCT_ISLOW;
     cinfo.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&cinfo);
