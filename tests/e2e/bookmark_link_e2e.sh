@@ -34,7 +34,7 @@ for target in ../outside/profile "$E2E_DIR/outside/profile"; do
     ln -sfn "$target" "$E2E_DIR/data/shiori.txt"
     save_bookmark
     box=$(e2e_wait_window '^情報$')
-    grep -q 'しおりファイルの書き込みができませんでした。' "$E2E_STDERR" ||
+    grep -q 'cannot write the bookmark' "$E2E_STDERR" ||
         e2e_fail "no write-failure message for a link to $target"
     e2e_focus "$box"
     e2e_key Return
