@@ -64,8 +64,4 @@ private:
     jpeg_progress_mgr progress_ {};
 };
 
-// Thrown when a decode is given up because its result is no longer wanted.
-// Not an error of the picture: it does not derive from std::exception.
-struct DecodeCancelled { };
-
 } // namespace pavo

@@ -2,6 +2,7 @@
 #include "picture/jpeg_picture.h"
 #include "support/jpeg_writer.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -133,6 +134,9 @@ TEST(JpegFile, APaddedPictureIsReadUpToItsEndOnly)
     testing::WriteBytes(file, picture);
     std::filesystem::resize_file(file, 400'000'000);
     EXPECT_EQ(ReadJpegFile(file, "padded.jpg"), picture);
+    // A read whose result is no longer wanted stops before its next chunk.
+    const std::atomic<bool> stop { true };
+    EXPECT_THROW(ReadJpegFile(file, "padded.jpg", &stop), DecodeCancelled);
     std::filesystem::remove(file);
 }
 

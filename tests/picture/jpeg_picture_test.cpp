@@ -5,6 +5,7 @@
 #include "picture/scenario_picture_decoder.h"
 #include "support/jpeg_writer.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -868,6 +869,18 @@ TEST(JpegPicture, AFaultBeyondTheShownPartFailsItToo)
         (void)picture.Convert(options);
     }),
         whole);
+}
+
+// A decode whose result is no longer wanted (a read-ahead given up, the
+// window closing) stops at the next row of blocks instead of finishing.
+TEST(JpegPicture, ADecodeAskedToStopGivesUp)
+{
+    JpegPicture picture;
+    picture.Load(NoisyPicture(64, 48));
+    std::atomic<bool> stop { true };
+    EXPECT_THROW((void)picture.Convert({}, {}, &stop), pavo::DecodeCancelled);
+    stop = false;
+    EXPECT_EQ(picture.Convert({}, {}, &stop).pixels, picture.Convert().pixels);
 }
 
 TEST(JpegPicture, TruncatedCmykPictureDecodes)
