@@ -6,6 +6,7 @@
 #include "core/program_errors.h"
 #include "core/story_files.h"
 #include "music/file_sound_bytes.h"
+#include "music/media_device.h"
 #include "music/sound_file_check.h"
 #include "picture/jpeg_picture.h"
 #include "picture/scenario_picture_decoder.h"
@@ -109,11 +110,13 @@ std::string JpegMessageText(int code)
 
 class StoryChecker {
 public:
-    StoryChecker(CheckReport& report, const ScenarioLines& lines, fs::path root, TextWidth& width)
+    StoryChecker(
+        CheckReport& report, const ScenarioLines& lines, fs::path root, TextWidth& width, SoundOpening sounds)
         : report_(report)
         , lines_(lines)
         , root_(std::move(root))
         , width_(width)
+        , sounds_opening_(std::move(sounds))
     {
     }
 
@@ -136,6 +139,11 @@ public:
         }
         for (const StoryWalk::Cue& cue : walk.cues) {
             CheckCue(cue);
+        }
+        if (!sounds_.empty() && sounds_opening_.device == nullptr && !sounds_opening_.why_no_device.empty()) {
+            Add(-1, Severity::Warning, "sounds-not-decoded",
+                "the sounds were checked without the player's music device (" + sounds_opening_.why_no_device
+                    + "): its decoders may still refuse one");
         }
         std::stable_sort(report_.findings.begin(), report_.findings.end(),
             [](const Finding& a, const Finding& b) { return a.line < b.line; });
@@ -491,6 +499,14 @@ private:
             return Outcome { Severity::Error, "sound-refused",
                 "the player refuses sound " + shown + ": " + refusal.what(), {} };
         }
+        if (sounds_opening_.device != nullptr) {
+            try {
+                sounds_opening_.device->Open(file);
+            } catch (const MediaDeviceError& refusal) {
+                return Outcome { Severity::Error, "sound-refused",
+                    "the player refuses sound " + shown + ": " + DetailOf(refusal), {} };
+            }
+        }
         return std::nullopt;
     }
 
@@ -498,6 +514,7 @@ private:
     const ScenarioLines& lines_;
     fs::path root_;
     TextWidth& width_;
+    SoundOpening sounds_opening_;
     ListedFolders listed_;
     std::map<std::string, DataPathLookup> lookups_;
     std::map<fs::path, NearNames> near_names_;
@@ -508,7 +525,7 @@ private:
 
 } // namespace
 
-CheckReport CheckStory(const fs::path& story_root, TextWidth& width)
+CheckReport CheckStory(const fs::path& story_root, TextWidth& width, SoundOpening sounds)
 {
     CheckReport report;
     const fs::path scenario = ResolveDataPath("data.txt", story_root);
@@ -534,7 +551,7 @@ CheckReport CheckStory(const fs::path& story_root, TextWidth& width)
     const bool starts_with_bom = bytes.starts_with(kUtf8ByteOrderMark);
     const ScenarioLines lines(std::move(bytes));
     report.encoding = lines.encoding();
-    StoryChecker(report, lines, story_root, width).Check(starts_with_bom);
+    StoryChecker(report, lines, story_root, width, std::move(sounds)).Check(starts_with_bom);
     return report;
 }
 
