@@ -199,7 +199,7 @@ int main(int argc, char* argv[])
     pavo::QtMessageBoxes boxes(title);
 
     // Without a story argument the story is the working directory's, named
-    // relatively as it always was.
+    // relatively so that every path shown stays relative to it.
     std::filesystem::path root = ".";
     if (command.action == pavo::CommandLine::Action::Choose) {
         const QString folder

@@ -72,7 +72,7 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     , decoders_(
           JpegPicture::ConvertOptions { options.few_colours, kPage.width(), kPage.height() }, story_root)
     , reader_(story_root,
-          ReaderControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
+          StoryControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
               Timer2, boxes, *this },
           *MediaPlayer1, decoders_)
     , page_fit_(kPage, { &Image2, &Image1 }, { &Label1, &Label2, &Label3 })
@@ -328,11 +328,6 @@ void TForm1::OnEndProcess()
     guard_.BeginEnding();
 }
 
-void TForm1::ShowPage(std::int32_t page, std::int32_t mode)
-{
-    reader_.ShowPage(page, mode);
-}
-
 void TForm1::ConnectMusicDevice(
     DeferredMediaDevice& stand_in, const std::function<std::unique_ptr<MediaDevice>()>& make_device)
 {
@@ -346,11 +341,6 @@ void TForm1::ConnectMusicDevice(
         }
         reader_.ConnectMusicDevice(stand_in, std::move(device));
     });
-}
-
-void TForm1::SetMusic(const std::string& name, std::int32_t action)
-{
-    reader_.SetMusic(name, action);
 }
 
 void TForm1::Timer1Timer()

@@ -58,9 +58,6 @@ public:
     void ConnectMusicDevice(
         DeferredMediaDevice& stand_in, const std::function<std::unique_ptr<MediaDevice>()>& make_device);
 
-    void ShowPage(std::int32_t page, std::int32_t mode);
-    void SetMusic(const std::string& name, std::int32_t action);
-
     // Event handlers.
     void Timer1Timer();
     void Timer2Timer();

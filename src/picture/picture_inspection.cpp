@@ -28,7 +28,7 @@ PictureInspection InspectPicture(
 {
     ScenarioPictureDecoder decoder(root, {});
     try {
-        decoder.Load(picture_line, encoding);
+        decoder.Load(0, picture_line, encoding);
     } catch (const FileTooLargeError& error) {
         return Refused(Verdict::FileTooLarge, error.detail());
     } catch (const FileOpenError& error) {

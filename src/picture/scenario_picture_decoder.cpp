@@ -13,7 +13,8 @@ ScenarioPictureDecoder::ScenarioPictureDecoder(
 {
 }
 
-void ScenarioPictureDecoder::Load(const std::string& picture_line, TextEncoding encoding)
+void ScenarioPictureDecoder::Load(
+    std::int64_t /*line*/, const std::string& picture_line, TextEncoding encoding)
 {
     picture_.Load(
         ReadJpegFile(ResolveDataPath(picture_line, base_, encoding), ShownDataName(picture_line, encoding)));

@@ -5,17 +5,14 @@
 
 namespace pavo {
 
-StoryReader::StoryReader(
-    std::filesystem::path root, ReaderControls controls, MediaDevice& device, PictureDecoderFactory& decoders)
+StoryReader::StoryReader(std::filesystem::path root, const StoryControls& controls, MediaDevice& device,
+    PictureDecoderFactory& decoders)
     : root_(std::move(root))
     , c_(controls)
-    , music_(lines_, device, c_.loop_timer, stop_, root_)
+    , music_(device, c_.loop_timer, stop_, root_)
     , stop_(c_.page_clock, music_.loop_timer(), c_.boxes, c_.process)
-    , presenter_(lines_,
-          PresenterControls { c_.pane1, c_.pane2, c_.text1, c_.text2, c_.text3, c_.start_item,
-              c_.save_bookmark_item, c_.bookmark_menu, c_.page_clock, stop_ },
-          counters_, decoders, music_)
-    , bookmarks_(c_.boxes, counters_, presenter_, root_)
+    , presenter_(pages_, c_, stop_, counters_, decoders, music_)
+    , bookmarks_(c_.boxes, counters_, pages_, presenter_, root_)
 {
 }
 
@@ -35,7 +32,7 @@ void StoryReader::OpenStory()
     c_.bookmark_menu.SetEnabled(true);
     counters_.PageNo = 1;
     counters_.SwapCount = 1;
-    ShowPage(1, PagePresenter::kStart);
+    presenter_.ShowFirstPage();
 }
 
 void StoryReader::TurnPage()
@@ -77,7 +74,7 @@ void StoryReader::SetPageInterval(std::uint32_t seconds)
 
 void StoryReader::GoToBeginning()
 {
-    ShowPage(1, PagePresenter::kStart);
+    presenter_.ShowFirstPage();
 }
 
 void StoryReader::SaveBookmark()
@@ -95,16 +92,6 @@ void StoryReader::LoadBookmark()
 void StoryReader::Quit()
 {
     c_.process.EndProcess();
-}
-
-void StoryReader::ShowPage(std::int32_t page, std::int32_t mode)
-{
-    presenter_.ShowPage(page, mode);
-}
-
-void StoryReader::SetMusic(const std::string& name, std::int32_t action)
-{
-    music_.SetMusic(name, action);
 }
 
 void StoryReader::ConnectMusicDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device)
