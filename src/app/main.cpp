@@ -3,6 +3,7 @@
 #include "app/japanese_font.h"
 #include "app/qt_message_boxes.h"
 #include "app/qt_text_width.h"
+#include "app/qt_translations.h"
 #include "app/tform1.h"
 #include "check/story_check.h"
 #include "core/application_title.h"
@@ -17,7 +18,9 @@
 #include <QFileDialog>
 #include <QScreen>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <functional>
@@ -25,6 +28,23 @@
 #include <unistd.h>
 
 namespace {
+
+// The desktop entry's name without ".desktop": the window's app id on
+// Wayland, which docks match with the entry.
+constexpr const char* kDesktopFileName = "io.github.pavolinde.Pavolinde";
+
+// Writes `text` to standard output, and says on standard error when it could
+// not be written (a full disk, a closed pipe): a help or a version that never
+// arrived is not a success.
+bool WriteStandardOutput(const std::string& text)
+{
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) {
+        return true;
+    }
+    const int error = errno;
+    std::fprintf(stderr, "pavolinde: write error: %s\n", std::strerror(error));
+    return false;
+}
 
 // The raw bytes of the argument that reads as `decoded`: a story's folder
 // name need not be valid in the locale's encoding.
@@ -183,9 +203,9 @@ int main(int argc, char* argv[])
     }
     const pavo::CommandLine command = pavo::ParseCommandLine(arguments);
     if (command.action == pavo::CommandLine::Action::Exit) {
-        std::fputs(command.standard_output.c_str(), stdout);
+        const bool written = WriteStandardOutput(command.standard_output);
         std::fputs(command.standard_error.c_str(), stderr);
-        return command.exit_status;
+        return written ? command.exit_status : 1;
     }
     if (command.action == pavo::CommandLine::Action::Check) {
         return CheckStoryCommand(argc, argv, command);
@@ -195,6 +215,8 @@ int main(int argc, char* argv[])
     const QString title = QString::fromStdString(
         pavo::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
     QCoreApplication::setApplicationName(title);
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+    const std::unique_ptr<QTranslator> qt_texts = pavo::InstallQtTranslations(QLocale());
     pavo::RegisterJapaneseFontSubstitutes();
     pavo::QtMessageBoxes boxes(title);
 

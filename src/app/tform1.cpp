@@ -1,11 +1,13 @@
 #include "app/tform1.h"
 
 #include "app/japanese_font.h"
+#include "app/page_accessibility.h"
 #include "core/access_keys.h"
 #include "core/data_path.h"
 #include "core/program_errors.h"
 #include "core/story_files.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
@@ -46,6 +48,14 @@ void AssignKeys(const std::vector<QAction*>& actions, const std::vector<std::str
     for (std::size_t i = 0; i < actions.size(); ++i) {
         actions[i]->setText(QString::fromStdString(CaptionWithAccessKey(captions[i], keys[i])));
     }
+}
+
+// On Wayland the compositor alone places and sizes the window: a geometry set
+// beside a change of the window's state makes it lose the state, so there the
+// state is all the window asks for.
+bool CompositorPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 } // namespace
@@ -98,6 +108,10 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     Label2.SetCaption(QStringLiteral("Label2"));
     Label3.move(48, 320);
     Label3.SetCaption(QStringLiteral("Label3"));
+    InstallPageAccessibility();
+    Label1.setAccessibleDescription(QStringLiteral("Text line 1"));
+    Label2.setAccessibleDescription(QStringLiteral("Text line 2"));
+    Label3.setAccessibleDescription(QStringLiteral("Text line 3"));
     for (QWidget* control : std::initializer_list<QWidget*> { &Image2, &Image1, &Label1, &Label2, &Label3 }) {
         canvas_.Track(control);
     }
@@ -189,8 +203,9 @@ void TForm1::EnterFullScreen()
     scroll_area_.verticalScrollBar()->setValue(0);
     const QRect whole_screen = screen()->geometry();
     showFullScreen();
-    // Without a window manager nothing else makes the window cover the screen.
-    if (geometry() != whole_screen) {
+    // Without a window manager (X11) nothing else makes the window cover the
+    // screen.
+    if (!CompositorPlacesWindows() && geometry() != whole_screen) {
         setGeometry(whole_screen);
     }
     page_fit_.Fit(scroll_area_.viewport()->size());
@@ -206,8 +221,16 @@ void TForm1::LeaveFullScreen()
     page_fit_.Undo();
     scroll_area_.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_area_.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setWindowState(normal_state_);
-    setGeometry(normal_geometry_);
+    if (CompositorPlacesWindows()) {
+        if (normal_state_ & Qt::WindowMaximized) {
+            showMaximized();
+        } else {
+            showNormal();
+        }
+    } else {
+        setWindowState(normal_state_);
+        setGeometry(normal_geometry_);
+    }
     // The scroll bars take their ranges once the window has its size again.
     scroll_to_restore_ = true;
     RestoreScroll();
@@ -244,8 +267,37 @@ bool TForm1::event(QEvent* event)
         // window system has shown it, and the next page's picture can be
         // read without competing with that.
         prefetch_timer_.start();
+        AnnouncePageIfTurned();
     }
     return handled;
+}
+
+QString TForm1::PageName() const
+{
+    return QStringLiteral("Page %1: %2")
+        .arg(reader_.counters().PageNo)
+        .arg(QString::fromStdString(reader_.ShownPictureName()));
+}
+
+QString TForm1::PageDescription() const
+{
+    return QStringLiteral("Page %1 of the story, showing the picture %2")
+        .arg(reader_.counters().PageNo)
+        .arg(QString::fromStdString(reader_.ShownPictureName()));
+}
+
+// The page area's name follows the page: a screen reader is told when it
+// changes (nothing is done while none listens).
+void TForm1::AnnouncePageIfTurned()
+{
+    if (!QAccessible::isActive() || reader_.counters().PageNo == announced_page_) {
+        return;
+    }
+    announced_page_ = reader_.counters().PageNo;
+    QAccessibleEvent name_changed(&canvas_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&name_changed);
+    QAccessibleEvent description_changed(&canvas_, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&description_changed);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

@@ -89,6 +89,11 @@ public:
     QRect ShownPage() const;
     double PageScale() const { return page_fit_.factor(); }
 
+    // The page as assistive technologies name and describe it: its number
+    // and its picture file.
+    QString PageName() const;
+    QString PageDescription() const;
+
     bool Ending() const { return guard_.Ending(); }
     const PageCounters& counters() const { return reader_.counters(); }
     // The pictures' decoders, which also read the next page's picture ahead.
@@ -138,6 +143,7 @@ private:
     void RestoreScroll();
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    void AnnouncePageIfTurned();
 
     MessageBoxes& boxes_;
     HandlerGuard guard_;
@@ -162,6 +168,8 @@ private:
     QPoint normal_scroll_;
     QSize normal_viewport_;
     bool scroll_to_restore_ = false;
+    // The page assistive technologies were last told of.
+    std::int32_t announced_page_ = 0;
 };
 
 } // namespace pavo

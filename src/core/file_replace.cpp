@@ -148,8 +148,9 @@ bool ReplaceFileContent(const std::filesystem::path& file, std::string_view cont
     // another of their groups.
     const mode_t mask = umask(0);
     umask(mask);
-    if (existed && fchown(descriptor, old_file.st_uid, old_file.st_gid) != 0) {
-        (void)fchown(descriptor, static_cast<uid_t>(-1), old_file.st_gid);
+    if (existed && fchown(descriptor, old_file.st_uid, old_file.st_gid) != 0
+        && fchown(descriptor, static_cast<uid_t>(-1), old_file.st_gid) != 0) {
+        // Neither: the file stays the writer's own, as a new file is.
     }
     fchmod(descriptor, existed ? (old_file.st_mode & 07777) : (0666 & ~mask));
     File stream(fdopen(descriptor, "wb"));

@@ -2,6 +2,7 @@
 
 #include "core/data_path.h"
 #include "core/story_files.h"
+#include "scenario/scenario_encoding.h"
 
 namespace pavo {
 
@@ -14,6 +15,12 @@ StoryReader::StoryReader(std::filesystem::path root, const StoryControls& contro
     , presenter_(pages_, c_, stop_, counters_, decoders, music_)
     , bookmarks_(c_.boxes, counters_, pages_, presenter_, root_)
 {
+}
+
+std::string StoryReader::ShownPictureName() const
+{
+    const std::int64_t line = (static_cast<std::int64_t>(counters_.PageNo) - 1) * 6;
+    return lines_.Has(line) ? ToUtf8(lines_.Line(line), lines_.encoding()) : std::string();
 }
 
 void StoryReader::OpenStory()

@@ -57,6 +57,9 @@ public:
     void ConnectMusicDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device);
 
     const PageCounters& counters() const { return counters_; }
+    // The picture line of the page shown (UTF-8), as the scenario names the
+    // picture; empty before a scenario is read.
+    std::string ShownPictureName() const;
 
 private:
     std::filesystem::path root_;

@@ -101,6 +101,21 @@ void WriteStory(StoryFolder& folder)
     folder.Scenario(ScenarioText(kStory));
 }
 
+// A story over the red, green and blue pictures (kStory, or other pages
+// naming them), open in a window.
+struct StoryWindow {
+    explicit StoryWindow(const std::vector<PageLines>& pages = kStory)
+    {
+        WriteStory(folder);
+        folder.Scenario(ScenarioText(pages));
+        window.Open(folder.root());
+    }
+    TForm1& form() { return *window.form; }
+
+    StoryFolder folder;
+    Window window;
+};
+
 TEST(MainWindow, WithoutAScenarioShowsTheBoxAndEnds)
 {
     StoryFolder folder;
@@ -111,11 +126,8 @@ TEST(MainWindow, WithoutAScenarioShowsTheBoxAndEnds)
 
 TEST(MainWindow, StartsWithPageOneAndTheClockOff)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     EXPECT_EQ(form.windowTitle(), "pavoLinde");
     EXPECT_EQ(form.counters().PageNo, 1);
     EXPECT_EQ(form.counters().SwapCount, 1);
@@ -134,7 +146,7 @@ TEST(MainWindow, StartsWithPageOneAndTheClockOff)
     EXPECT_EQ(form.Label3.pos(), QPoint(20, 380));
     EXPECT_EQ(form.Label1.fontColor(), QColor(255, 255, 0));
     EXPECT_EQ(form.Label1.font().pixelSize(), 24);
-    EXPECT_TRUE(window.log.empty());
+    EXPECT_TRUE(story.window.log.empty());
 }
 
 // A scenario saved as UTF-8 shows the same glyphs as the same story in
@@ -248,11 +260,8 @@ TEST(MainWindow, AVeryLongTextLineIsCutWhereNoScreenReaches)
 
 TEST(MainWindow, ClockTurnsPagesByTheParityAndStopsAtTheEnd)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     form.N18Click();
     EXPECT_TRUE(form.Timer1.Enabled());
     form.Timer1Timer();
@@ -278,11 +287,8 @@ TEST(MainWindow, ClockTurnsPagesByTheParityAndStopsAtTheEnd)
 
 TEST(MainWindow, IntervalPauseAndQuit)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     form.N3.trigger();
     EXPECT_EQ(form.Timer1.Interval(), 1000u);
     EXPECT_FALSE(form.Timer1.Enabled());
@@ -293,7 +299,7 @@ TEST(MainWindow, IntervalPauseAndQuit)
     form.N19.trigger();
     EXPECT_FALSE(form.Timer1.Enabled());
     form.N21.trigger();
-    EXPECT_EQ(window.ends, 1);
+    EXPECT_EQ(story.window.ends, 1);
     EXPECT_TRUE(form.Ending());
     form.N18.trigger(); // nothing runs once the end is under way
     EXPECT_FALSE(form.Timer1.Enabled());
@@ -301,33 +307,27 @@ TEST(MainWindow, IntervalPauseAndQuit)
 
 TEST(MainWindow, AnErrorInACommandGoesToTheErrorBoxAndTheProgramGoesOn)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
+    StoryWindow story;
     // The first picture turns into an empty file: the beginning command can
     // still load it, but not decode it.
-    std::ofstream(folder.root() / "data/red.jpg", std::ios::trunc);
-    window.form->N14.trigger();
-    ASSERT_EQ(window.log.size(), 1u);
-    EXPECT_THAT(window.log[0], ::testing::StartsWith("error box JPEG エラー #"));
-    EXPECT_FALSE(window.form->Ending());
-    EXPECT_EQ(window.ends, 0);
+    std::ofstream(story.folder.root() / "data/red.jpg", std::ios::trunc);
+    story.form().N14.trigger();
+    ASSERT_EQ(story.window.log.size(), 1u);
+    EXPECT_THAT(story.window.log[0], ::testing::StartsWith("error box JPEG エラー #"));
+    EXPECT_FALSE(story.form().Ending());
+    EXPECT_EQ(story.window.ends, 0);
 }
 
 TEST(MainWindow, APictureThatCannotBeLoadedEndsTheProgram)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    fs::remove(folder.root() / "data/blue.jpg");
-    window.form->N18.trigger();
-    EXPECT_THROW(window.form->Timer1Timer(), ProcessExit);
-    EXPECT_THAT(window.log, ::testing::ElementsAre("custom box 画像ファイル名が不正です。"));
-    EXPECT_TRUE(window.form->Ending());
-    EXPECT_FALSE(window.form->Timer1.Enabled());
-    EXPECT_FALSE(window.form->Timer2.Enabled());
+    StoryWindow story;
+    fs::remove(story.folder.root() / "data/blue.jpg");
+    story.form().N18.trigger();
+    EXPECT_THROW(story.form().Timer1Timer(), ProcessExit);
+    EXPECT_THAT(story.window.log, ::testing::ElementsAre("custom box 画像ファイル名が不正です。"));
+    EXPECT_TRUE(story.form().Ending());
+    EXPECT_FALSE(story.form().Timer1.Enabled());
+    EXPECT_FALSE(story.form().Timer2.Enabled());
 }
 
 // A bookmark whose page's picture is gone: the error box, then the page is
@@ -337,19 +337,16 @@ class FailedResume : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(FailedResume, ShowsBlackWithThePagesText)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     form.Timer1Timer(); // page 2: both panes hold a picture
     ASSERT_FALSE(form.Image1.picture().isNull());
     ASSERT_FALSE(form.Image2.picture().isNull());
-    std::ofstream(folder.root() / "data/shiori.txt", std::ios::binary) << GetParam();
-    fs::remove(folder.root() / "data/green.jpg");
+    std::ofstream(story.folder.root() / "data/shiori.txt", std::ios::binary) << GetParam();
+    fs::remove(story.folder.root() / "data/green.jpg");
     form.N15.trigger();
-    ASSERT_EQ(window.log.size(), 1u);
-    EXPECT_THAT(window.log[0], ::testing::StartsWith("error box "));
+    ASSERT_EQ(story.window.log.size(), 1u);
+    EXPECT_THAT(story.window.log[0], ::testing::StartsWith("error box "));
     QWidget& canvas = *form.Image1.parentWidget();
     const QImage shot = canvas.grab().toImage();
     for (const QPoint at : { QPoint(10, 10), QPoint(320, 200), QPoint(630, 470) }) {
@@ -364,11 +361,8 @@ INSTANTIATE_TEST_SUITE_P(Parities, FailedResume, ::testing::Values("0002003", "0
 
 TEST(MainWindow, MenuCarriesTheDesignedTree)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     QStringList bar;
     for (QAction* action : form.menuBar()->actions()) {
         bar << action->text();
@@ -396,11 +390,8 @@ TEST(MainWindow, MenuCarriesTheDesignedTree)
 
 TEST(MainWindow, ScrollBarsOnlyWhenSmallerThanTheControls)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     form.show();
     auto* area = qobject_cast<QScrollArea*>(form.centralWidget());
     ASSERT_NE(area, nullptr);
@@ -420,11 +411,8 @@ TEST(MainWindow, ScrollBarsOnlyWhenSmallerThanTheControls)
 
 TEST(MainWindow, ShowsCentredOnTheDesktop)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     form.ShowCentred();
     const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
     const QSize outer = form.frameGeometry().size();
@@ -479,12 +467,8 @@ const std::vector<PageLines> kFivePages = {
 
 TEST(MainWindowKeys, SpaceRightPageDownAndAClickTurnPagesUpToTheEnd)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    folder.Scenario(ScenarioText(kFivePages));
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story(kFivePages);
+    TForm1& form = story.form();
     ShowActive(form);
     ASSERT_FALSE(form.Timer1.Enabled());
     EXPECT_TRUE(PressKey(form, Qt::Key_Space));
@@ -507,17 +491,14 @@ TEST(MainWindowKeys, SpaceRightPageDownAndAClickTurnPagesUpToTheEnd)
     ClickOn(form.Image1, { 10, 10 });
     EXPECT_EQ(form.counters().PageNo, 5);
     EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kGreen));
-    EXPECT_TRUE(window.log.empty());
+    EXPECT_TRUE(story.window.log.empty());
     form.hide();
 }
 
 TEST(MainWindowKeys, AKeyTurnsWhileTheClockRunsAndTheClockGoesOn)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     form.N18.trigger();
     PressKey(form, Qt::Key_Space);
@@ -528,15 +509,12 @@ TEST(MainWindowKeys, AKeyTurnsWhileTheClockRunsAndTheClockGoesOn)
 
 TEST(MainWindowKeys, CtrlQQuitsAsTheQuitCommandDoes)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     form.N18.trigger();
     EXPECT_TRUE(PressKey(form, Qt::Key_Q, Qt::ControlModifier));
-    EXPECT_EQ(window.ends, 1);
+    EXPECT_EQ(story.window.ends, 1);
     EXPECT_TRUE(form.Ending());
     EXPECT_FALSE(form.Timer1.Enabled());
     PressKey(form, Qt::Key_Space); // nothing runs once the end is under way
@@ -546,21 +524,15 @@ TEST(MainWindowKeys, CtrlQQuitsAsTheQuitCommandDoes)
 
 TEST(MainWindow, TheMenuBarKeepsTheSystemsMenuFont)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    EXPECT_EQ(window.form->menuBar()->font(), QApplication::font(window.form->menuBar()));
-    EXPECT_EQ(window.form->Label1.font().pixelSize(), 24);
+    StoryWindow story;
+    EXPECT_EQ(story.form().menuBar()->font(), QApplication::font(story.form().menuBar()));
+    EXPECT_EQ(story.form().Label1.font().pixelSize(), 24);
 }
 
 TEST(MainWindow, TheClientAreaHasTheDesignedSize)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     if (form.devicePixelRatioF() != 1) {
         GTEST_SKIP() << "the designed size is for a device pixel ratio of 1";
     }
@@ -675,11 +647,8 @@ TEST(MainWindowFullScreen, F11FitsThePageToTheScreenCentredOnBlack)
 
 TEST(MainWindowFullScreen, PageTurnsInFullScreenShowTheNextPictureScaled)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     PressKey(form, Qt::Key_F11);
     ASSERT_TRUE(form.FullScreen());
@@ -747,11 +716,8 @@ class LeavingFullScreen : public ::testing::TestWithParam<int> { };
 
 TEST_P(LeavingFullScreen, RestoresTheWindowAsItWas)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     form.resize(300, 200);
     QApplication::processEvents();
@@ -823,11 +789,8 @@ protected:
 
 TEST_F(MainWindowHiDpi, TheWindowShrinksIntoTheScreenWithScrollBars)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     form.ShowCentred();
     QApplication::processEvents();
     const QRect available = form.screen()->availableGeometry();
@@ -867,11 +830,8 @@ TEST_F(MainWindowHiDpi, PicturesAreScaledSmoothlyToDevicePixels)
 
 TEST_F(MainWindowHiDpi, FullScreenFitsTheLogicalScreen)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     ASSERT_TRUE(PressKey(form, Qt::Key_F11));
     const QRect page = form.ShownPage();
