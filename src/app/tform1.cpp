@@ -78,7 +78,8 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     , n18_item_(&N18)
     , n17_item_(&N17)
     , n16_item_(N16.menuAction())
-    , decoders_(JpegPicture::ConvertOptions { options.few_colours }, story_root)
+    , decoders_(
+          JpegPicture::ConvertOptions { options.few_colours, kPage.width(), kPage.height() }, story_root)
     , reader_(story_root,
           StoryControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
               Timer2, boxes, *this },
@@ -136,7 +137,7 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     decoders_.EnablePrefetch();
     prefetch_timer_.setSingleShot(true);
     prefetch_timer_.setInterval(kPrefetchDelay);
-    connect(&prefetch_timer_, &QTimer::timeout, this, [this] { decoders_.StartPrefetch(); });
+    connect(&prefetch_timer_, &QTimer::timeout, this, [this] { decoders_.PageOnScreen(); });
     if (options.music_device) {
         reader_.ExpectMusicDevice(std::move(options.music_device));
     }

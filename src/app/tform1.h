@@ -97,6 +97,8 @@ public:
 
     bool Ending() const { return guard_.Ending(); }
     const PageCounters& counters() const { return reader_.counters(); }
+    // The pictures' decoders, which also read the next page's picture ahead.
+    ScenarioPictureDecoderFactory& pictures() { return decoders_; }
 
     // The controls, in creation order (the image panes and text lines also
     // stack in this order, bottom first).

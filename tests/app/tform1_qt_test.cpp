@@ -664,6 +664,54 @@ TEST(MainWindowFullScreen, PageTurnsInFullScreenShowTheNextPictureScaled)
     form.hide();
 }
 
+// Once page 1 is on screen the window's decoders read page 3's picture
+// ahead, and the turn to page 2, which preloads it, takes it.
+TEST(MainWindow, ATurnTakesThePictureReadAhead)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    // The moment comes from the window system a little after the paint.
+    for (int i = 0; i < 400 && form.pictures().ReadsAheadStarted() == 0; ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        ::usleep(5000);
+    }
+    ASSERT_EQ(form.pictures().ReadsAheadStarted(), 1u);
+    ClickOn(form.Image1, { 20, 20 });
+    EXPECT_EQ(form.counters().PageNo, 2);
+    EXPECT_EQ(form.pictures().PrefetchedPicturesTaken(), 1u);
+    EXPECT_TRUE(Near(form.Image1.picture().pixelColor(10, 10), kBlue)); // preloaded for page 3
+    form.hide();
+}
+
+// F11 makes one scaled picture for each pane's picture, and painting it
+// again makes none.
+TEST(MainWindowFullScreen, TheToggleScalesEachPictureOnce)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    ASSERT_EQ(form.Image1.scalings(), 0);
+    ASSERT_TRUE(PressKey(form, Qt::Key_F11));
+    ASSERT_TRUE(form.FullScreen());
+    QWidget& viewport = *form.Image1.parentWidget()->parentWidget();
+    viewport.grab();
+    viewport.grab();
+    EXPECT_EQ(form.Image1.scalings(), 1);
+    EXPECT_EQ(form.Image2.scalings(), 1);
+    ASSERT_TRUE(PressKey(form, Qt::Key_F11));
+    viewport.grab();
+    EXPECT_EQ(form.Image1.scalings(), 1);
+    EXPECT_EQ(form.Image2.scalings(), 1);
+    form.hide();
+}
+
 // Full screen is left by Esc or by F11 again; the window is then as it was.
 class LeavingFullScreen : public ::testing::TestWithParam<int> { };
 
