@@ -5,6 +5,7 @@
 # any window shows; a copy of the program without its module, with a damaged
 # module or with one in a folder others can write shows page 1 silently, says
 # once on standard error that music is off and why, and quits with status 0.
+# A MIDI story that plays well leaves standard error empty.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/story.sh"
@@ -26,7 +27,9 @@ cp "$E2E_ROOT/tests/fixtures/sounds/tone_500ms.mid" "$E2E_DIR/data/tone.mid"
 
 # Page 1's MIDI cue sounds, and keeps repeating.
 story_scenario a.jpg 1 2 3 tone.mid w b.jpg 1 2 3 on - end
-e2e_launch "$program" LANG=ja_JP.UTF-8 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture"
+mkdir -m 700 "$E2E_DIR/runtime" # as a desktop session gives one
+e2e_launch "$program" LANG=ja_JP.UTF-8 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture" \
+    XDG_RUNTIME_DIR="$E2E_DIR/runtime"
 wid=$(e2e_wait_window '^pavoLinde$')
 sleep 3
 [[ -s $capture ]] || e2e_fail "no audio captured: the module did not make its device"
@@ -34,7 +37,11 @@ audible 1 || e2e_fail "page 1's MIDI music is not heard after 3 s (level $(recen
 menu_pick "$wid" v z
 e2e_wait_exit 10
 [[ $E2E_STATUS == 0 ]] || e2e_fail "quit ended with status $E2E_STATUS"
-! grep -q '^pavolinde: ' "$E2E_STDERR" || e2e_fail "a line on standard error: $(grep '^pavolinde: ' "$E2E_STDERR")"
+# Nothing on standard error: no line of the program's own, and none of the
+# synthesizer's or SDL's notes about loading and playing the song (only the
+# lines of SDL's disk driver, which the test uses in place of a sound card).
+others=$(grep -v -e 'You are using the SDL disk i/o audio driver' -e 'Writing to file \[' "$E2E_STDERR" || true)
+[[ -z $others ]] || e2e_fail "standard error is not empty: $(head -c 2000 <<<"$others")"
 
 # Sounds whose headers the content check passes and the mixer's decoder
 # refuses (an MPEG frame header and then no sound; an Ogg of its first page
