@@ -5,7 +5,8 @@
 //    music_bench.sh under callgrind, through MeasuredCue);
 //  - hostile files, each opened in a process of its own: the time until the
 //    cue is played or refused, against 100 ms, and the growth of the peak
-//    resident memory while it opens, against twice the file's size.
+//    resident memory while it opens, against twice the file's size (at least
+//    1 MiB: the decoders' own state).
 // Usage: sound_open_bench FOLDER [--cue-only]
 //   FOLDER: the sound fixtures (tests/fixtures/sounds); the files are made
 //   in a temporary folder. --cue-only: only the MIDI cue, once (for callgrind).
@@ -15,6 +16,7 @@
 #include "result_line.h"
 #include "timing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -234,8 +236,11 @@ int main(int argc, char** argv)
             const std::string verdict = o.refused ? "refused" : "played";
             PrintResult({ std::string("Opening a hostile sound: ") + h.what + " (" + verdict + ")",
                 Format("%.1f ms", o.ms), "budget 100 ms", o.ms / 100, 1 });
+            // A decoder's own state (a few hundred KiB) is not the file's doing.
+            const double allowed_kib = std::max(2 * size_kib, 1024.0);
             PrintResult({ "  its peak memory while opening", Format("%.0f KiB", o.grown_kib),
-                "twice the file " + Format("%.0f KiB", 2 * size_kib), o.grown_kib / (2 * size_kib), 1 });
+                "twice the file, at least 1 MiB: " + Format("%.0f KiB", allowed_kib),
+                o.grown_kib / allowed_kib, 1 });
             fs::remove(file);
         }
         const double cue_ms = MidiCueMs(midi);
