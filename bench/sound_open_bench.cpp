@@ -3,10 +3,10 @@
 //  - a MIDI file of 1 MB (eight tracks of dense notes): median time of a cue,
 //    against a budget of 2 ms (its instructions are counted by
 //    music_bench.sh under callgrind, through MeasuredCue);
-//  - hostile files, each opened in a process of its own: the time until the
-//    cue is played or refused, against 100 ms, and the growth of the peak
-//    resident memory while it opens, against twice the file's size (at least
-//    1 MiB: the decoders' own state).
+//  - hostile files, each opened 5 times in a process of its own: the median
+//    time until the cue is played or refused, against 100 ms, and the largest
+//    growth of the peak resident memory while it opens, against twice the
+//    file's size (at least 1 MiB: the decoders' own state).
 // Usage: sound_open_bench FOLDER [--cue-only]
 //   FOLDER: the sound fixtures (tests/fixtures/sounds); the files are made
 //   in a temporary folder. --cue-only: only the MIDI cue, once (for callgrind).
@@ -230,7 +230,16 @@ int main(int argc, char** argv)
             const fs::path file = folder / h.name;
             Write(file, h.make(fixtures));
             const double size_kib = static_cast<double>(fs::file_size(file)) / 1024;
-            const Opening o = OpenApart(file, fixtures / h.warm_up);
+            // Median time of 5 opens; the largest growth of the peak memory.
+            std::vector<double> times;
+            Opening o;
+            for (int i = 0; i < 5; ++i) {
+                const Opening one = OpenApart(file, fixtures / h.warm_up);
+                times.push_back(one.ms);
+                o.refused = one.refused;
+                o.grown_kib = std::max(o.grown_kib, one.grown_kib);
+            }
+            o.ms = Median(times);
             std::printf("%s (%.0f KiB): %s in %.1f ms, peak resident memory grew %.0f KiB\n", h.what,
                 size_kib, o.refused ? "refused" : "played", o.ms, o.grown_kib);
             const std::string verdict = o.refused ? "refused" : "played";
