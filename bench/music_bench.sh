@@ -12,7 +12,12 @@ echo "$table"
 # Rows: format, cue median, cue max, sounding, repeat gap (ms).
 while read -r format _ _ _ gap; do
     [[ $gap =~ ^[0-9.]+$ ]] || continue
-    bench_result "Repeat gap at the loop point, $format" "$gap ms" "budget 10 ms" \
+    # An MP3 file holds no seamless loop unless it carries its encoder's delay
+    # and padding (LAME's Info tag); the mixer's decoder honours that tag.
+    label=$format
+    [[ $format == MP3 ]] && label="MP3 (no gapless tag: the encoder's delay and padding play)"
+    [[ $format == MP3-tagged ]] && label="MP3 with LAME's gapless tag"
+    bench_result "Repeat gap at the loop point, $label" "$gap ms" "budget 10 ms" \
         "$(bench_calc "$gap / 10")" 1
 done < <(tail -n +2 <<<"$table")
 # A MIDI cue against a WAV cue (Open + Play medians from the same table):
