@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/key_list.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <QSet>
@@ -25,7 +27,11 @@ data folder itself, or its data.txt. Without STORY the story is read from
 the working directory. The bookmark is kept in the story's data/shiori.txt.
 
 Options:
-  --choose       pick the story folder in a dialog
+  --choose       pick the story folder in a dialog, starting at the folder
+                 chosen last time; a folder without a story asks again
+  --resume       open the story at its bookmark, as the bookmark menu does
+  --page N       open the story at page N, the same way
+  --fullscreen   start in full screen
   --check        check the story for what a reader would meet (pictures and
                  sounds that cannot be opened, a missing end marker, ...):
                  one line per finding, then a summary; opens no window
@@ -34,6 +40,13 @@ Options:
   -v, --version  print the version and exit
 
 Qt's own options (-platform NAME, -display NAME, ...) are accepted as well.
+
+Keys in the window (F1 lists them there too):
+)";
+
+constexpr const char* kHelpEnd = R"(
+The music volume is kept in $XDG_CONFIG_HOME/pavolinde/ (~/.config), the
+folder last chosen in $XDG_STATE_HOME/pavolinde/ (~/.local/state).
 Every message box is also told on standard error, one line each.
 
 Exit status: 0 when the program ran (whatever it said in a box), 2 for a
@@ -107,6 +120,12 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption choose("choose", "pick the story folder in a dialog");
     const QCommandLineOption check("check", "check the story");
     const QCommandLineOption json("json", "the findings as JSON");
+    const QCommandLineOption resume("resume", "open at the bookmark");
+    const QCommandLineOption page("page", "open at page N", "N");
+    const QCommandLineOption full_screen("fullscreen", "start in full screen");
+    parser.addOption(resume);
+    parser.addOption(page);
+    parser.addOption(full_screen);
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(choose);
@@ -117,7 +136,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         return UsageError(parser.errorText());
     }
     if (parser.isSet(help)) {
-        return Exit(0, kHelp, {});
+        return Exit(0, kHelp + KeysForHelp() + kHelpEnd, {});
     }
     if (parser.isSet(version)) {
         return Exit(0, std::string("pavolinde ") + PAVO_VERSION + "\n", {});
@@ -130,9 +149,25 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     if (parser.isSet(json) && !parser.isSet(check)) {
         return UsageError("--json goes with --check");
     }
+    if (parser.isSet(resume) && parser.isSet(page)) {
+        return UsageError("--resume and --page do not go together");
+    }
+    if (parser.isSet(page)) {
+        bool number = false;
+        const int value = parser.value(page).toInt(&number);
+        if (!number || value < 1) {
+            return UsageError("--page takes a page number, 1 or more: " + parser.value(page));
+        }
+        line.page = value;
+    }
+    line.resume = parser.isSet(resume);
+    line.full_screen = parser.isSet(full_screen);
     if (parser.isSet(check)) {
         if (parser.isSet(choose)) {
             return UsageError("--check and --choose do not go together");
+        }
+        if (line.resume || line.page != 0 || line.full_screen) {
+            return UsageError("--check opens no window: --resume, --page and --fullscreen do not go with it");
         }
         line.action = CommandLine::Action::Check;
         line.json = parser.isSet(json);

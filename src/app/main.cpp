@@ -3,6 +3,7 @@
 #include "app/japanese_font.h"
 #include "app/qt_message_boxes.h"
 #include "app/qt_text_width.h"
+#include "app/story_dialog.h"
 #include "app/tform1.h"
 #include "check/story_check.h"
 #include "core/application_title.h"
@@ -11,10 +12,12 @@
 #include "core/story_root.h"
 #include "music/audio_module_loader.h"
 #include "music/deferred_media_device.h"
+#include "reader/story_reader.h"
+#include "settings/settings_files.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileDialog>
+#include <QFile>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -144,13 +147,21 @@ int main(int argc, char* argv[])
     // Without a story argument the story is the working directory's, named
     // relatively as it always was.
     std::filesystem::path root = ".";
+    const pavo::SettingsPlaces places = pavo::SettingsPlacesFrom();
     if (command.action == pavo::CommandLine::Action::Choose) {
-        const QString folder
-            = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("物語のフォルダーを選ぶ"));
-        if (folder.isEmpty()) {
-            return 0;
+        // A folder without a story asks again; cancelling ends the program.
+        for (;;) {
+            const auto folder = pavo::ChooseStoryFolder(nullptr, places);
+            if (!folder) {
+                return 0;
+            }
+            root = pavo::StoryRootFor(*folder);
+            const std::string why = pavo::StoryReader::WhyNoStory(root);
+            if (why.empty()) {
+                break;
+            }
+            boxes.InformationBox(pavo::kScenarioMissingMessage, why);
         }
-        root = pavo::StoryRootFor(QFile::encodeName(folder).toStdString());
     } else if (!command.story.empty()) {
         root = pavo::StoryRootFor(RawArgument(argc, argv, command.story));
     }
@@ -160,13 +171,24 @@ int main(int argc, char* argv[])
     try {
         pavo::TForm1::Options options;
         options.few_colours = QGuiApplication::primaryScreen()->depth() <= 8;
+        options.places = places;
         // The music device comes once page 1 is painted: a stand-in takes
         // page 1's cue meanwhile.
         auto stand_in = std::make_unique<pavo::DeferredMediaDevice>();
         pavo::DeferredMediaDevice& music = *stand_in;
         pavo::TForm1 form(root, boxes, std::move(stand_in), std::move(options));
+        if (command.resume) {
+            form.N15.trigger();
+        }
+        // A story stop in the resume has shown its box: no window.
+        if (form.Ending()) {
+            return 0;
+        }
         const AfterFirstPaint after_page_one(form, [&form, &music] { AfterPageOneIsPainted(form, music); });
         form.ShowCentred();
+        if (command.full_screen) {
+            form.ToggleFullScreen();
+        }
         QApplication::exec();
     } catch (const pavo::ProcessExit&) {
     } catch (const std::exception& error) {

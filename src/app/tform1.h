@@ -2,6 +2,7 @@
 
 #include "app/action_menu_item.h"
 #include "app/image_pane_widget.h"
+#include "app/key_help_window.h"
 #include "app/page_fit.h"
 #include "app/qt_countdown.h"
 #include "app/scroll_canvas.h"
@@ -12,8 +13,10 @@
 #include "music/media_device.h"
 #include "picture/scenario_picture_decoder.h"
 #include "reader/story_reader.h"
+#include "settings/settings_files.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QScrollArea>
@@ -35,6 +38,8 @@ public:
         std::function<void()> end_application;
         // Quantize pictures to 236 colours, as for a display of 8 bits or fewer.
         bool few_colours = false;
+        // Where the last folder chosen is kept (the story dialog).
+        SettingsPlaces places;
     };
 
     // Runs the start-up: checks and loads the scenario of the story folder
@@ -86,14 +91,27 @@ public:
     void TurnPageByHand();
     void ToggleFullScreen();
     void LeaveFullScreen();
+    // P: pauses a running page clock or starts it, as N19 and N18 do.
+    void TogglePageTurns();
+    // F1 and ?: the window that lists the keys and options.
+    void ShowKeyHelp();
+    // Ctrl+O: the folder dialog; a folder chosen there opens as OpenStory
+    // does, cancelling keeps the story.
+    void ChooseAnotherStory();
+    // Reads the story in the folder `story_root` in this window, from page 1
+    // with the page clock off, as at the start-up. A folder that holds no
+    // story says so in the information box and keeps the story on screen.
+    void OpenStory(const std::filesystem::path& story_root);
 
+    KeyHelpWindow* KeyHelp() const { return key_help_; }
+    const std::filesystem::path& StoryRoot() const { return story_->reader.root(); }
     bool FullScreen() const { return full_screen_; }
     // Where the page is in the client area below the menu bar, and its scale.
     QRect ShownPage() const;
     double PageScale() const { return page_fit_.factor(); }
 
     bool Ending() const { return guard_.Ending(); }
-    const PageCounters& counters() const { return reader_.counters(); }
+    const PageCounters& counters() const { return story_->reader.counters(); }
 
     // The controls, in creation order (the image panes and text lines also
     // stack in this order, bottom first).
@@ -137,17 +155,34 @@ private:
     void EnterFullScreen();
     void FitIntoScreen();
     void RestoreScroll();
+    void MakeStory(const std::filesystem::path& story_root);
+    void ClickOnPage();
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+    // One story: its pictures' decoders and its reader.
+    struct Story {
+        Story(const std::filesystem::path& root, ReaderControls controls, MediaDevice& device,
+            JpegPicture::ConvertOptions options)
+            : decoders(options, root)
+            , reader(root, controls, device, decoders)
+        {
+        }
+        ScenarioPictureDecoderFactory decoders;
+        StoryReader reader;
+    };
 
     MessageBoxes& boxes_;
     HandlerGuard guard_;
     ActionMenuItem n18_item_;
     ActionMenuItem n17_item_;
     ActionMenuItem n16_item_;
-    ScenarioPictureDecoderFactory decoders_;
+    JpegPicture::ConvertOptions convert_options_;
+    SettingsPlaces places_;
     QTimer prefetch_timer_;
-    StoryReader reader_;
+    std::unique_ptr<Story> story_;
 
     PageFit page_fit_;
     QShortcut space_key_ { this };
@@ -156,6 +191,18 @@ private:
     QShortcut full_screen_key_ { this };
     QShortcut escape_key_ { this };
     QShortcut quit_key_ { this };
+    QShortcut pause_key_ { this };
+    QShortcut alt_return_key_ { this };
+    QShortcut alt_enter_key_ { this };
+    QShortcut help_key_ { this };
+    QShortcut question_key_ { this };
+    QShortcut open_key_ { this };
+    KeyHelpWindow* key_help_ = nullptr;
+    // When the window last became the active one: the click that made it so
+    // only brings it to the front.
+    QElapsedTimer activated_;
+    bool input_since_activation_ = true;
+    bool activation_asked_ = false;
     bool full_screen_ = false;
     // The window as it was before full screen.
     QRect normal_geometry_;

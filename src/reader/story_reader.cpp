@@ -19,17 +19,22 @@ StoryReader::StoryReader(
 {
 }
 
+std::string StoryReader::WhyNoStory(const std::filesystem::path& root)
+{
+    const std::filesystem::path scenario = ResolveDataPath("data.txt", root);
+    const std::string why = WhyNotReadable(scenario);
+    return why.empty() ? why : "no scenario: data\\data.txt (" + scenario.string() + ") " + why;
+}
+
 void StoryReader::OpenStory()
 {
     c_.page_clock.SetEnabled(false);
     c_.loop_timer.SetEnabled(false);
-    const std::filesystem::path scenario = ResolveDataPath("data.txt", root_);
-    if (const std::string why = WhyNotReadable(scenario); !why.empty()) {
-        c_.boxes.InformationBox(
-            kScenarioMissingMessage, "no scenario: data\\data.txt (" + scenario.string() + ") " + why);
+    if (const std::string why = WhyNoStory(root_); !why.empty()) {
+        c_.boxes.InformationBox(kScenarioMissingMessage, why);
         c_.process.EndProcess();
     }
-    lines_.Load(ReadWholeFile(scenario, ShownDataName("data.txt")));
+    lines_.Load(ReadWholeFile(ResolveDataPath("data.txt", root_), ShownDataName("data.txt")));
     c_.start_item.SetEnabled(true);
     c_.save_bookmark_item.SetEnabled(true);
     c_.bookmark_menu.SetEnabled(true);
@@ -68,6 +73,15 @@ void StoryReader::StartPageTurns()
 void StoryReader::PausePageTurns()
 {
     c_.page_clock.SetEnabled(false);
+}
+
+void StoryReader::TogglePageTurns()
+{
+    if (c_.page_clock.Enabled()) {
+        PausePageTurns();
+    } else if (c_.start_item.Enabled()) {
+        StartPageTurns();
+    }
 }
 
 void StoryReader::SetPageInterval(std::uint32_t seconds)

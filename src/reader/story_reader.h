@@ -60,6 +60,9 @@ public:
 
     void StartPageTurns();
     void PausePageTurns();
+    // Pauses a running page clock, or starts it as the start item does; once
+    // the story has ended (the start item greyed) it does not start.
+    void TogglePageTurns();
     void SetPageInterval(std::uint32_t seconds);
     void GoToBeginning();
     void SaveBookmark();
@@ -75,6 +78,10 @@ public:
     void ConnectMusicDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device);
 
     const PageCounters& counters() const { return counters_; }
+    // Why the story folder `root` holds no story to read (its scenario is
+    // missing or unreadable), as a line for standard error; empty when it
+    // holds one.
+    static std::string WhyNoStory(const std::filesystem::path& root);
     const std::filesystem::path& root() const { return root_; }
 
 private:

@@ -5,7 +5,11 @@
 #include "support/scenario_text.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -803,6 +807,196 @@ TEST_F(MainWindowHiDpi, FullScreenFitsTheLogicalScreen)
     PressKey(form, Qt::Key_Escape);
     EXPECT_FALSE(form.FullScreen());
     form.hide();
+}
+
+// ---------------------------------------------------------------- a reader's keys
+
+TEST(MainWindowKeys, PPausesAndContinuesTheClockButStartsNothingAfterTheEnd)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    EXPECT_TRUE(PressKey(form, Qt::Key_P));
+    EXPECT_TRUE(form.Timer1.Enabled());
+    EXPECT_TRUE(PressKey(form, Qt::Key_P));
+    EXPECT_FALSE(form.Timer1.Enabled());
+    form.Timer1Timer();
+    form.Timer1Timer(); // page 3, the last
+    PressKey(form, Qt::Key_P);
+    EXPECT_FALSE(form.Timer1.Enabled());
+    form.hide();
+}
+
+TEST(MainWindowKeys, AltEnterTogglesFullScreenAsF11Does)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    EXPECT_TRUE(PressKey(form, Qt::Key_Return, Qt::AltModifier));
+    EXPECT_TRUE(form.FullScreen());
+    EXPECT_TRUE(PressKey(form, Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier));
+    EXPECT_FALSE(form.FullScreen());
+    form.hide();
+}
+
+class KeyHelp : public ::testing::TestWithParam<int> { };
+
+TEST_P(KeyHelp, OpensTheListInTheReadersLanguageAndEscClosesItWithTheClockAsItWas)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    form.N18.trigger();
+    EXPECT_TRUE(PressKey(form, GetParam()));
+    KeyHelpWindow* help = form.KeyHelp();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(form.Timer1.Enabled());
+    QStringList texts;
+    for (const QLabel* label : help->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    // The shell tests run on a Japanese locale.
+    ASSERT_EQ(QLocale::system().language(), QLocale::Japanese);
+    EXPECT_EQ(help->windowTitle(), "キーの一覧");
+    EXPECT_TRUE(texts.contains("前のページ"));
+    EXPECT_TRUE(texts.contains("--page N"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(help, &escape);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_TRUE(form.Timer1.Enabled());
+    EXPECT_EQ(form.counters().PageNo, 1);
+    form.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyHelp, ::testing::Values(Qt::Key_F1, Qt::Key_Question),
+    [](const auto& info) { return info.param == Qt::Key_F1 ? "f1" : "question_mark"; });
+
+TEST(MainWindowKeys, AClickThatMakesTheWindowActiveTurnsNothing)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    form.ShowCentred();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    ASSERT_FALSE(form.isActiveWindow());
+    ClickOn(form.Image1, { 300, 200 });
+    EXPECT_EQ(form.counters().PageNo, 1);
+    EXPECT_TRUE(form.isActiveWindow());
+    ClickOn(form.Image1, { 300, 200 });
+    EXPECT_EQ(form.counters().PageNo, 2);
+    form.hide();
+}
+
+// While Alt has the menu bar selected, the arrows move between its menus.
+TEST(MainWindowKeys, ArrowsInTheSelectedMenuBarTurnNoPage)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    QMenuBar& bar = *form.menuBar();
+    // Alt pressed and released alone selects the menu bar.
+    QKeyEvent alt_down(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(&form, &alt_down);
+    QKeyEvent alt_up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(&form, &alt_up);
+    QApplication::processEvents();
+    ASSERT_TRUE(bar.hasFocus());
+    ASSERT_EQ(bar.activeAction(), form.N1.menuAction());
+    EXPECT_FALSE(PressKey(form, Qt::Key_Right));
+    EXPECT_FALSE(PressKey(form, Qt::Key_Right));
+    EXPECT_FALSE(PressKey(form, Qt::Key_Left));
+    EXPECT_EQ(form.counters().PageNo, 1);
+    // Esc leaves the menu bar; then Right turns the page again.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &escape);
+    QApplication::processEvents();
+    ASSERT_FALSE(bar.hasFocus());
+    EXPECT_TRUE(PressKey(form, Qt::Key_Right));
+    EXPECT_EQ(form.counters().PageNo, 2);
+    form.hide();
+}
+
+// Another story opened in the window: by the dialog's folder or a drop.
+struct TwoStories {
+    TwoStories()
+    {
+        WriteStory(first);
+        second.Picture("night.jpg", 640, 480, kBlue);
+        second.Picture("day.jpg", 640, 480, kGreen);
+        second.Scenario(ScenarioText({ { "night.jpg", "night", "2", "3", "on", "w" }, { "day.jpg" } }));
+        window.Open(first.root());
+    }
+    void Drop(const fs::path& dropped)
+    {
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(QString::fromStdString(dropped.string())) });
+        QDragEnterEvent enter({ 100, 100 }, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.form.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.form.get(), &drop);
+    }
+    StoryFolder first;
+    StoryFolder second;
+    Window window;
+};
+
+TEST(MainWindowAnotherStory, ADroppedFolderOpensAtPageOneWithTheClockStopped)
+{
+    TwoStories s;
+    TForm1& form = *s.window.form;
+    form.N18.trigger();
+    form.Timer1Timer();
+    ASSERT_EQ(form.counters().PageNo, 2);
+    s.Drop(s.second.root() / "data" / "data.txt");
+    EXPECT_TRUE(s.window.log.empty());
+    EXPECT_EQ(form.StoryRoot(), s.second.root());
+    EXPECT_EQ(form.counters().PageNo, 1);
+    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_TRUE(form.N18.isEnabled());
+    EXPECT_EQ(form.Label1.text(), "night");
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kBlue));
+    // Its pages follow, and its bookmark is its own.
+    form.Timer1Timer();
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kGreen));
+    form.N17Click();
+    EXPECT_TRUE(fs::exists(s.second.root() / "data" / "shiori.txt"));
+    EXPECT_FALSE(fs::exists(s.first.root() / "data" / "shiori.txt"));
+}
+
+TEST(MainWindowAnotherStory, AFolderWithoutAStorySaysSoAndKeepsTheStory)
+{
+    TwoStories s;
+    TForm1& form = *s.window.form;
+    form.N18.trigger();
+    form.Timer1Timer();
+    const fs::path empty = s.second.root() / "data"; // holds no data/data.txt below it
+    fs::remove(empty / "data.txt");
+    s.Drop(empty.parent_path());
+    EXPECT_THAT(
+        s.window.log, ::testing::ElementsAre("information box data.txtのファイルが開けませんでした。"));
+    EXPECT_EQ(form.StoryRoot(), s.first.root());
+    EXPECT_EQ(form.counters().PageNo, 2);
+    EXPECT_TRUE(form.Timer1.Enabled());
+    EXPECT_EQ(s.window.ends, 0);
 }
 
 } // namespace

@@ -291,5 +291,24 @@ TEST(StoryReader, PageOnesSoundRefusedWhenTheDeviceArrivesStopsTheStory)
             + "): cannot open data/bgm.wav");
 }
 
+TEST(StoryReaderPause, PStartsAStoppedClockPausesARunningOneAndStartsNothingAfterTheEnd)
+{
+    Reader r;
+    r.Open();
+    r.reader.TogglePageTurns();
+    EXPECT_TRUE(r.window.Timer1.Enabled());
+    r.reader.TogglePageTurns();
+    EXPECT_FALSE(r.window.Timer1.Enabled());
+    EXPECT_EQ(r.reader.counters().PageNo, 1);
+    r.reader.TurnPage();
+    r.reader.TurnPage(); // the last page: the story has ended
+    ASSERT_FALSE(r.window.N18.Enabled());
+    r.reader.TogglePageTurns();
+    EXPECT_FALSE(r.window.Timer1.Enabled());
+    r.reader.GoToBeginning();
+    r.reader.TogglePageTurns();
+    EXPECT_TRUE(r.window.Timer1.Enabled());
+}
+
 } // namespace
 } // namespace pavo
