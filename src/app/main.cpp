@@ -43,6 +43,9 @@ std::filesystem::path RawArgument(int argc, char* argv[], const std::filesystem:
 int CheckStoryCommand(int argc, char* argv[], const pavo::CommandLine& command)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The findings are all the check says: Qt's notes on what the
+    // environment lacks (XDG_RUNTIME_DIR, a display) are not about the story.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QGuiApplication application(argc, argv);
     pavo::RegisterJapaneseFontSubstitutes();
     const std::filesystem::path root = pavo::StoryRootFor(

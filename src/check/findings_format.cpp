@@ -50,6 +50,33 @@ std::string JsonString(std::string_view text)
     return out + "\"";
 }
 
+// A message for a terminal: valid UTF-8, with every control character (C0,
+// DEL and C1) written as "\xHH", so that a name holding an escape sequence
+// cannot retitle, clear or recolour the terminal.
+std::string TerminalSafe(std::string_view text)
+{
+    const std::string valid = ValidUtf8(text);
+    std::string out;
+    out.reserve(valid.size());
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(valid[i]);
+        unsigned control = 0x100;
+        if (byte < 0x20 || byte == 0x7F) {
+            control = byte;
+        } else if (byte == 0xC2 && i + 1 < valid.size() && static_cast<unsigned char>(valid[i + 1]) < 0xA0) {
+            control = static_cast<unsigned char>(valid[++i]); // U+0080 to U+009F
+        }
+        if (control == 0x100) {
+            out += valid[i];
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", control);
+        out += escaped;
+    }
+    return out;
+}
+
 } // namespace
 
 std::string FormatFindings(const CheckReport& report)
@@ -61,7 +88,8 @@ std::string FormatFindings(const CheckReport& report)
         if (finding.line > 0) {
             out += std::to_string(finding.line) + ":";
         }
-        out += std::string(" ") + SeverityName(finding.severity) + ": " + finding.message + "\n";
+        out += std::string(" ") + SeverityName(finding.severity) + ": " + TerminalSafe(finding.message)
+            + "\n";
         errors += finding.severity == Finding::Severity::Error ? 1 : 0;
     }
     out += Counted(errors, "error") + ", " + Counted(report.findings.size() - errors, "warning") + "; "
@@ -81,6 +109,9 @@ std::string FormatFindingsJson(const CheckReport& report)
             + "\", \"code\": " + JsonString(finding.code) + ", \"message\": " + JsonString(finding.message);
         if (!finding.file.empty()) {
             out += ", \"file\": " + JsonString(finding.file);
+        }
+        if (!finding.suggestion.empty()) {
+            out += ", \"suggestion\": " + JsonString(finding.suggestion);
         }
         out += "}";
     }

@@ -1,5 +1,6 @@
 #include "check/story_check.h"
 
+#include "check/near_names.h"
 #include "check/story_walk.h"
 #include "core/data_path.h"
 #include "core/program_errors.h"
@@ -14,12 +15,14 @@
 #include "scenario/scenario_lines.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <fstream>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <map>
 #include <system_error>
+#include <unordered_map>
 
 namespace pavo {
 namespace {
@@ -39,9 +42,31 @@ std::string Quoted(std::string_view text)
     return "\"" + std::string(text) + "\"";
 }
 
-// `line` without ASCII blanks around it, in lower case.
-std::string Folded(std::string_view line)
+// A UTF-8 line as a writer reads it: full-width letters, digits and the
+// ideographic space as their ASCII forms, without blanks around it, in lower
+// case.
+std::string Folded(std::string_view utf8)
 {
+    std::string narrow;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
+        if (i + 2 < utf8.size() && byte(i) == 0xEF && (byte(i + 1) == 0xBC || byte(i + 1) == 0xBD)) {
+            // U+FF01 to U+FF5E are the full-width forms of '!' to '~'.
+            const unsigned code = 0xF000 + ((byte(i + 1) & 0x3Fu) << 6) + (byte(i + 2) & 0x3Fu);
+            if (code >= 0xFF01 && code <= 0xFF5E) {
+                narrow += static_cast<char>(code - 0xFF01 + '!');
+                i += 2;
+                continue;
+            }
+        }
+        if (utf8.substr(i, 3) == "\u3000") {
+            narrow += ' ';
+            i += 2;
+            continue;
+        }
+        narrow += utf8[i];
+    }
+    std::string_view line(narrow);
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!line.empty() && blank(line.front())) {
         line.remove_prefix(1);
@@ -56,10 +81,13 @@ std::string Folded(std::string_view line)
 }
 
 // A line that the writer probably meant as `keyword` but that the player
-// takes for something else: another letter case, or blanks around it.
-bool NearMiss(std::string_view line, std::string_view keyword)
+// takes for something else: another letter case or width, or blanks around
+// it.
+bool NearMiss(std::string_view line, TextEncoding encoding, std::string_view keyword)
 {
-    return line != keyword && Folded(line) == keyword;
+    // Longer lines hold more than a keyword: no need to decode them.
+    constexpr std::size_t kLongestNearMiss = 64;
+    return line != keyword && line.size() <= kLongestNearMiss && Folded(ToUtf8(line, encoding)) == keyword;
 }
 
 bool Blank(std::string_view line)
@@ -91,23 +119,15 @@ public:
 
     void Check(bool starts_with_bom)
     {
-        if (lines_.encoding() == TextEncoding::Utf8) {
-            Add(-1, Severity::Warning, "utf8-scenario",
-                "the scenario is read as UTF-8 (it is valid UTF-8 and holds non-ASCII characters); players "
-                "that read CP932 only show it garbled");
-        } else if (starts_with_bom) {
+        if (lines_.encoding() == TextEncoding::Cp932 && starts_with_bom) {
             Add(0, Severity::Warning, "byte-order-mark",
                 "the scenario starts with a UTF-8 byte-order mark but is read as CP932 (it is not UTF-8 "
                 "with non-ASCII characters throughout), so the mark is part of line 1");
         }
-        std::int64_t count = 0;
-        while (lines_.Has(count)) {
-            ++count;
-        }
-        const StoryWalk walk = WalkStory(lines_, root_);
-        CheckStructure(walk, count);
+        StoryWalk walk = WalkStory(lines_, root_);
+        const std::int64_t marker = EndOfStory(walk);
+        CheckStructure(walk, marker);
         CheckColourCode();
-        CheckEndMarkerNearMisses(walk);
         for (const StoryWalk::Picture& picture : walk.pictures) {
             CheckPicture(picture.line, picture.name);
         }
@@ -127,49 +147,96 @@ private:
         std::int64_t line, Severity severity, std::string code, std::string message, std::string file = {})
     {
         report_.findings.push_back({ line + 1, line >= 0 ? PageOfLine(line) : 0, severity, std::move(code),
-            std::move(message), std::move(file) });
+            std::move(message), std::move(file), {} });
         return report_.findings.back();
     }
 
-    void CheckStructure(const StoryWalk& walk, std::int64_t count)
+    std::string Shown(std::string_view line) const { return Quoted(ToUtf8(line, lines_.encoding())); }
+
+    // The line where the story ends as its writer meant it: the end marker,
+    // or the first line at a picture position that is almost the marker
+    // ("End", "end ", full-width letters). The player takes such a line for a
+    // picture name and stops with the picture box; it is reported once, and
+    // the walk is cut there, as if it were the marker, so that none of the
+    // faults it causes is reported again. A picture line read where the
+    // marker is due is the missing marker's finding, not a picture's.
+    std::int64_t EndOfStory(StoryWalk& walk) const
     {
+        for (std::int32_t page = 1; page <= walk.last_page; ++page) {
+            const std::int64_t line = 6 * static_cast<std::int64_t>(page);
+            if (!lines_.Has(line) || !NearMiss(lines_.Line(line), lines_.encoding(), kEndMarker)) {
+                continue;
+            }
+            std::erase_if(walk.pictures, [line](const StoryWalk::Picture& p) { return p.line >= line; });
+            std::erase_if(walk.texts, [line](const StoryWalk::Text& t) { return t.line > line; });
+            // The last page's cue is not applied at the marker.
+            std::erase_if(walk.cues, [line](const StoryWalk::Cue& c) { return c.line >= line - 2; });
+            walk.last_page = page;
+            walk.last_cue_applied = false;
+            return line;
+        }
+        const std::int64_t line = 6 * static_cast<std::int64_t>(walk.last_page);
+        std::erase_if(walk.pictures, [line](const StoryWalk::Picture& p) { return p.line == line; });
+        return line;
+    }
+
+    void CheckStructure(const StoryWalk& walk, std::int64_t marker)
+    {
+        std::int64_t count = 0;
+        while (count < 7 && lines_.Has(count)) {
+            ++count;
+        }
         if (count < 7) {
-            Finding& finding = Add(-1, Severity::Error, "too-few-lines",
+            Finding& finding = Add(count - 1, Severity::Error, "too-few-lines",
                 "the scenario has " + std::to_string(count) + " line" + (count == 1 ? "" : "s")
                     + (walk.page_one_shown ? ": a story needs at least seven, page 1's six and the end marker"
                                            : ": page 1 reads lines 1 to 5, so the player stops at start-up"));
             finding.page = 1;
             return;
         }
-        const std::int32_t last = walk.last_page;
-        const std::int64_t marker = 6 * static_cast<std::int64_t>(last);
-        if (!lines_.Has(marker) || lines_.Line(marker) != kEndMarker) {
-            Finding& finding = Add(-1, Severity::Error, "no-end-marker",
-                "no end marker: no line \"end\" at a picture position; after page " + std::to_string(last)
-                    + " the page clock runs past the end at page " + std::to_string(last + 1) + " (line "
-                    + std::to_string(marker + 1) + ")");
-            finding.page = last + 1;
+        const std::int32_t last = static_cast<std::int32_t>(marker / 6);
+        const std::string after_last_page = "after page " + std::to_string(last) + ", the last page, ";
+        if (!lines_.Has(marker)) {
+            // The scenario ends after the last page's lines.
+            const std::int64_t last_line = lines_.Has(marker - 1) ? marker - 1 : marker - 2;
+            Finding& finding = Add(last_line, Severity::Error, "no-end-marker",
+                "no end marker: add a line \"end\" " + after_last_page + "after line "
+                    + std::to_string(last_line + 1)
+                    + "; this player stops at that page without it, the format's other players read past "
+                      "the end");
+            finding.page = last;
+            return;
+        }
+        if (NearMiss(lines_.Line(marker), lines_.encoding(), kEndMarker)) {
+            Add(marker, Severity::Error, "end-marker-near-miss",
+                Shown(lines_.Line(marker)) + " is not the end marker: write \"end\" (letter case, width and "
+                    + "blanks count); the player takes it for a picture name and ends the story with the "
+                      "picture box");
+        } else if (lines_.Line(marker) != kEndMarker) {
+            Add(marker, Severity::Error, "no-end-marker",
+                "no end marker: line " + std::to_string(marker + 1) + " " + after_last_page
+                    + "should be \"end\"; the player takes " + Shown(lines_.Line(marker))
+                    + " for a picture name and ends the story with the picture box");
             return;
         }
         if (last == 1) {
             Finding& finding = Add(marker, Severity::Error, "one-page",
                 "the story has one page: page 1 is shown at start-up, which never stops the page clock at "
-                "the end marker; the clock stops only when its first tick finds no page 2");
+                "the end marker; this player stops it at the first tick, which finds no page 2, the "
+                "format's other players read past the end");
             finding.page = 1;
         }
-        for (std::int64_t k = marker + 1; lines_.Has(k); ++k) {
-            if (!Blank(lines_.Line(k))) {
-                Finding& finding = Add(k, Severity::Warning, "lines-after-end",
-                    "lines after the end marker (line " + std::to_string(marker + 1) + ") are never read");
-                finding.page = 0;
-                break;
-            }
+        const std::int64_t after
+            = lines_.FindLineAfter(marker, [](std::string_view line) { return !Blank(line); });
+        if (after >= 0) {
+            Finding& finding = Add(after, Severity::Warning, "lines-after-end",
+                "lines after the end marker (line " + std::to_string(marker + 1) + ") are never read");
+            finding.page = 0;
         }
         const std::int64_t cue_line = marker - 2;
         if (!walk.last_cue_applied && lines_.Line(cue_line) != "on") {
             Add(cue_line, Severity::Warning, "last-cue-unused",
-                "the cue " + Quoted(ToUtf8(lines_.Line(cue_line), lines_.encoding())) + " of page "
-                    + std::to_string(last)
+                "the cue " + Shown(lines_.Line(cue_line)) + " of page " + std::to_string(last)
                     + ", the last page, is never applied: the music of the pages before it goes on");
         }
     }
@@ -178,22 +245,19 @@ private:
     {
         if (lines_.Has(5) && !ColourForCode(lines_.Line(5))) {
             Add(5, Severity::Warning, "unknown-colour",
-                "the colour code " + Quoted(ToUtf8(lines_.Line(5), lines_.encoding()))
+                "the colour code " + Shown(lines_.Line(5))
                     + " is none of w, bl, y, bk: the text keeps its default colour");
         }
     }
 
-    void CheckEndMarkerNearMisses(const StoryWalk& walk)
+    // How a name is found, each name looked up once, each folder listed once.
+    const DataPathLookup& LookUp(const std::string& name)
     {
-        for (std::int64_t k = 0; k <= walk.last_page; ++k) {
-            const std::int64_t line = 6 * k;
-            if (lines_.Has(line) && NearMiss(lines_.Line(line), kEndMarker)) {
-                Add(line, Severity::Warning, "end-marker-near-miss",
-                    Quoted(ToUtf8(lines_.Line(line), lines_.encoding()))
-                        + " is not the end marker \"end\" (letter case and blanks count): it is read as a "
-                          "picture name");
-            }
+        auto known = lookups_.find(name);
+        if (known == lookups_.end()) {
+            known = lookups_.emplace(name, LookUpDataPath(name, root_, lines_.encoding(), &listed_)).first;
         }
+        return known->second;
     }
 
     // The warnings for a name that resolves only thanks to the player's
@@ -219,39 +283,73 @@ private:
         Severity severity;
         std::string code;
         std::string message;
+        std::string suggestion;
     };
+
+    // A missing file's finding, with the name in data/ it probably meant.
+    Outcome Missing(const std::string& name, const DataPathLookup& lookup, const std::string& shown,
+        const char* kind, const char* code)
+    {
+        Outcome outcome { Severity::Error, code,
+            std::string(kind) + " " + shown + " is missing (looked for " + lookup.path.string() + ")", {} };
+        const fs::path folder = lookup.path.parent_path();
+        const std::string file = lookup.path.filename().string();
+        std::error_code error;
+        if (file.empty() || !fs::is_directory(folder, error)) {
+            return outcome;
+        }
+        auto near = near_names_.find(folder);
+        if (near == near_names_.end()) {
+            near = near_names_.emplace(folder, NearNames(listed_.Names(folder))).first;
+        }
+        if (const std::optional<std::string> meant = near->second.Meant(file)) {
+            // The line as the writer would write it: its folders as written,
+            // the file's name as it is on disk.
+            const std::string written = ToUtf8(name, lines_.encoding());
+            const std::size_t separator = written.find_last_of("\\/");
+            outcome.suggestion
+                = (separator == std::string::npos ? std::string() : written.substr(0, separator + 1))
+                + ValidUtf8(*meant);
+            outcome.message += "; did you mean \"" + outcome.suggestion + "\"?";
+        }
+        return outcome;
+    }
+
+    void Report(std::int64_t line, const Outcome& outcome, const std::string& shown)
+    {
+        Add(line, outcome.severity, outcome.code, outcome.message, shown).suggestion = outcome.suggestion;
+    }
 
     void CheckPicture(std::int64_t line, const std::string& name)
     {
-        const TextEncoding encoding = lines_.encoding();
-        const std::string shown = ShownDataName(name, encoding);
+        const std::string shown = ShownDataName(name, lines_.encoding());
         auto cached = pictures_.find(name);
         if (cached == pictures_.end()) {
             cached = pictures_.emplace(name, PictureOutcomes(name, shown)).first;
         }
-        CheckName(line, LookUpDataPath(name, root_, encoding), shown, "picture");
+        CheckName(line, LookUp(name), shown, "picture");
         for (const Outcome& outcome : cached->second) {
-            Add(line, outcome.severity, outcome.code, outcome.message, shown);
+            Report(line, outcome, shown);
         }
     }
 
     std::vector<Outcome> PictureOutcomes(const std::string& name, const std::string& shown)
     {
-        const TextEncoding encoding = lines_.encoding();
-        const DataPathLookup lookup = LookUpDataPath(name, root_, encoding);
-        ScenarioPictureDecoder decoder(root_, {});
+        const DataPathLookup& lookup = LookUp(name);
         auto failed = [&](std::string code, std::string message) {
-            return std::vector<Outcome> { { Severity::Error, std::move(code), std::move(message) } };
+            return std::vector<Outcome> { { Severity::Error, std::move(code), std::move(message), {} } };
         };
+        if (!lookup.found && !name.empty()) {
+            // Reported without opening it: the decoder would list its folder
+            // again for every missing name.
+            return { Missing(name, lookup, shown, "picture", "picture-missing") };
+        }
+        ScenarioPictureDecoder decoder(root_, {});
         try {
-            decoder.Load(name, encoding);
+            decoder.Load(name, lines_.encoding());
         } catch (const FileTooLargeError& error) {
             return failed("picture-file-too-large", "picture " + shown + ": " + error.detail());
         } catch (const FileOpenError& error) {
-            if (!lookup.found) {
-                return failed("picture-missing",
-                    "picture " + shown + " is missing (looked for " + lookup.path.string() + ")");
-            }
             return failed("picture-unreadable", "picture " + shown + " cannot be read: " + error.detail());
         } catch (const JpegError& error) {
             if (error.code() == JERR_NO_SOI) {
@@ -277,17 +375,25 @@ private:
             return failed(
                 "picture-decode-failed", "the decoder fails on picture " + shown + ": " + DetailOf(error));
         }
-        const std::string size = std::to_string(bitmap.width) + "x" + std::to_string(bitmap.height);
+        return SizeOutcomes(bitmap.width, bitmap.height, shown);
+    }
+
+    static std::vector<Outcome> SizeOutcomes(int width, int height, const std::string& shown)
+    {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
         const std::string page = std::to_string(kPageWidth) + "x" + std::to_string(kPageHeight);
-        if (bitmap.width > kPageWidth || bitmap.height > kPageHeight) {
+        if (width > kPageWidth || height > kPageHeight) {
             return { { Severity::Warning, "picture-too-large",
                 "picture " + shown + " is " + size + ", larger than the " + page
-                    + " picture area: it needs scroll bars" } };
+                    + " picture area: only its top-left " + page
+                    + " is shown, the rest is cut off (the window has no scroll bars)",
+                {} } };
         }
-        if (bitmap.width < kPageWidth || bitmap.height < kPageHeight) {
+        if (width < kPageWidth || height < kPageHeight) {
             return { { Severity::Warning, "picture-too-small",
                 "picture " + shown + " is " + size + ", smaller than the " + page
-                    + " picture area: it leaves the rest of it empty" } };
+                    + " picture area: it leaves the rest of it black",
+                {} } };
         }
         return {};
     }
@@ -303,7 +409,12 @@ private:
 
     void CheckText(const StoryWalk::Text& text)
     {
-        const int width = width_.PixelWidth(text.shown);
+        // Stories repeat their lines ("...", a name): each is measured once.
+        auto measured = widths_.find(text.shown);
+        if (measured == widths_.end()) {
+            measured = widths_.emplace(text.shown, width_.PixelWidth(text.shown)).first;
+        }
+        const int width = measured->second;
         if (width > kPageWidth) {
             Add(text.line, Severity::Warning, "text-too-wide",
                 "text line " + std::to_string(text.label) + " is " + std::to_string(width)
@@ -320,10 +431,13 @@ private:
     void CheckCue(const StoryWalk::Cue& cue)
     {
         for (const char* keyword : { "on", "off" }) {
-            if (NearMiss(cue.cue, keyword)) {
-                Add(cue.line, Severity::Warning, "cue-near-miss",
-                    Quoted(ToUtf8(cue.cue, lines_.encoding())) + " is not the cue \"" + keyword
-                        + "\" (letter case and blanks count): it is read as a sound file name");
+            if (NearMiss(cue.cue, lines_.encoding(), keyword)) {
+                // The player opens it as a file, which fails: one finding.
+                Add(cue.line, Severity::Error, "cue-near-miss",
+                    Shown(cue.cue) + " is not the cue \"" + keyword + "\": write \"" + keyword
+                        + "\" (letter case, width and blanks count); the player takes it for a sound file "
+                          "name and ends the story with the sound box");
+                return;
             }
         }
         if (!cue.opened) {
@@ -337,42 +451,45 @@ private:
                 shown);
             return;
         }
-        CheckName(cue.line, LookUpDataPath(cue.cue, root_, lines_.encoding()), shown, "sound");
-        auto cached = sounds_.find(*cue.opened);
+        const DataPathLookup& lookup = LookUp(cue.cue);
+        CheckName(cue.line, lookup, shown, "sound");
+        auto cached = sounds_.find(cue.cue);
         if (cached == sounds_.end()) {
-            cached = sounds_.emplace(*cue.opened, SoundOutcome(*cue.opened, shown)).first;
+            cached = sounds_.emplace(cue.cue, SoundOutcome(cue.cue, lookup, shown)).first;
         }
         if (cached->second) {
-            Add(cue.line, cached->second->severity, cached->second->code, cached->second->message, shown);
+            Report(cue.line, *cached->second, shown);
         }
     }
 
     // The checks of the music device's Open, in its order.
-    static std::optional<Outcome> SoundOutcome(const fs::path& file, const std::string& shown)
+    std::optional<Outcome> SoundOutcome(
+        const std::string& name, const DataPathLookup& lookup, const std::string& shown)
     {
+        const fs::path& file = lookup.path;
         const std::optional<SoundFormat> format = SoundFormatOfName(file);
         if (!format) {
             return Outcome { Severity::Error, "sound-unsupported",
                 "sound " + shown
-                    + ": the file name's extension is none of .wav .mid .midi .rmi .mp3 .ogg .flac" };
+                    + ": the file name's extension is none of .wav .mid .midi .rmi .mp3 .ogg .flac",
+                {} };
         }
         std::error_code error;
         if (!fs::is_regular_file(file, error)) {
-            if (!fs::exists(file, error)) {
-                return Outcome { Severity::Error, "sound-missing",
-                    "sound " + shown + " is missing (looked for " + file.string() + ")" };
+            if (!lookup.found) {
+                return Missing(name, lookup, shown, "sound", "sound-missing");
             }
-            return Outcome { Severity::Error, "sound-unreadable", "sound " + shown + " is not a file" };
+            return Outcome { Severity::Error, "sound-unreadable", "sound " + shown + " is not a file", {} };
         }
         FileSoundBytes bytes(file);
         if (!bytes.is_open()) {
-            return Outcome { Severity::Error, "sound-unreadable", "sound " + shown + " cannot be read" };
+            return Outcome { Severity::Error, "sound-unreadable", "sound " + shown + " cannot be read", {} };
         }
         try {
             CheckSoundContent(*format, bytes);
         } catch (const SoundContentError& refusal) {
             return Outcome { Severity::Error, "sound-refused",
-                "the player refuses sound " + shown + ": " + refusal.what() };
+                "the player refuses sound " + shown + ": " + refusal.what(), {} };
         }
         return std::nullopt;
     }
@@ -381,8 +498,12 @@ private:
     const ScenarioLines& lines_;
     fs::path root_;
     TextWidth& width_;
+    ListedFolders listed_;
+    std::map<std::string, DataPathLookup> lookups_;
+    std::map<fs::path, NearNames> near_names_;
     std::map<std::string, std::vector<Outcome>> pictures_;
-    std::map<fs::path, std::optional<Outcome>> sounds_;
+    std::map<std::string, std::optional<Outcome>> sounds_;
+    std::unordered_map<std::string, int> widths_;
 };
 
 } // namespace
@@ -392,7 +513,11 @@ CheckReport CheckStory(const fs::path& story_root, TextWidth& width)
     CheckReport report;
     const fs::path scenario = ResolveDataPath("data.txt", story_root);
     std::string bytes;
-    std::string why = WhyNotReadable(scenario);
+    std::string why = scenario.native().size() >= PATH_MAX
+        ? "cannot be opened: its path is " + std::to_string(scenario.native().size())
+            + " bytes long, longer than the system opens (" + std::to_string(PATH_MAX - 1)
+            + "); check it from a folder nearer to it, as the player plays it from its own folder"
+        : WhyNotReadable(scenario);
     if (why.empty()) {
         try {
             bytes = ReadWholeFile(scenario, ShownDataName("data.txt"));
@@ -402,7 +527,7 @@ CheckReport CheckStory(const fs::path& story_root, TextWidth& width)
     }
     if (!why.empty()) {
         report.findings.push_back({ 0, 0, Severity::Error, "no-scenario",
-            "no scenario: data\\data.txt (" + scenario.string() + ") " + why, "data\\data.txt" });
+            "no scenario: data\\data.txt (" + scenario.string() + ") " + why, "data\\data.txt", {} });
         return report;
     }
     report.scenario_found = true;

@@ -19,6 +19,9 @@ struct Finding {
     std::string code; // a stable kebab-case id ("picture-missing")
     std::string message; // English
     std::string file; // as the scenario names it ("data\\x.jpg", UTF-8); empty when none
+    // For a missing file: the scenario line that names the file in data/
+    // probably meant ("tsuki.jpg"), UTF-8; empty when none is near.
+    std::string suggestion;
 };
 
 // How wide a text line is drawn on the page, in pixels (the window's font).
@@ -49,11 +52,13 @@ CheckReport CheckStory(const std::filesystem::path& story_root, TextWidth& width
 
 // One line per finding, "data.txt:LINE: error: message" ("data.txt: ..."
 // without a line), then a summary: "2 errors, 1 warning; the scenario is
-// CP932".
+// CP932". Control characters are written as "\x1B" and bytes that are not
+// UTF-8 as U+FFFD, so that no name can drive the terminal.
 std::string FormatFindings(const CheckReport& report);
 
 // A JSON array of objects with "line", "page", "severity" ("error" or
-// "warning"), "code", "message" and, where a file is concerned, "file".
+// "warning"), "code", "message" and, where a file is concerned, "file" and
+// (for a missing one whose name is near another's) "suggestion".
 std::string FormatFindingsJson(const CheckReport& report);
 
 // 0 without errors (warnings allowed), 1 with errors, 2 without a scenario.

@@ -53,8 +53,21 @@ bool Exists(const fs::path& path)
     return fs::exists(fs::symlink_status(path, error));
 }
 
-std::optional<std::string> FindIgnoringCase(const fs::path& folder, const std::string& component)
+std::string FoldedAscii(std::string_view name)
 {
+    std::string folded(name);
+    for (char& c : folded) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return folded;
+}
+
+std::optional<std::string> FindIgnoringCase(
+    const fs::path& folder, const std::string& component, ListedFolders* listed)
+{
+    if (listed != nullptr) {
+        return listed->FindIgnoringCase(folder, component);
+    }
     std::error_code error;
     fs::directory_iterator entries(folder.empty() ? fs::path(".") : folder, error);
     if (error) {
@@ -82,7 +95,7 @@ struct Resolution {
     bool ignoring_case = false;
 };
 
-Resolution Resolve(const std::vector<std::string>& components, const fs::path& base)
+Resolution Resolve(const std::vector<std::string>& components, const fs::path& base, ListedFolders* listed)
 {
     Resolution result { base, true };
     for (std::size_t i = 0; i < components.size(); ++i) {
@@ -96,7 +109,7 @@ Resolution Resolve(const std::vector<std::string>& components, const fs::path& b
             result.found = false;
         }
         if (result.found && !Exists(result.path / component)) {
-            if (auto match = FindIgnoringCase(result.path, component)) {
+            if (auto match = FindIgnoringCase(result.path, component, listed)) {
                 result.path /= *match;
                 result.ignoring_case = true;
                 continue;
@@ -134,7 +147,39 @@ std::string ShownDataName(std::string_view line, TextEncoding encoding)
     return decoded(std::string(kDataFolder) + std::string(line));
 }
 
-DataPathLookup LookUpDataPath(std::string_view line, const fs::path& base, TextEncoding encoding)
+const ListedFolders::Listing& ListedFolders::Listed(const fs::path& folder)
+{
+    const auto known = listings_.find(folder);
+    if (known != listings_.end()) {
+        return known->second;
+    }
+    Listing listing;
+    std::error_code error;
+    for (fs::directory_iterator entries(folder.empty() ? fs::path(".") : folder, error), end;
+         !error && entries != end; entries.increment(error)) {
+        listing.names.push_back(entries->path().filename().string());
+        listing.by_folded_name.emplace(FoldedAscii(listing.names.back()), listing.names.size() - 1);
+    }
+    return listings_.emplace(folder, std::move(listing)).first->second;
+}
+
+std::optional<std::string> ListedFolders::FindIgnoringCase(const fs::path& folder, std::string_view name)
+{
+    const Listing& listing = Listed(folder);
+    const auto match = listing.by_folded_name.find(FoldedAscii(name));
+    if (match == listing.by_folded_name.end()) {
+        return std::nullopt;
+    }
+    return listing.names[match->second];
+}
+
+const std::vector<std::string>& ListedFolders::Names(const fs::path& folder)
+{
+    return Listed(folder).names;
+}
+
+DataPathLookup LookUpDataPath(
+    std::string_view line, const fs::path& base, TextEncoding encoding, ListedFolders* listed)
 {
     if (line.size() > kLongestPath) {
         // Longer than any path the system opens: no lookup can find it, and
@@ -143,16 +188,16 @@ DataPathLookup LookUpDataPath(std::string_view line, const fs::path& base, TextE
     }
     const std::string name = std::string(kDataFolder) + std::string(line);
     if (encoding == TextEncoding::Utf8) {
-        const Resolution as_written = Resolve(SplitComponents(name, false), base);
+        const Resolution as_written = Resolve(SplitComponents(name, false), base, listed);
         return { as_written.path, as_written.found, as_written.ignoring_case, false };
     }
     // Unpackers on this system write the names as UTF-8; try that form first.
     const std::string utf8_name = Cp932ToUtf8(name);
-    const Resolution utf8 = Resolve(SplitComponents(utf8_name, false), base);
+    const Resolution utf8 = Resolve(SplitComponents(utf8_name, false), base, listed);
     if (utf8.found) {
         return { utf8.path, true, utf8.ignoring_case, utf8_name != name };
     }
-    const Resolution raw = Resolve(SplitComponents(name, true), base);
+    const Resolution raw = Resolve(SplitComponents(name, true), base, listed);
     if (raw.found) {
         return { raw.path, true, raw.ignoring_case, false };
     }

@@ -3,8 +3,12 @@
 #include "core/text_encoding.h"
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace pavo {
 
@@ -37,7 +41,31 @@ struct DataPathLookup {
     // from it (a name with non-ASCII characters, unpacked as UTF-8).
     bool converted = false;
 };
-DataPathLookup LookUpDataPath(
-    std::string_view line, const std::filesystem::path& base, TextEncoding encoding = TextEncoding::Cp932);
+
+// The entries of folders, each folder read once: a caller that looks up many
+// names (the story check) passes one to LookUpDataPath, so that a name found
+// only ignoring case, or not at all, costs no further listing of its folder.
+class ListedFolders {
+public:
+    // The entry of `folder` whose name equals `name` ignoring ASCII case.
+    std::optional<std::string> FindIgnoringCase(const std::filesystem::path& folder, std::string_view name);
+    // The names of `folder`'s entries in the order listed; none when it
+    // cannot be listed.
+    const std::vector<std::string>& Names(const std::filesystem::path& folder);
+
+private:
+    struct Listing {
+        std::vector<std::string> names;
+        std::unordered_map<std::string, std::size_t> by_folded_name; // the first entry of each
+    };
+    const Listing& Listed(const std::filesystem::path& folder);
+
+    std::map<std::filesystem::path, Listing> listings_;
+};
+
+// Without `listed`, each folder is read anew whenever a name is not found in
+// it as written.
+DataPathLookup LookUpDataPath(std::string_view line, const std::filesystem::path& base,
+    TextEncoding encoding = TextEncoding::Cp932, ListedFolders* listed = nullptr);
 
 } // namespace pavo

@@ -36,6 +36,24 @@ std::size_t FindLineEnd(std::string_view text, std::size_t at)
     return at;
 }
 
+// Where the line after the one that ends at `at` starts: past a CR, then
+// past an LF.
+std::size_t AfterLineEnd(std::string_view text, std::size_t at)
+{
+    if (at != text.size() && text[at] == '\r') {
+        ++at;
+    }
+    if (at != text.size() && text[at] == '\n') {
+        ++at;
+    }
+    return at;
+}
+
+bool EndsText(std::string_view text, std::size_t at)
+{
+    return at >= text.size() || text[at] == '\0';
+}
+
 } // namespace
 
 void ScenarioLines::Load(std::string bytes)
@@ -53,21 +71,34 @@ bool ScenarioLines::SplitThrough(std::int64_t index) const
 {
     const std::string_view text(text_);
     while (static_cast<std::int64_t>(lines_.size()) <= index) {
-        if (next_ >= text.size() || text[next_] == '\0') {
+        if (EndsText(text, next_)) {
             next_ = std::string::npos;
             return false;
         }
-        std::size_t at = FindLineEnd(text, next_);
+        const std::size_t at = FindLineEnd(text, next_);
         lines_.push_back({ next_, at - next_ });
-        if (at != text.size() && text[at] == '\r') {
-            ++at;
-        }
-        if (at != text.size() && text[at] == '\n') {
-            ++at;
-        }
-        next_ = at;
+        next_ = AfterLineEnd(text, at);
     }
     return true;
+}
+
+std::int64_t ScenarioLines::FindLineAfter(
+    std::int64_t index, const std::function<bool(std::string_view)>& wanted) const
+{
+    if (!Has(index)) {
+        return -1;
+    }
+    const std::string_view text(text_);
+    const Place& place = lines_[static_cast<std::size_t>(index)];
+    std::size_t start = AfterLineEnd(text, place.offset + place.length);
+    for (std::int64_t k = index + 1; !EndsText(text, start); ++k) {
+        const std::size_t at = FindLineEnd(text, start);
+        if (wanted(text.substr(start, at - start))) {
+            return k;
+        }
+        start = AfterLineEnd(text, at);
+    }
+    return -1;
 }
 
 std::string_view ScenarioLines::Line(std::int64_t index) const

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,11 @@ public:
     // view lives as long as the lines are not loaded anew.
     std::string_view Line(std::int64_t index) const;
     bool Has(std::int64_t index) const { return index >= 0 && SplitThrough(index); }
+
+    // The index of the first line after line `index` that `wanted` accepts,
+    // or -1 when none does (or there is no line `index`). The lines passed
+    // over are not kept: a long tail after the end marker costs no memory.
+    std::int64_t FindLineAfter(std::int64_t index, const std::function<bool(std::string_view)>& wanted) const;
 
 private:
     struct Place {

@@ -188,6 +188,12 @@ INSTANTIATE_TEST_SUITE_P(Table, StoryCheckFault,
             { { 7, 2, E, "picture-unreadable" } } },
         FaultCase { "picture_larger", [](Story& s) { s.Picture("b.jpg", 641, 480); },
             { { 7, 2, W, "picture-too-large" } } },
+        FaultCase { "picture_800x600", [](Story& s) { s.Picture("c.jpg", 800, 600); },
+            { { 13, 3, W, "picture-too-large" } } },
+        // A name one letter off is still missing; the finding names the file
+        // meant (tested below).
+        FaultCase { "picture_name_near_a_file", [](Story& s) { s.pages[1].picture = "bb.jpg"; },
+            { { 7, 2, E, "picture-missing" } } },
         FaultCase { "picture_smaller", [](Story& s) { s.Picture("b.jpg", 640, 479); },
             { { 7, 2, W, "picture-too-small" } } },
         FaultCase { "picture_name_case", [](Story& s) { s.pages[2].picture = "C.JPG"; },
@@ -230,36 +236,63 @@ INSTANTIATE_TEST_SUITE_P(Table, StoryCheckFault,
         FaultCase { "empty_cue", [](Story& s) { s.pages[0].cue = ""; }, { { 5, 1, E, "empty-cue" } } },
         FaultCase { "first_cue_off", [](Story& s) { s.pages[0].cue = "off"; }, {} },
         FaultCase { "first_cue_on", [](Story& s) { s.pages[0].cue = "on"; }, {} },
+        // A cue that is almost a keyword is one error, not a sound finding too.
         FaultCase { "cue_in_capitals", [](Story& s) { s.pages[1].cue = "ON"; },
-            { { 11, 2, W, "cue-near-miss" }, { 11, 2, E, "sound-unsupported" } } },
+            { { 11, 2, E, "cue-near-miss" } } },
         FaultCase { "cue_with_a_blank", [](Story& s) { s.pages[1].cue = "off "; },
-            { { 11, 2, W, "cue-near-miss" }, { 11, 2, E, "sound-unsupported" } } },
+            { { 11, 2, E, "cue-near-miss" } } },
+        FaultCase { "cue_in_full_width_letters",
+            [](Story& s) { s.pages[1].cue = "\x82\x8f\x82\x8e"; }, // ｏｎ in CP932
+            { { 11, 2, E, "cue-near-miss" } } },
         // The last page's cue is never applied, so never opened either.
         FaultCase {
             "last_cue_off", [](Story& s) { s.pages[2].cue = "off"; }, { { 17, 3, W, "last-cue-unused" } } },
         FaultCase { "last_cue_a_missing_file", [](Story& s) { s.pages[2].cue = "gone.wav"; },
             { { 17, 3, W, "last-cue-unused" } } },
         // The end of the story.
-        FaultCase { "no_end_marker", [](Story& s) { s.end = ""; }, { { 0, 4, E, "no-end-marker" } } },
-        FaultCase { "end_in_capitals", [](Story& s) { s.end = "End"; },
-            { { 0, 4, E, "no-end-marker" }, { 19, 4, W, "end-marker-near-miss" },
-                { 19, 4, E, "picture-missing" } } },
-        FaultCase { "end_with_a_blank", [](Story& s) { s.end = "end "; },
-            { { 0, 4, E, "no-end-marker" }, { 19, 4, W, "end-marker-near-miss" },
-                { 19, 4, E, "picture-missing" } } },
+        // The end of the story. Without a marker the finding is on the last
+        // line, or on the line where the marker is due when there is one.
+        FaultCase { "no_end_marker", [](Story& s) { s.end = ""; }, { { 18, 3, E, "no-end-marker" } } },
+        FaultCase { "no_end_marker_but_a_picture_line", [](Story& s) { s.end = "d.jpg"; },
+            { { 19, 4, E, "no-end-marker" } } },
+        FaultCase { "no_end_marker_but_a_blank_line", [](Story& s) { s.end = " "; },
+            { { 19, 4, E, "no-end-marker" } } },
+        // Almost the marker: one error on its line, and the story is checked
+        // as ending there.
+        FaultCase { "end_in_capitals", [](Story& s) { s.end = "End"; }, { { 19, 4, E, "end-marker-near-miss" } } },
+        FaultCase {
+            "end_with_a_blank", [](Story& s) { s.end = "end "; }, { { 19, 4, E, "end-marker-near-miss" } } },
+        FaultCase { "end_in_full_width_letters",
+            [](Story& s) { s.end = "\x82\x64\x82\x6d\x82\x63"; }, // ＥＮＤ in CP932
+            { { 19, 4, E, "end-marker-near-miss" } } },
+        FaultCase { "end_in_capitals_with_the_last_cue_a_file",
+            [](Story& s) {
+                s.end = "END";
+                s.pages[2].cue = "gone.wav";
+            },
+            { { 17, 3, W, "last-cue-unused" }, { 19, 4, E, "end-marker-near-miss" } } },
+        FaultCase { "end_in_capitals_then_more_pages",
+            [](Story& s) {
+                s.File("data.txt",
+                    ScenarioText(s.pages, "End") + ScenarioText({ { "gone.jpg", "x", "2", "3", "gone.wav", "w" } }));
+                s.scenario_written = true;
+            },
+            { { 19, 4, E, "end-marker-near-miss" }, { 20, 0, W, "lines-after-end" } } },
+        // Only a picture position holds the marker.
+        FaultCase { "end_as_a_text_line", [](Story& s) { s.pages[1].text1 = "End"; }, {} },
         FaultCase { "one_page", [](Story& s) { s.pages.resize(1); }, { { 7, 1, E, "one-page" } } },
         FaultCase { "too_few_lines",
             [](Story& s) {
                 s.File("data.txt", "a.jpg\r\nfirst\r\n2\r\n3\r\nmusic.wav\r\nw\r\n");
                 s.scenario_written = true;
             },
-            { { 0, 1, E, "too-few-lines" } } },
+            { { 6, 1, E, "too-few-lines" } } },
         FaultCase { "page_one_cut_short",
             [](Story& s) {
                 s.File("data.txt", "a.jpg\r\nfirst\r\n");
                 s.scenario_written = true;
             },
-            { { 0, 1, E, "too-few-lines" } } },
+            { { 2, 1, E, "too-few-lines" } } },
         FaultCase { "empty_scenario",
             [](Story& s) {
                 s.File("data.txt", "");
@@ -297,8 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StoryCheckFault,
         FaultCase { "invalid_cp932", [](Story& s) { s.pages[0].text1 = "first\xFF"; },
             { { 2, 1, W, "invalid-cp932" } } },
         // The encoding.
-        FaultCase { "utf8_scenario", [](Story& s) { s.pages[2].text3 = "おやすみ"; },
-            { { 0, 0, W, "utf8-scenario" } } },
+        FaultCase { "utf8_scenario", [](Story& s) { s.pages[2].text3 = "おやすみ"; }, {} },
         FaultCase { "byte_order_mark_in_cp932",
             [](Story& s) {
                 s.File("data.txt", "\xEF\xBB\xBF" + ScenarioText(s.pages, s.end));
@@ -318,6 +350,63 @@ TEST(StoryCheck, FindingsNameTheFileAsTheScenarioWritesIt)
     EXPECT_THAT(report.findings[0].message, ::testing::HasSubstr("sound data\\bgm\\gone.wav is missing"));
     EXPECT_EQ(report.findings[1].file, "data\\漢.jpg");
     EXPECT_THAT(report.findings[1].message, ::testing::HasSubstr("picture data\\漢.jpg is missing"));
+}
+
+TEST(StoryCheck, AMissingNameNamesTheFileMeant)
+{
+    Story story;
+    story.pages[1].picture = "tuki.jpg"; // one letter left out
+    story.Picture("tsuki.jpg");
+    story.pages[0].cue = "music.mp3"; // another extension
+    story.pages[2].picture = "zzz.jpg"; // near nothing
+    story.pages[1].cue = "bgm\\gone.wav"; // in a folder, as written
+    fs::create_directory(story.Data("bgm"));
+    story.Sound("bgm/done.wav");
+    const CheckReport report = story.Check();
+    std::vector<std::pair<std::string, std::string>> suggested;
+    for (const Finding& finding : report.findings) {
+        suggested.emplace_back(finding.code, finding.suggestion);
+    }
+    EXPECT_THAT(suggested,
+        ElementsAre(std::pair<std::string, std::string>("sound-missing", "music.wav"),
+            std::pair<std::string, std::string>("picture-missing", "tsuki.jpg"),
+            std::pair<std::string, std::string>("sound-missing", "bgm\\done.wav"),
+            std::pair<std::string, std::string>("picture-missing", "")))
+        << FormatFindings(report);
+    EXPECT_THAT(report.findings[1].message, ::testing::EndsWith("; did you mean \"tsuki.jpg\"?"));
+    EXPECT_THAT(report.findings[3].message, ::testing::Not(::testing::HasSubstr("did you mean")));
+    EXPECT_THAT(FormatFindingsJson(report), ::testing::HasSubstr("\"suggestion\": \"tsuki.jpg\""));
+}
+
+TEST(StoryCheck, ALargePictureIsCutOffNotScrolled)
+{
+    Story story;
+    story.Picture("b.jpg", 800, 600);
+    const CheckReport report = story.Check();
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_THAT(report.findings[0].message,
+        ::testing::HasSubstr(
+            "is 800x600, larger than the 640x480 picture area: only its top-left 640x480 is shown"));
+    EXPECT_THAT(report.findings[0].message, ::testing::Not(::testing::HasSubstr("scroll bars:")));
+}
+
+TEST(StoryCheck, EachDistinctTextIsMeasuredOnce)
+{
+    Story story;
+    story.pages[1].text2 = "first";
+    story.pages[2].text1 = "first";
+    EXPECT_THAT(KeysOf(story.Check()), ::testing::IsEmpty());
+    EXPECT_THAT(story.width.measured, ElementsAre("first", "third"));
+}
+
+TEST(StoryCheck, BlankLinesAfterTheEndAreNotKept)
+{
+    // Four million blank lines: kept as lines, they would take 64 MB.
+    Story story;
+    story.File("data.txt", ScenarioText(story.pages) + std::string(4'000'000, '\n') + "more.jpg\n");
+    story.scenario_written = true;
+    const CheckReport report = story.Check();
+    EXPECT_THAT(KeysOf(report), ElementsAre(Key { 4'000'020, 0, W, "lines-after-end" }));
 }
 
 TEST(StoryCheck, TheDecodersRefusalIsInTheMessage)
@@ -386,14 +475,12 @@ TEST_P(StoryCheckEncoding, DecidesOnceForTheWholeScenario)
     EXPECT_EQ(report.encoding, c.encoding);
     ASSERT_FALSE(story.width.measured.empty());
     EXPECT_EQ(story.width.measured[0], c.shown);
-    // The mark of a UTF-8 file is no part of the picture name.
-    std::vector<Key> expected;
-    if (c.encoding == TextEncoding::Utf8) {
-        expected.push_back({ 0, 0, W, "utf8-scenario" });
-    }
-    EXPECT_THAT(KeysOf(report), ElementsAreArray(expected));
-    EXPECT_THAT(FormatFindings(report),
-        ::testing::EndsWith(std::string("; the scenario is ") + NameOf(c.encoding) + "\n"));
+    // The mark of a UTF-8 file is no part of the picture name, and either
+    // encoding checks clean: the summary names it.
+    EXPECT_THAT(KeysOf(report), ::testing::IsEmpty());
+    EXPECT_EQ(CheckExitStatus(report), 0);
+    EXPECT_EQ(FormatFindings(report),
+        std::string("0 errors, 0 warnings; the scenario is ") + NameOf(c.encoding) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StoryCheckEncoding,
@@ -414,7 +501,7 @@ TEST(StoryCheck, AUtf8ScenariosNamesAreLookedUpAsWritten)
     story.Sound("音.wav");
     const CheckReport report = story.Check();
     EXPECT_EQ(report.encoding, TextEncoding::Utf8);
-    EXPECT_THAT(KeysOf(report), ElementsAre(Key { 0, 0, W, "utf8-scenario" }));
+    EXPECT_THAT(KeysOf(report), ::testing::IsEmpty());
 }
 
 TEST(StoryCheck, TheDemoStoryHasNoErrors)
@@ -431,25 +518,41 @@ TEST(StoryCheck, TheDemoStoryHasNoErrors)
         << FormatFindings(report);
 }
 
+TEST(FormatFindings, ControlCharactersReachNoTerminal)
+{
+    CheckReport report;
+    report.scenario_found = true;
+    report.findings = {
+        { 7, 2, E, "picture-missing",
+            "picture data\\\x1B]0;owned\x07.jpg\x1B[2J is missing\tnow\x7F\xC2\x9B"
+            "1m\x9B",
+            "data\\x", "" },
+    };
+    EXPECT_EQ(FormatFindings(report),
+        "data.txt:7: error: picture data\\\\x1B]0;owned\\x07.jpg\\x1B[2J is "
+        "missing\\x09now\\x7F\\x9B1m\uFFFD\n"
+        "1 error, 0 warnings; the scenario is CP932\n");
+}
+
 TEST(FormatFindings, OneLinePerFindingThenTheSummary)
 {
     CheckReport report;
     report.scenario_found = true;
     report.encoding = TextEncoding::Utf8;
     report.findings = {
-        { 0, 0, W, "utf8-scenario", "read as UTF-8", "" },
-        { 7, 2, E, "picture-missing", "picture data\\b.jpg is missing", "data\\b.jpg" },
-        { 0, 4, E, "no-end-marker", "no end marker", "" },
+        { 0, 0, W, "unknown-colour", "a colour", "", "" },
+        { 7, 2, E, "picture-missing", "picture data\\b.jpg is missing", "data\\b.jpg", "" },
+        { 0, 4, E, "no-end-marker", "no end marker", "", "" },
     };
     EXPECT_EQ(FormatFindings(report),
-        "data.txt: warning: read as UTF-8\n"
+        "data.txt: warning: a colour\n"
         "data.txt:7: error: picture data\\b.jpg is missing\n"
         "data.txt: error: no end marker\n"
         "2 errors, 1 warning; the scenario is UTF-8\n");
     EXPECT_EQ(CheckExitStatus(report), 1);
     report.findings.resize(1);
-    EXPECT_EQ(FormatFindings(report),
-        "data.txt: warning: read as UTF-8\n0 errors, 1 warning; the scenario is UTF-8\n");
+    EXPECT_EQ(
+        FormatFindings(report), "data.txt: warning: a colour\n0 errors, 1 warning; the scenario is UTF-8\n");
     EXPECT_EQ(CheckExitStatus(report), 0);
 }
 
@@ -590,20 +693,20 @@ TEST(FormatFindingsJson, ReadsBackAsTheFindings)
     CheckReport report;
     report.scenario_found = true;
     report.findings = {
-        { 0, 0, W, "utf8-scenario", "a \"quoted\" name\tand a tab\nand a line\x01", "" },
-        { 7, 2, E, "picture-missing", "picture data\\漢.jpg is missing", "data\\漢.jpg" },
+        { 0, 0, W, "unknown-colour", "a \"quoted\" name\tand a tab\nand a line\x01", "", "" },
+        { 7, 2, E, "picture-missing", "picture data\\漢.jpg is missing", "data\\漢.jpg", "b.jpg" },
         // A path on disk may hold bytes that are no UTF-8: they are replaced.
-        { 13, 3, E, "picture-unreadable", "cannot read /x/\x95\x5c.jpg", "data\\\x95" },
+        { 13, 3, E, "picture-unreadable", "cannot read /x/\x95\x5c.jpg", "data\\\x95", "" },
     };
     const std::vector<JsonReader::Object> objects = JsonReader(FormatFindingsJson(report)).Array();
     ASSERT_EQ(objects.size(), 3u);
     EXPECT_EQ(objects[0],
         (JsonReader::Object { { "line", "0" }, { "page", "0" }, { "severity", "warning" },
-            { "code", "utf8-scenario" }, { "message", "a \"quoted\" name\tand a tab\nand a line\x01" } }));
+            { "code", "unknown-colour" }, { "message", "a \"quoted\" name\tand a tab\nand a line\x01" } }));
     EXPECT_EQ(objects[1],
         (JsonReader::Object { { "line", "7" }, { "page", "2" }, { "severity", "error" },
             { "code", "picture-missing" }, { "message", "picture data\\漢.jpg is missing" },
-            { "file", "data\\漢.jpg" } }));
+            { "file", "data\\漢.jpg" }, { "suggestion", "b.jpg" } }));
     EXPECT_EQ(objects[2].at("message"), "cannot read /x/\uFFFD\\.jpg");
     EXPECT_EQ(objects[2].at("file"), "data\\\uFFFD");
 }
@@ -618,7 +721,7 @@ TEST(FormatFindingsJson, ACheckedStoryReadsBack)
 {
     Story story;
     story.end = "End";
-    story.pages[0].cue = "gone.wav";
+    story.pages[0].cue = "musik.wav"; // near music.wav
     const CheckReport report = story.Check();
     const std::vector<JsonReader::Object> objects = JsonReader(FormatFindingsJson(report)).Array();
     ASSERT_EQ(objects.size(), report.findings.size());
@@ -629,6 +732,7 @@ TEST(FormatFindingsJson, ACheckedStoryReadsBack)
         EXPECT_EQ(objects[i].at("code"), finding.code);
         EXPECT_EQ(objects[i].at("message"), finding.message);
         EXPECT_EQ(objects[i].count("file"), finding.file.empty() ? 0u : 1u);
+        EXPECT_EQ(objects[i].count("suggestion"), finding.suggestion.empty() ? 0u : 1u);
     }
 }
 

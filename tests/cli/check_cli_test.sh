@@ -2,6 +2,9 @@
 # pavolinde --check from the command line, without a display: the demo story
 # passes, a broken story is reported by line with exit status 1, --json gives
 # the same findings, and a folder without a scenario ends with status 2.
+# Standard error stays empty for a clean story whatever the environment
+# lacks, names cannot drive the terminal, and neither a long tail after
+# `end` nor a long path breaks the check.
 # Usage: check_cli_test.sh PROGRAM DEMO_FOLDER
 set -euo pipefail
 program=$(realpath "$1")
@@ -20,6 +23,19 @@ check() { # ARGS... — runs the check without a display; sets out and status
 check "$demo"
 [[ $status == 0 ]] || fail "the demo story: status $status: $out"
 [[ $out == *"0 errors"* ]] || fail "the demo story: $out"
+[[ ! -s $work/err ]] || fail "the demo story: standard error: $(cat "$work/err")"
+
+# A clean UTF-8 story, checked with next to nothing in the environment (no
+# display, no XDG_RUNTIME_DIR, no HOME): nothing on standard error.
+mkdir -p "$work/utf8/data"
+cp "$demo/data/haru.jpg" "$work/utf8/data/春.jpg"
+cp "$demo/data/haru.jpg" "$work/utf8/data/b.jpg"
+printf '%s\n' 春.jpg はる 2 3 on w b.jpg 1 2 3 on w end >"$work/utf8/data/data.txt"
+status=0
+out=$(cd "$work" && env -i PATH="$PATH" "$program" --check utf8 2>"$work/err") || status=$?
+[[ $status == 0 ]] || fail "a clean UTF-8 story: status $status: $out"
+[[ $out == "0 errors, 0 warnings; the scenario is UTF-8" ]] || fail "a clean UTF-8 story: $out"
+[[ ! -s $work/err ]] || fail "a bare environment: standard error: $(cat "$work/err")"
 
 # Page 2's picture is missing; page 3's cue is "ON".
 mkdir -p "$work/story/data"
@@ -38,6 +54,40 @@ if command -v python3 >/dev/null; then
     python3 -c 'import json, sys; f = json.load(sys.stdin); assert any(x["code"] == "picture-missing" and x["line"] == 7 for x in f)' <<<"$out" ||
         fail "--json is not the JSON it should be: $out"
 fi
+
+# A name with escape sequences: they reach the terminal as text.
+mkdir -p "$work/escape/data"
+cp "$demo/data/haru.jpg" "$work/escape/data/a.jpg"
+printf '%s\r\n' a.jpg 1 2 3 on w $'\e]0;owned\a\e[2J.jpg' 1 2 3 on w end >"$work/escape/data/data.txt"
+check escape
+[[ $status == 1 ]] || fail "escape sequences: status $status: $out"
+[[ $out != *$'\e'* && $out != *$'\a'* ]] || fail "escape sequences reach the terminal raw"
+grep -qF 'data\\x1B]0;owned\x07\x1B[2J.jpg' <<<"$out" || fail "escape sequences not shown: $out"
+
+# 96 MB of blank lines after `end`, in 1.5 GB of address space: the lines are
+# counted, not kept (kept, they would take 1.5 GB).
+mkdir -p "$work/tail/data"
+cp "$demo/data/haru.jpg" "$work/tail/data/a.jpg"
+{
+    printf '%s\r\n' a.jpg 1 2 3 on w a.jpg 1 2 3 on w end
+    head -c 100663296 /dev/zero | tr '\0' '\n'
+} >"$work/tail/data/data.txt"
+status=0
+out=$(cd "$work" && ulimit -v 1500000 && env -u DISPLAY "$program" --check tail 2>"$work/err") || status=$?
+[[ $status == 0 ]] || fail "a long blank tail: status $status: $out $(cat "$work/err")"
+rm -rf "$work/tail"
+
+# A story below a path longer than the system opens is said to be so.
+long=$(printf 'n%.0s' {1..250})
+(
+    cd "$work"
+    for _ in {1..17}; do mkdir "$long" && cd "$long"; done
+    mkdir data && cp "$demo/data/data.txt" data/
+)
+path=$work$(printf "/$long%.0s" {1..17})
+check "$path"
+[[ $status == 2 ]] || fail "a too long path: status $status: $out"
+[[ $out == *"bytes long, longer than the system opens"* ]] || fail "a too long path: $out"
 
 mkdir -p "$work/empty"
 check empty

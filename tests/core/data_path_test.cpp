@@ -31,6 +31,25 @@ protected:
     fs::path base_;
 };
 
+TEST_F(DataPath, ListedFoldersAreReadOnceForManyNames)
+{
+    Touch("data/Haru.jpg");
+    ListedFolders listed;
+    const DataPathLookup first = LookUpDataPath("haru.jpg", base_, TextEncoding::Cp932, &listed);
+    EXPECT_TRUE(first.found);
+    EXPECT_TRUE(first.ignoring_case);
+    EXPECT_EQ(first.path, base_ / "data/Haru.jpg");
+    EXPECT_FALSE(LookUpDataPath("natsu.jpg", base_, TextEncoding::Cp932, &listed).found);
+    // A file made after the folder was listed is found as written, but not
+    // in another case: the listing is not read again.
+    Touch("data/Natsu.jpg");
+    Touch("data/aki.jpg");
+    EXPECT_TRUE(LookUpDataPath("aki.jpg", base_, TextEncoding::Cp932, &listed).found);
+    EXPECT_FALSE(LookUpDataPath("natsu.jpg", base_, TextEncoding::Cp932, &listed).found);
+    EXPECT_TRUE(LookUpDataPath("natsu.jpg", base_).found);
+    EXPECT_EQ(listed.Names(base_ / "data"), std::vector<std::string> { "Haru.jpg" });
+}
+
 TEST_F(DataPath, BackslashesAndSlashesSeparateFolders)
 {
     Touch("data/bg/a.jpg");

@@ -126,5 +126,20 @@ TEST(ScenarioLines, LoadReplacesTheLines)
     EXPECT_EQ(lines.Line(0), "\x82\xa0");
 }
 
+TEST(ScenarioLines, FindLineAfterSplitsAsLinesAreSplit)
+{
+    const ScenarioLines lines("end\r\n\r\n \r\r\n\nmore\n\0hidden");
+    const auto not_blank = [](std::string_view line) { return !line.empty() && line != " "; };
+    // end, "", " ", "", "", more: a NUL ends the text.
+    EXPECT_EQ(lines.FindLineAfter(0, not_blank), 5);
+    EXPECT_EQ(lines.FindLineAfter(0, [](std::string_view line) { return line == " "; }), 2);
+    EXPECT_EQ(lines.FindLineAfter(0, [](std::string_view line) { return line == "hidden"; }), -1);
+    EXPECT_EQ(lines.FindLineAfter(5, not_blank), -1);
+    EXPECT_EQ(lines.FindLineAfter(6, not_blank), -1);
+    // The lines found agree with the lines split afterwards.
+    EXPECT_EQ(lines.Line(5), "more");
+    EXPECT_FALSE(lines.Has(6));
+}
+
 } // namespace
 } // namespace pavo
