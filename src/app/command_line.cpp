@@ -45,8 +45,8 @@ Keys in the window (F1 lists them there too):
 )";
 
 constexpr const char* kHelpEnd = R"(
-The music volume is kept in $XDG_CONFIG_HOME/pavolinde/ (~/.config), the
-folder last chosen in $XDG_STATE_HOME/pavolinde/ (~/.local/state).
+The folder last chosen is kept in $XDG_STATE_HOME/pavolinde/
+(~/.local/state/pavolinde/).
 Every message box is also told on standard error, one line each.
 
 Exit status: 0 when the program ran (whatever it said in a box), 2 for a

@@ -6,13 +6,8 @@ const std::vector<KeyListRow>& WindowKeys()
 {
     static const std::vector<KeyListRow> keys = {
         { "Space, Right, Page Down, click", "Space、→、Page Down、クリック", "next page", "次のページ" },
-        { "Left, Page Up, Backspace", "←、Page Up、Backspace", "previous page", "前のページ" },
         { "P", "P", "pause or continue the page turning", "ページ送りの一時停止と再開" },
-        { "M", "M", "mute or unmute the music", "音楽の消音と解除" },
-        { "+, -, Ctrl+Up, Ctrl+Down", "+、-、Ctrl+↑、Ctrl+↓", "music louder, softer",
-            "音量を上げる、下げる" },
         { "Ctrl+O, drop a folder", "Ctrl+O、フォルダーのドロップ", "open another story", "別の物語を開く" },
-        { "F5", "F5", "read the story again from disk (same page)", "物語を読み直す（同じページ）" },
         { "F11, Alt+Enter", "F11、Alt+Enter", "full screen on and off; Esc leaves it",
             "全画面の切り替え（Esc で戻る）" },
         { "F1, ?", "F1、?", "this list of keys; Esc closes it", "このキーの一覧（Esc で閉じる）" },

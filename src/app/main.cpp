@@ -182,6 +182,8 @@ int main(int argc, char* argv[])
         pavo::TForm1 form(root, boxes, std::move(stand_in), std::move(options));
         if (command.resume) {
             form.N15.trigger();
+        } else if (command.page != 0) {
+            form.GoToPage(command.page);
         }
         // A story stop in the resume has shown its box: no window.
         if (form.Ending()) {

@@ -222,6 +222,11 @@ void TForm1::ShowKeyHelp()
     key_help_->activateWindow();
 }
 
+void TForm1::GoToPage(std::int32_t page)
+{
+    guard_.Run([this, page] { story_->reader.GoToPage(page); });
+}
+
 void TForm1::TogglePageTurns()
 {
     story_->reader.TogglePageTurns();

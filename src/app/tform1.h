@@ -103,6 +103,9 @@ public:
     // story says so in the information box and keeps the story on screen.
     void OpenStory(const std::filesystem::path& story_root);
 
+    // Opens at page `page` as a bookmark of that page would (--page).
+    void GoToPage(std::int32_t page);
+
     KeyHelpWindow* KeyHelp() const { return key_help_; }
     const std::filesystem::path& StoryRoot() const { return story_->reader.root(); }
     bool FullScreen() const { return full_screen_; }

@@ -1,5 +1,6 @@
 #include "reader/story_reader.h"
 
+#include "bookmark/bookmark_commands.h"
 #include "core/data_path.h"
 #include "core/story_files.h"
 
@@ -104,6 +105,18 @@ void StoryReader::LoadBookmark()
 {
     c_.page_clock.SetEnabled(false);
     bookmarks_.LoadBookmark();
+}
+
+void StoryReader::GoToPage(std::int32_t page)
+{
+    c_.page_clock.SetEnabled(false);
+    if (!presenter_.HasPage(page)) {
+        c_.boxes.InformationBox(
+            kBookmarkPageMissing, "page " + std::to_string(page) + " is not in the scenario");
+        return;
+    }
+    counters_.PageNo = page;
+    ShowPage(page, PagePresenter::kResume);
 }
 
 void StoryReader::Quit()

@@ -67,6 +67,10 @@ public:
     void GoToBeginning();
     void SaveBookmark();
     void LoadBookmark();
+    // Shows page `page` as loading a bookmark of that page would: the page
+    // clock off, and a page the scenario does not have says so in the box
+    // the bookmark load shows and changes nothing.
+    void GoToPage(std::int32_t page);
     [[noreturn]] void Quit();
 
     void ShowPage(std::int32_t page, std::int32_t mode);

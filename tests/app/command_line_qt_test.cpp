@@ -131,7 +131,7 @@ TEST(ParseCommandLine, HelpListsTheWindowsKeysAndTheNewOptions)
 {
     const std::string help = ParseCommandLine({ "pavolinde", "--help" }).standard_output;
     for (const char* line : { "  --resume ", "  --page N ", "  --fullscreen ", "  F1, ?  ",
-             "  Ctrl+O, drop a folder ", "  P  ", "  Left, Page Up, Backspace  " }) {
+             "  Ctrl+O, drop a folder ", "  P  ", "  F11, Alt+Enter  " }) {
         EXPECT_THAT(help, HasSubstr(line));
     }
 }

@@ -868,7 +868,7 @@ TEST_P(KeyHelp, OpensTheListInTheReadersLanguageAndEscClosesItWithTheClockAsItWa
     // The shell tests run on a Japanese locale.
     ASSERT_EQ(QLocale::system().language(), QLocale::Japanese);
     EXPECT_EQ(help->windowTitle(), "キーの一覧");
-    EXPECT_TRUE(texts.contains("前のページ"));
+    EXPECT_TRUE(texts.contains("次のページ"));
     EXPECT_TRUE(texts.contains("--page N"));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(help, &escape);

@@ -310,5 +310,35 @@ TEST(StoryReaderPause, PStartsAStoppedClockPausesARunningOneAndStartsNothingAfte
     EXPECT_TRUE(r.window.Timer1.Enabled());
 }
 
+TEST(StoryReaderGoToPage, ShowsThePageAsItsBookmarkWouldAndRefusesAPageTheScenarioLacks)
+{
+    for (const std::int32_t page : { 2, 3 }) {
+        Reader by_page;
+        by_page.Open();
+        by_page.window.Timer1.SetEnabled(true);
+        const std::int32_t swap_count = by_page.reader.counters().SwapCount;
+        by_page.window.log.clear();
+        by_page.reader.GoToPage(page);
+        Reader by_bookmark;
+        by_bookmark.Open();
+        by_bookmark.window.Timer1.SetEnabled(true);
+        std::ofstream(by_bookmark.folder.path / "data" / "shiori.txt") << "000" << page << "00" << swap_count;
+        by_bookmark.window.log.clear();
+        by_bookmark.reader.LoadBookmark();
+        EXPECT_EQ(by_page.window.log, by_bookmark.window.log) << page;
+        EXPECT_EQ(by_page.reader.counters().PageNo, page);
+        EXPECT_FALSE(by_page.window.Timer1.Enabled());
+    }
+    for (const std::int32_t page : { 0, -1, 4, 1000 }) {
+        Reader r;
+        r.Open();
+        r.window.log.clear();
+        r.reader.GoToPage(page);
+        EXPECT_THAT(
+            r.window.log, ElementsAre("Timer1 off", std::string("information box ") + kBookmarkPageMissing));
+        EXPECT_EQ(r.reader.counters().PageNo, 1);
+    }
+}
+
 } // namespace
 } // namespace pavo
