@@ -865,10 +865,14 @@ TEST_P(KeyHelp, OpensTheListInTheReadersLanguageAndEscClosesItWithTheClockAsItWa
     for (const QLabel* label : help->findChildren<QLabel*>()) {
         texts << label->text();
     }
-    // The shell tests run on a Japanese locale.
-    ASSERT_EQ(QLocale::system().language(), QLocale::Japanese);
-    EXPECT_EQ(help->windowTitle(), "キーの一覧");
-    EXPECT_TRUE(texts.contains("次のページ"));
+    // The shell tests run on a Japanese locale, and once more on the C one.
+    if (QLocale::system().language() == QLocale::Japanese) {
+        EXPECT_EQ(help->windowTitle(), "キーの一覧");
+        EXPECT_TRUE(texts.contains("次のページ"));
+    } else {
+        EXPECT_EQ(help->windowTitle(), "Keys");
+        EXPECT_TRUE(texts.contains("next page"));
+    }
     EXPECT_TRUE(texts.contains("--page N"));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(help, &escape);
