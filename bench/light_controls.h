@@ -3,10 +3,10 @@
 // The window's controls reduced to what a page turn needs to cost: panes keep
 // their bitmap as the real one does, everything else does nothing.
 
+#include "core/sound_cues.h"
 #include "core/window_controls.h"
 #include "picture/image_pane.h"
 #include "scenario/page_presenter.h"
-#include "scenario/sound_cues.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,8 +72,7 @@ protected:
 
 class SilentCues final : public SoundCues {
 public:
-    void ApplyCue(const std::string&) override { }
-    void ApplyResumeCue(std::int32_t) override { }
+    void ApplyCue(const SoundCue&) override { }
 };
 
 struct LightWindow {
@@ -85,9 +84,10 @@ struct LightWindow {
     NoProcessEnd process;
     StoryStop stop { Timer1, Timer2, boxes, process };
 
-    PresenterControls Controls()
+    StoryControls Controls()
     {
-        return PresenterControls { Image1, Image2, Label1, Label2, Label3, N18, N17, N16, Timer1, stop };
+        return StoryControls { Image1, Image2, Label1, Label2, Label3, N18, N17, N16, Timer1, Timer2, boxes,
+            process };
     }
 };
 

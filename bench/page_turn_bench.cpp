@@ -1,4 +1,4 @@
-// The work of one page turn, PagePresenter::ShowPage(p, advance), over the
+// The work of one page turn, PagePresenter::TurnPage, over the
 // real picture decoder reading JPEG files from a story folder, against the
 // same pictures read into memory and decoded with libjpeg-turbo directly.
 // Both sides read the file and decode it; the page turn also resolves the
@@ -65,8 +65,9 @@ Figures Measure(int width, int height, int repetitions)
     PageCounters counters;
     ScenarioPictureDecoderFactory decoders({}, story.root());
     SilentCues cues;
-    PagePresenter presenter(lines, window.Controls(), counters, decoders, cues);
-    presenter.ShowPage(1, PagePresenter::kStart);
+    const ScenarioPages pages(lines);
+    PagePresenter presenter(pages, window.Controls(), window.stop, counters, decoders, cues);
+    presenter.ShowFirstPage();
 
     std::vector<std::uint8_t> rgb;
     std::vector<double> presenter_ms;
@@ -77,7 +78,7 @@ Figures Measure(int width, int height, int repetitions)
     // One untimed round of each first: files in the page cache, memory mapped.
     for (int i = -1; i < repetitions; ++i) {
         if (page + 2 > kPages) {
-            presenter.ShowPage(1, PagePresenter::kStart);
+            presenter.ShowFirstPage();
             page = 1;
         }
         ++page;
@@ -86,10 +87,8 @@ Figures Measure(int width, int height, int repetitions)
         // Alternate which side goes first, so neither always finds the caches warmer.
         const auto run_raw
             = [&] { Sample(raw_ms, raw_faults, [&] { RawReadAndDecode(next_picture, rgb); }); };
-        const auto run_presenter = [&] {
-            Sample(
-                presenter_ms, presenter_faults, [&] { presenter.ShowPage(page, PagePresenter::kAdvance); });
-        };
+        const auto run_presenter
+            = [&] { Sample(presenter_ms, presenter_faults, [&] { presenter.TurnPage(); }); };
         if (i % 2 == 0) {
             run_raw();
             run_presenter();

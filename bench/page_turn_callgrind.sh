@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The page turn at 640×480 in instructions (callgrind): repeatable where the
-# timed figure is not. Counts PagePresenter::AdvanceMode and the reference
+# timed figure is not. Counts PagePresenter::TurnPage and the reference
 # RawReadAndDecode over the same turns. Page faults, the kernel's share of a
 # turn, do not show in an instruction count; page_turn_bench prints them.
 # Usage: page_turn_callgrind.sh BUILD_DIR
@@ -13,14 +13,14 @@ out=$(mktemp -d "${TMPDIR:-/tmp}/pavo_callgrind.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 turns=5
 valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
-    --toggle-collect='pavo::PagePresenter::AdvanceMode*' --toggle-collect='pavo::bench::RawReadAndDecode*' \
+    --toggle-collect='pavo::PagePresenter::TurnPage*' --toggle-collect='pavo::bench::RawReadAndDecode*' \
     "$build/bench/page_turn_bench" "$turns" 0 >/dev/null 2>"$out/valgrind.log" ||
     { cat "$out/valgrind.log" >&2; exit 1; }
 counts=$(callgrind_annotate --inclusive=yes "$out/callgrind.out" 2>/dev/null)
 count_of() { # FUNCTION — its inclusive instruction count
     awk -v f="$1(" 'index($0, f) && !n++ {gsub(",", "", $1); print $1}' <<<"$counts"
 }
-presenter=$(count_of 'pavo::PagePresenter::AdvanceMode')
+presenter=$(count_of 'pavo::PagePresenter::TurnPage')
 raw=$(count_of 'pavo::bench::RawReadAndDecode')
 [[ -n $presenter && -n $raw ]] || { echo "page_turn_callgrind: no counts" >&2; exit 1; }
 # The untimed first round counts too: turns + 1 of each.

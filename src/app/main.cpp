@@ -22,7 +22,10 @@
 #include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <fcntl.h>
 #include <functional>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -38,11 +41,43 @@ std::filesystem::path RawArgument(int argc, char* argv[], const std::filesystem:
     return decoded;
 }
 
-// Checks the story and prints the findings: no window, no display, no audio.
-// Qt is there for the text lines' font metrics only.
+// Standard error set aside: the mixer's decoders and the synthesizer note
+// what they meet there, which is no finding.
+class QuietStandardError {
+public:
+    QuietStandardError()
+    {
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            ::close(null);
+        }
+    }
+    ~QuietStandardError()
+    {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+};
+
+// Checks the story and prints the findings: no window, no display, no sound
+// heard. Qt is there for the text lines' font metrics only; sounds are opened
+// by the player's own music device on SDL's dummy output.
 int CheckStoryCommand(int argc, char* argv[], const pavo::CommandLine& command)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SDL_AUDIODRIVER", "dummy");
     // The findings are all the check says: Qt's notes on what the
     // environment lacks (XDG_RUNTIME_DIR, a display) are not about the story.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
@@ -51,7 +86,26 @@ int CheckStoryCommand(int argc, char* argv[], const pavo::CommandLine& command)
     const std::filesystem::path root = pavo::StoryRootFor(
         command.story.empty() ? std::filesystem::path(".") : RawArgument(argc, argv, command.story));
     pavo::QtTextWidth width;
-    const pavo::CheckReport report = pavo::CheckStory(root, width);
+    pavo::CheckReport report;
+    {
+        const QuietStandardError quiet;
+        pavo::SoundOpening sounds;
+        const pavo::LoadedAudioModule loaded = pavo::LoadAudioModuleFrom(
+            pavo::AudioModulePlaces(pavo::RunningExecutable(), PAVO_AUDIO_MODULE_DIR));
+        std::unique_ptr<pavo::MediaDevice> device;
+        if (loaded.module == nullptr) {
+            sounds.why_no_device = loaded.why_not;
+        } else {
+            try {
+                device = loaded.module->make_device();
+                loaded.module->prepare_midi(*device);
+                sounds.device = device.get();
+            } catch (const std::exception& error) {
+                sounds.why_no_device = pavo::DetailOf(error);
+            }
+        }
+        report = pavo::CheckStory(root, width, std::move(sounds));
+    }
     const std::string out = command.json ? pavo::FormatFindingsJson(report) : pavo::FormatFindings(report);
     std::fputs(out.c_str(), stdout);
     return pavo::CheckExitStatus(report);
@@ -148,7 +202,7 @@ int main(int argc, char* argv[])
     pavo::QtMessageBoxes boxes(title);
 
     // Without a story argument the story is the working directory's, named
-    // relatively as it always was.
+    // relatively so that every path shown stays relative to it.
     std::filesystem::path root = ".";
     const pavo::SettingsPlaces places = pavo::SettingsPlacesFrom();
     if (command.action == pavo::CommandLine::Action::Choose) {

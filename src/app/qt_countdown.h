@@ -13,7 +13,6 @@ public:
     explicit QtCountdown(std::function<void()> tick);
     void Start(std::uint32_t milliseconds) override;
     void Stop() override;
-    bool Running() const { return timer_.isActive(); }
 
 private:
     QTimer timer_;

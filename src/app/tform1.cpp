@@ -150,7 +150,7 @@ void TForm1::MakeStory(const std::filesystem::path& story_root)
     // The story before goes first: its read-ahead stops with its decoders.
     story_.reset();
     story_ = std::make_unique<Story>(story_root,
-        ReaderControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
+        StoryControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
             Timer2, boxes_, *this },
         *MediaPlayer1, convert_options_);
     // The next page's picture is decoded while the reader reads this one.
@@ -454,11 +454,6 @@ void TForm1::OnEndProcess()
     guard_.BeginEnding();
 }
 
-void TForm1::ShowPage(std::int32_t page, std::int32_t mode)
-{
-    story_->reader.ShowPage(page, mode);
-}
-
 void TForm1::ConnectMusicDevice(
     DeferredMediaDevice& stand_in, const std::function<std::unique_ptr<MediaDevice>()>& make_device)
 {
@@ -472,11 +467,6 @@ void TForm1::ConnectMusicDevice(
         }
         story_->reader.ConnectMusicDevice(stand_in, std::move(device));
     });
-}
-
-void TForm1::SetMusic(const std::string& name, std::int32_t action)
-{
-    story_->reader.SetMusic(name, action);
 }
 
 void TForm1::Timer1Timer()

@@ -63,9 +63,6 @@ public:
     void ConnectMusicDevice(
         DeferredMediaDevice& stand_in, const std::function<std::unique_ptr<MediaDevice>()>& make_device);
 
-    void ShowPage(std::int32_t page, std::int32_t mode);
-    void SetMusic(const std::string& name, std::int32_t action);
-
     // Event handlers.
     void Timer1Timer();
     void Timer2Timer();
@@ -167,7 +164,7 @@ private:
 
     // One story: its pictures' decoders and its reader.
     struct Story {
-        Story(const std::filesystem::path& root, ReaderControls controls, MediaDevice& device,
+        Story(const std::filesystem::path& root, const StoryControls& controls, MediaDevice& device,
             JpegPicture::ConvertOptions options)
             : decoders(options, root)
             , reader(root, controls, device, decoders)

@@ -5,10 +5,11 @@
 
 namespace pavo {
 
-BookmarkCommands::BookmarkCommands(
-    MessageBoxes& boxes, PageCounters& counters, PagePresenter& presenter, std::filesystem::path root)
+BookmarkCommands::BookmarkCommands(MessageBoxes& boxes, PageCounters& counters, const ScenarioPages& pages,
+    PagePresenter& presenter, std::filesystem::path root)
     : boxes_(boxes)
     , counters_(counters)
+    , pages_(pages)
     , presenter_(presenter)
     , root_(std::move(root))
 {
@@ -41,7 +42,7 @@ void BookmarkCommands::LoadBookmark()
         return;
     }
     const BookmarkFields saved = ParseBookmark(*content);
-    if (!presenter_.HasPage(saved.PageNo)) {
+    if (!pages_.Has(saved.PageNo)) {
         boxes_.InformationBox(kBookmarkPageMissing,
             "the bookmark " + BookmarkPath().string() + " names page " + std::to_string(saved.PageNo)
                 + ", which the scenario does not have");
@@ -49,7 +50,7 @@ void BookmarkCommands::LoadBookmark()
     }
     counters_.PageNo = saved.PageNo;
     counters_.SwapCount = saved.SwapCount;
-    presenter_.ShowPage(counters_.PageNo, PagePresenter::kResume);
+    presenter_.Resume(counters_.PageNo);
 }
 
 } // namespace pavo

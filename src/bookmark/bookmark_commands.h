@@ -3,6 +3,7 @@
 #include "core/window_controls.h"
 #include "scenario/page_counters.h"
 #include "scenario/page_presenter.h"
+#include "scenario/scenario_pages.h"
 
 #include <filesystem>
 
@@ -13,8 +14,8 @@ namespace pavo {
 class BookmarkCommands {
 public:
     // The bookmark file is data/shiori.txt in the story folder `root`.
-    BookmarkCommands(
-        MessageBoxes& boxes, PageCounters& counters, PagePresenter& presenter, std::filesystem::path root);
+    BookmarkCommands(MessageBoxes& boxes, PageCounters& counters, const ScenarioPages& pages,
+        PagePresenter& presenter, std::filesystem::path root);
 
     void SaveBookmark();
     // Shows the saved page with the music the earlier pages left playing.
@@ -25,6 +26,7 @@ private:
 
     MessageBoxes& boxes_;
     PageCounters& counters_;
+    const ScenarioPages& pages_;
     PagePresenter& presenter_;
     std::filesystem::path root_;
 };

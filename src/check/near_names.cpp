@@ -1,19 +1,12 @@
 #include "check/near_names.h"
 
+#include "core/ascii_case.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace pavo {
 namespace {
-
-std::string Folded(std::string_view name)
-{
-    std::string folded(name);
-    for (char& c : folded) {
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return folded;
-}
 
 // The name without its extension (the part from the last dot on, when the
 // dot is not the first character).
@@ -67,7 +60,7 @@ NearNames::NearNames(std::vector<std::string> entries)
 {
     std::sort(entries_.begin(), entries_.end());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const std::string folded = Folded(entries_[i]);
+        const std::string folded = AsciiLowered(entries_[i]);
         by_stem_[std::string(Stem(folded))].push_back(i);
         if (folded.size() <= kLongestEdited) {
             for (std::string& variant : Variants(folded)) {
@@ -79,7 +72,7 @@ NearNames::NearNames(std::vector<std::string> entries)
 
 std::optional<std::string> NearNames::Meant(std::string_view missing) const
 {
-    const std::string folded = Folded(missing);
+    const std::string folded = AsciiLowered(missing);
     // Twice the edits, so that another extension ranks at three.
     constexpr std::size_t kOtherExtension = 3;
     const std::size_t allowed = Stem(folded).size() > 3 ? 2 : 1;
@@ -94,7 +87,7 @@ std::optional<std::string> NearNames::Meant(std::string_view missing) const
     const auto same_stem = by_stem_.find(std::string(Stem(folded)));
     if (same_stem != by_stem_.end()) {
         for (const std::size_t entry : same_stem->second) {
-            if (Folded(entries_[entry]) != folded) {
+            if (AsciiLowered(entries_[entry]) != folded) {
                 consider(entry, kOtherExtension);
             }
         }
@@ -107,7 +100,7 @@ std::optional<std::string> NearNames::Meant(std::string_view missing) const
                 continue;
             }
             for (const std::size_t entry : found->second) {
-                const std::size_t edits = EditDistance(folded, Folded(entries_[entry]));
+                const std::size_t edits = EditDistance(folded, AsciiLowered(entries_[entry]));
                 if (edits != 0 && edits <= allowed) {
                     consider(entry, 2 * edits);
                 }

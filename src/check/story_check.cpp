@@ -2,17 +2,19 @@
 
 #include "check/near_names.h"
 #include "check/story_walk.h"
+#include "core/ascii_case.h"
 #include "core/data_path.h"
 #include "core/program_errors.h"
 #include "core/story_files.h"
 #include "music/file_sound_bytes.h"
+#include "music/media_device.h"
 #include "music/sound_file_check.h"
 #include "picture/jpeg_picture.h"
 #include "picture/scenario_picture_decoder.h"
 #include "scenario/display_rules.h"
-#include "scenario/page_presenter.h"
 #include "scenario/scenario_encoding.h"
 #include "scenario/scenario_lines.h"
+#include "scenario/scenario_pages.h"
 
 #include <algorithm>
 #include <climits>
@@ -31,11 +33,6 @@ namespace fs = std::filesystem;
 using Severity = Finding::Severity;
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
-std::int32_t PageOfLine(std::int64_t line)
-{
-    return static_cast<std::int32_t>(line / 6 + 1);
-}
 
 std::string Quoted(std::string_view text)
 {
@@ -74,10 +71,7 @@ std::string Folded(std::string_view utf8)
     while (!line.empty() && blank(line.back())) {
         line.remove_suffix(1);
     }
-    std::string folded(line);
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return folded;
+    return AsciiLowered(line);
 }
 
 // A line that the writer probably meant as `keyword` but that the player
@@ -109,11 +103,13 @@ std::string JpegMessageText(int code)
 
 class StoryChecker {
 public:
-    StoryChecker(CheckReport& report, const ScenarioLines& lines, fs::path root, TextWidth& width)
+    StoryChecker(
+        CheckReport& report, const ScenarioLines& lines, fs::path root, TextWidth& width, SoundOpening sounds)
         : report_(report)
         , lines_(lines)
         , root_(std::move(root))
         , width_(width)
+        , sounds_opening_(std::move(sounds))
     {
     }
 
@@ -121,8 +117,8 @@ public:
     {
         if (lines_.encoding() == TextEncoding::Cp932 && starts_with_bom) {
             Add(0, Severity::Warning, "byte-order-mark",
-                "the scenario starts with a UTF-8 byte-order mark but is read as CP932 (it is not UTF-8 "
-                "with non-ASCII characters throughout), so the mark is part of line 1");
+                "the scenario starts with a UTF-8 byte-order mark but is read as CP932 (it is not valid "
+                "UTF-8, or ASCII only), so the mark is part of line 1");
         }
         StoryWalk walk = WalkStory(lines_, root_);
         const std::int64_t marker = EndOfStory(walk);
@@ -137,6 +133,11 @@ public:
         for (const StoryWalk::Cue& cue : walk.cues) {
             CheckCue(cue);
         }
+        if (!sounds_.empty() && sounds_opening_.device == nullptr && !sounds_opening_.why_no_device.empty()) {
+            Add(-1, Severity::Warning, "sounds-not-decoded",
+                "the sounds were checked without the player's music device (" + sounds_opening_.why_no_device
+                    + "): its decoders may still refuse one");
+        }
         std::stable_sort(report_.findings.begin(), report_.findings.end(),
             [](const Finding& a, const Finding& b) { return a.line < b.line; });
     }
@@ -146,8 +147,8 @@ private:
     Finding& Add(
         std::int64_t line, Severity severity, std::string code, std::string message, std::string file = {})
     {
-        report_.findings.push_back({ line + 1, line >= 0 ? PageOfLine(line) : 0, severity, std::move(code),
-            std::move(message), std::move(file), {} });
+        report_.findings.push_back({ line + 1, line >= 0 ? ScenarioPages::PageOfLine(line) : 0, severity,
+            std::move(code), std::move(message), std::move(file), {} });
         return report_.findings.back();
     }
 
@@ -163,7 +164,7 @@ private:
     std::int64_t EndOfStory(StoryWalk& walk) const
     {
         for (std::int32_t page = 1; page <= walk.last_page; ++page) {
-            const std::int64_t line = 6 * static_cast<std::int64_t>(page);
+            const std::int64_t line = ScenarioPages::PictureLine(page + 1);
             if (!lines_.Has(line) || !NearMiss(lines_.Line(line), lines_.encoding(), kEndMarker)) {
                 continue;
             }
@@ -175,7 +176,7 @@ private:
             walk.last_cue_applied = false;
             return line;
         }
-        const std::int64_t line = 6 * static_cast<std::int64_t>(walk.last_page);
+        const std::int64_t line = ScenarioPages::PictureLine(walk.last_page + 1);
         std::erase_if(walk.pictures, [line](const StoryWalk::Picture& p) { return p.line == line; });
         return line;
     }
@@ -194,7 +195,7 @@ private:
             finding.page = 1;
             return;
         }
-        const std::int32_t last = static_cast<std::int32_t>(marker / 6);
+        const std::int32_t last = ScenarioPages::PageOfLine(marker) - 1;
         const std::string after_last_page = "after page " + std::to_string(last) + ", the last page, ";
         if (!lines_.Has(marker)) {
             // The scenario ends after the last page's lines.
@@ -233,7 +234,7 @@ private:
                 "lines after the end marker (line " + std::to_string(marker + 1) + ") are never read");
             finding.page = 0;
         }
-        const std::int64_t cue_line = marker - 2;
+        const std::int64_t cue_line = ScenarioPages::CueLine(last);
         if (!walk.last_cue_applied && lines_.Line(cue_line) != "on") {
             Add(cue_line, Severity::Warning, "last-cue-unused",
                 "the cue " + Shown(lines_.Line(cue_line)) + " of page " + std::to_string(last)
@@ -325,7 +326,7 @@ private:
         const std::string shown = ShownDataName(name, lines_.encoding());
         auto cached = pictures_.find(name);
         if (cached == pictures_.end()) {
-            cached = pictures_.emplace(name, PictureOutcomes(name, shown)).first;
+            cached = pictures_.emplace(name, PictureOutcomes(line, name, shown)).first;
         }
         CheckName(line, LookUp(name), shown, "picture");
         for (const Outcome& outcome : cached->second) {
@@ -333,7 +334,7 @@ private:
         }
     }
 
-    std::vector<Outcome> PictureOutcomes(const std::string& name, const std::string& shown)
+    std::vector<Outcome> PictureOutcomes(std::int64_t line, const std::string& name, const std::string& shown)
     {
         const DataPathLookup& lookup = LookUp(name);
         auto failed = [&](std::string code, std::string message) {
@@ -346,7 +347,7 @@ private:
         }
         ScenarioPictureDecoder decoder(root_, {});
         try {
-            decoder.Load(name, lines_.encoding());
+            decoder.Load(line, name, lines_.encoding());
         } catch (const FileTooLargeError& error) {
             return failed("picture-file-too-large", "picture " + shown + ": " + error.detail());
         } catch (const FileOpenError& error) {
@@ -491,6 +492,14 @@ private:
             return Outcome { Severity::Error, "sound-refused",
                 "the player refuses sound " + shown + ": " + refusal.what(), {} };
         }
+        if (sounds_opening_.device != nullptr) {
+            try {
+                sounds_opening_.device->Open(file);
+            } catch (const MediaDeviceError& refusal) {
+                return Outcome { Severity::Error, "sound-refused",
+                    "the player refuses sound " + shown + ": " + DetailOf(refusal), {} };
+            }
+        }
         return std::nullopt;
     }
 
@@ -498,6 +507,7 @@ private:
     const ScenarioLines& lines_;
     fs::path root_;
     TextWidth& width_;
+    SoundOpening sounds_opening_;
     ListedFolders listed_;
     std::map<std::string, DataPathLookup> lookups_;
     std::map<fs::path, NearNames> near_names_;
@@ -508,7 +518,7 @@ private:
 
 } // namespace
 
-CheckReport CheckStory(const fs::path& story_root, TextWidth& width)
+CheckReport CheckStory(const fs::path& story_root, TextWidth& width, SoundOpening sounds)
 {
     CheckReport report;
     const fs::path scenario = ResolveDataPath("data.txt", story_root);
@@ -534,7 +544,7 @@ CheckReport CheckStory(const fs::path& story_root, TextWidth& width)
     const bool starts_with_bom = bytes.starts_with(kUtf8ByteOrderMark);
     const ScenarioLines lines(std::move(bytes));
     report.encoding = lines.encoding();
-    StoryChecker(report, lines, story_root, width).Check(starts_with_bom);
+    StoryChecker(report, lines, story_root, width, std::move(sounds)).Check(starts_with_bom);
     return report;
 }
 

@@ -58,50 +58,37 @@ protected:
     void OnEndProcess() override { }
 };
 
-// Where the walk is: the line the presenter's next picture load reads and the
-// line of the cue it applies next.
-struct Place {
-    std::int64_t picture_line = 0;
-    std::int64_t cue_line = 0;
-};
-
 // Records the picture lines and decodes nothing: the checker opens each
 // picture itself, so that a failure is reported and the walk goes on.
 class RecordingDecoder final : public PictureDecoder {
 public:
-    RecordingDecoder(StoryWalk& walk, Place& place)
+    explicit RecordingDecoder(StoryWalk& walk)
         : walk_(walk)
-        , place_(place)
     {
     }
-    void Load(const std::string& picture_line, TextEncoding) override
+    void Load(std::int64_t line, const std::string& picture_line, TextEncoding) override
     {
-        walk_.pictures.push_back({ place_.picture_line, picture_line });
-        // Start mode loads page 1's picture, then page 2's.
-        place_.picture_line += 6;
+        walk_.pictures.push_back({ line, picture_line });
     }
     Bitmap Convert(Bitmap) override { return {}; }
 
 private:
     StoryWalk& walk_;
-    Place& place_;
 };
 
 class RecordingDecoders final : public PictureDecoderFactory {
 public:
-    RecordingDecoders(StoryWalk& walk, Place& place)
+    explicit RecordingDecoders(StoryWalk& walk)
         : walk_(walk)
-        , place_(place)
     {
     }
     std::unique_ptr<PictureDecoder> MakeDecoder() override
     {
-        return std::make_unique<RecordingDecoder>(walk_, place_);
+        return std::make_unique<RecordingDecoder>(walk_);
     }
 
 private:
     StoryWalk& walk_;
-    Place& place_;
 };
 
 // Records the file the music channel opens; it opens every file.
@@ -129,39 +116,30 @@ private:
 // Hands each cue to the player's music channel and records what it opened.
 class RecordingCues final : public SoundCues {
 public:
-    RecordingCues(StoryWalk& walk, Place& place, MusicChannel& channel, RecordingDevice& device)
+    RecordingCues(StoryWalk& walk, MusicChannel& channel, RecordingDevice& device)
         : walk_(walk)
-        , place_(place)
         , channel_(channel)
         , device_(device)
     {
     }
-    void ApplyCue(const std::string& cue) override
+    void ApplyCue(const SoundCue& cue) override
     {
         device_.opened.reset();
         channel_.ApplyCue(cue);
-        walk_.cues.push_back({ place_.cue_line, cue, device_.opened });
+        walk_.cues.push_back({ cue.line, std::string(cue.text), device_.opened });
     }
-    void ApplyResumeCue(std::int32_t) override { } // the walk never resumes
 
 private:
     StoryWalk& walk_;
-    Place& place_;
     MusicChannel& channel_;
     RecordingDevice& device_;
 };
-
-std::int64_t FirstLineOf(std::int32_t page)
-{
-    return 6 * (static_cast<std::int64_t>(page) - 1);
-}
 
 } // namespace
 
 StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& root)
 {
     StoryWalk walk;
-    Place place;
     QuietPane pane1;
     QuietPane pane2;
     RecordingLabel labels[3];
@@ -172,28 +150,27 @@ StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& roo
     RecordingTimer loop_timer;
     QuietBoxes boxes;
     QuietProcessEnd process;
+    const StoryControls controls { pane1, pane2, labels[0], labels[1], labels[2], start_item, save_item,
+        bookmark_menu, page_clock, loop_timer, boxes, process };
     StoryStop stop(page_clock, loop_timer, boxes, process);
     RecordingDevice device;
-    MusicChannel channel(lines, device, loop_timer, stop, root);
-    RecordingCues cues(walk, place, channel, device);
-    RecordingDecoders decoders(walk, place);
+    MusicChannel channel(device, loop_timer, stop, root);
+    RecordingCues cues(walk, channel, device);
+    RecordingDecoders decoders(walk);
     PageCounters counters;
-    PagePresenter presenter(lines,
-        PresenterControls { pane1, pane2, labels[0], labels[1], labels[2], start_item, save_item,
-            bookmark_menu, page_clock, stop },
-        counters, decoders, cues);
+    const ScenarioPages pages(lines);
+    PagePresenter presenter(pages, controls, stop, counters, decoders, cues);
 
     auto record_texts = [&](std::int32_t page) {
         for (int k = 1; k <= 3; ++k) {
             if (!labels[k - 1].text().empty()) {
-                walk.texts.push_back({ FirstLineOf(page) + k, k, labels[k - 1].text() });
+                walk.texts.push_back({ ScenarioPages::TextLine(page, k), k, labels[k - 1].text() });
             }
         }
     };
 
-    place = { 0, 4 };
     try {
-        presenter.ShowPage(1, PagePresenter::kStart);
+        presenter.ShowFirstPage();
     } catch (const ListIndexError&) {
         walk.page_one_shown = false;
         return walk;
@@ -211,7 +188,6 @@ StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& roo
             break; // the page number cannot grow further
         }
         page_clock.SetEnabled(true);
-        place = { 6 * static_cast<std::int64_t>(page), FirstLineOf(page) + 4 };
         const std::size_t cues_before = walk.cues.size();
         presenter.TurnPage();
         if (counters.PageNo != page) {

@@ -1,5 +1,7 @@
 #include "core/access_keys.h"
 
+#include "core/ascii_case.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -10,9 +12,7 @@ constexpr std::string_view kKeys = "1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 char KeyOf(char c)
 {
-    if (c >= 'a' && c <= 'z') {
-        return static_cast<char>(c - 'a' + 'A');
-    }
+    c = AsciiUpper(c);
     return kKeys.find(c) == std::string_view::npos ? '\0' : c;
 }
 

@@ -1,5 +1,6 @@
 #include "core/data_path.h"
 
+#include "core/ascii_case.h"
 #include "core/cp932.h"
 
 #include <algorithm>
@@ -31,20 +32,6 @@ std::vector<std::string> SplitComponents(std::string_view name, bool cp932)
         }
     }
     return parts;
-}
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool Exists(const fs::path& path)

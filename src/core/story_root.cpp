@@ -1,9 +1,8 @@
 #include "core/story_root.h"
 
+#include "core/ascii_case.h"
 #include "core/data_path.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <system_error>
 
@@ -11,13 +10,6 @@ namespace pavo {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 bool IsFile(const fs::path& path)
 {
@@ -43,15 +35,15 @@ fs::path StoryRootFor(const fs::path& argument)
             return given;
         }
         // The data folder itself: its scenario lies right in it.
-        if (SameIgnoringCase(given.filename().string(), "data")
+        if (SameIgnoringAsciiCase(given.filename().string(), "data")
             && IsFile(ResolveDataPath("data.txt", given.parent_path()))) {
             return given.parent_path();
         }
         return given;
     }
     // The scenario: data.txt in the data folder.
-    if (SameIgnoringCase(given.filename().string(), "data.txt")
-        && SameIgnoringCase(given.parent_path().filename().string(), "data")) {
+    if (SameIgnoringAsciiCase(given.filename().string(), "data.txt")
+        && SameIgnoringAsciiCase(given.parent_path().filename().string(), "data")) {
         return given.parent_path().parent_path();
     }
     return given;

@@ -6,8 +6,8 @@
 namespace pavo {
 
 // How a scenario's bytes are read: CP932 (Shift-JIS, the stories made on
-// Windows), or UTF-8 when the whole scenario is UTF-8 (see
-// DetectTextEncoding in scenario/scenario_encoding.h).
+// Windows), or UTF-8 for a scenario written in UTF-8 (DetectTextEncoding in
+// scenario/scenario_encoding.h tells which).
 enum class TextEncoding { Cp932, Utf8 };
 
 constexpr const char* NameOf(TextEncoding encoding)

@@ -9,20 +9,11 @@
 namespace pavo {
 namespace {
 
-constexpr const char* kKeepMusic = "on";
-constexpr const char* kStopMusic = "off";
-
-std::int64_t CueLineOf(std::int32_t page)
-{
-    return 6 * static_cast<std::int64_t>(page) - 2;
-}
-
 } // namespace
 
-MusicChannel::MusicChannel(const ScenarioLines& lines, MediaDevice& device, Timer& loop_timer,
-    StoryStop& stop, std::filesystem::path root)
-    : lines_(lines)
-    , device_(device)
+MusicChannel::MusicChannel(
+    MediaDevice& device, Timer& loop_timer, StoryStop& stop, std::filesystem::path root)
+    : device_(device)
     , loop_timer_(loop_timer)
     , wrapped_loop_timer_(loop_timer, device)
     , stop_(stop)
@@ -38,7 +29,7 @@ void MusicChannel::LoopTimer::SetEnabled(bool enabled)
     }
 }
 
-void MusicChannel::SetMusic(const std::string& name, std::int32_t action)
+void MusicChannel::SetMusic(const SoundCue& name, std::int32_t action)
 {
     if (action == kStop) {
         // Nothing opened yet means silence already: nothing to stop.
@@ -50,8 +41,9 @@ void MusicChannel::SetMusic(const std::string& name, std::int32_t action)
     if (action != kStart) {
         return;
     }
-    started_name_ = name;
-    StartFile(ResolveDataPath(name, root_, lines_.encoding()), true);
+    started_name_ = name.text;
+    started_encoding_ = name.encoding;
+    StartFile(ResolveDataPath(name.text, root_, name.encoding), true);
 }
 
 void MusicChannel::ConnectDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device)
@@ -77,7 +69,7 @@ void MusicChannel::StartFile(const std::filesystem::path& file, bool play)
     }
     if (!reason.empty()) {
         stop_.StopWithBox(kSoundErrorMessage,
-            "the story ends: sound " + ShownDataName(started_name_, lines_.encoding()) + " (" + file.string()
+            "the story ends: sound " + ShownDataName(started_name_, started_encoding_) + " (" + file.string()
                 + "): " + reason);
     }
     if (play) {
@@ -89,35 +81,21 @@ void MusicChannel::StartFile(const std::filesystem::path& file, bool play)
     }
 }
 
-void MusicChannel::ApplyCue(const std::string& cue)
+void MusicChannel::ApplyCue(const SoundCue& cue)
 {
-    if (cue == kKeepMusic) {
+    if (cue.text == kKeepMusicCue) {
         return;
     }
-    if (cue == kStopMusic) {
+    if (cue.text == kStopMusicCue) {
         StopMusic();
         return;
     }
     SetMusic(cue, kStart);
 }
 
-void MusicChannel::ApplyResumeCue(std::int32_t page)
-{
-    std::int32_t k = page;
-    while (k >= 1 && lines_.Line(CueLineOf(k)) == kKeepMusic) {
-        --k;
-    }
-    if (k < 1) {
-        // Every cue up to this page keeps the music, and page 1 had none.
-        StopMusic();
-        return;
-    }
-    ApplyCue(std::string(lines_.Line(CueLineOf(k))));
-}
-
 void MusicChannel::StopMusic()
 {
-    SetMusic(kStopMusic, kStop);
+    SetMusic({ kStopMusicCue }, kStop);
     loop_timer_.SetEnabled(false);
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/sound_cues.h"
 #include "core/story_stop.h"
 #include "core/window_controls.h"
 #include "music/deferred_media_device.h"
 #include "music/media_device.h"
-#include "scenario/scenario_lines.h"
-#include "scenario/sound_cues.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -45,14 +44,12 @@ public:
 
     // Sound files are looked up in the story folder `root` (the folder that
     // holds data/).
-    MusicChannel(const ScenarioLines& lines, MediaDevice& device, Timer& loop_timer, StoryStop& stop,
-        std::filesystem::path root);
+    MusicChannel(MediaDevice& device, Timer& loop_timer, StoryStop& stop, std::filesystem::path root);
 
     // action 1 starts the sound file "data\" + name, 2 stops the music.
-    void SetMusic(const std::string& name, std::int32_t action);
+    void SetMusic(const SoundCue& name, std::int32_t action);
 
-    void ApplyCue(const std::string& cue) override;
-    void ApplyResumeCue(std::int32_t page) override;
+    void ApplyCue(const SoundCue& cue) override;
 
     // The loop timer's tick: a sound that has played to its end starts again.
     void LoopTick();
@@ -72,13 +69,13 @@ private:
     // Opens `file` (the cue `started_name_`), then plays it when `play` says.
     void StartFile(const std::filesystem::path& file, bool play);
 
-    const ScenarioLines& lines_;
     MediaDevice& device_;
     Timer& loop_timer_;
     LoopTimer wrapped_loop_timer_;
     StoryStop& stop_;
     std::filesystem::path root_;
     std::string started_name_; // the last cue that named a file
+    TextEncoding started_encoding_ = TextEncoding::Cp932;
 };
 
 inline constexpr const char* kSoundErrorMessage = "音声ファイル名が不正です。";

@@ -1,5 +1,7 @@
 #include "music/sound_file_check.h"
 
+#include "core/ascii_case.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -600,9 +602,7 @@ std::vector<std::uint8_t> SoundBytesInMemory::Read(std::uint64_t offset, std::si
 
 std::optional<SoundFormat> SoundFormatOfName(const std::filesystem::path& file)
 {
-    std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string extension = AsciiLowered(file.extension().string());
     if (extension == ".wav")
         return SoundFormat::Wav;
     if (extension == ".mid" || extension == ".midi" || extension == ".rmi")

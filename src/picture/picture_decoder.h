@@ -3,6 +3,7 @@
 #include "core/text_encoding.h"
 #include "picture/bitmap.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,10 +15,10 @@ namespace pavo {
 class PictureDecoder {
 public:
     virtual ~PictureDecoder() = default;
-    // `picture_line` is the scenario line, in the scenario's `encoding`; the
-    // file is "data\" + that line. Throws when the file is missing,
-    // unreadable, too large or has no valid JPEG header.
-    virtual void Load(const std::string& picture_line, TextEncoding encoding) = 0;
+    // `picture_line` is scenario line `line` (0-based), in the scenario's
+    // `encoding`; the file is "data\" + that line. Throws when the file is
+    // missing, unreadable, too large or has no valid JPEG header.
+    virtual void Load(std::int64_t line, const std::string& picture_line, TextEncoding encoding) = 0;
     // Throws JpegError on a fatal decoder fault (an empty file is one). The
     // new bitmap may take over the memory of `recycled`.
     virtual Bitmap Convert(Bitmap recycled) = 0;

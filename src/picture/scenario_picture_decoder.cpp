@@ -13,7 +13,8 @@ ScenarioPictureDecoder::ScenarioPictureDecoder(
 {
 }
 
-void ScenarioPictureDecoder::Load(const std::string& picture_line, TextEncoding encoding)
+void ScenarioPictureDecoder::Load(
+    std::int64_t /*line*/, const std::string& picture_line, TextEncoding encoding)
 {
     // A file longer than any picture within the pixel limit can be is not read.
     std::vector<std::uint8_t> bytes = ReadFileBytes(ResolveDataPath(picture_line, base_, encoding),

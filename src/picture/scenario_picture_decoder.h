@@ -17,7 +17,7 @@ class ScenarioPictureDecoder final : public PictureDecoder {
 public:
     ScenarioPictureDecoder(
         std::filesystem::path base, JpegPicture::ConvertOptions options, PicturePrefetch* prefetch = nullptr);
-    void Load(const std::string& picture_line, TextEncoding encoding) override;
+    void Load(std::int64_t line, const std::string& picture_line, TextEncoding encoding) override;
     Bitmap Convert(Bitmap recycled) override;
 
 private:

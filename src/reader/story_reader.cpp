@@ -6,17 +6,14 @@
 
 namespace pavo {
 
-StoryReader::StoryReader(
-    std::filesystem::path root, ReaderControls controls, MediaDevice& device, PictureDecoderFactory& decoders)
+StoryReader::StoryReader(std::filesystem::path root, const StoryControls& controls, MediaDevice& device,
+    PictureDecoderFactory& decoders)
     : root_(std::move(root))
     , c_(controls)
-    , music_(lines_, device, c_.loop_timer, stop_, root_)
+    , music_(device, c_.loop_timer, stop_, root_)
     , stop_(c_.page_clock, music_.loop_timer(), c_.boxes, c_.process)
-    , presenter_(lines_,
-          PresenterControls { c_.pane1, c_.pane2, c_.text1, c_.text2, c_.text3, c_.start_item,
-              c_.save_bookmark_item, c_.bookmark_menu, c_.page_clock, stop_ },
-          counters_, decoders, music_)
-    , bookmarks_(c_.boxes, counters_, presenter_, root_)
+    , presenter_(pages_, c_, stop_, counters_, decoders, music_)
+    , bookmarks_(c_.boxes, counters_, pages_, presenter_, root_)
 {
 }
 
@@ -41,7 +38,7 @@ void StoryReader::OpenStory()
     c_.bookmark_menu.SetEnabled(true);
     counters_.PageNo = 1;
     counters_.SwapCount = 1;
-    ShowPage(1, PagePresenter::kStart);
+    presenter_.ShowFirstPage();
 }
 
 void StoryReader::TurnPage()
@@ -92,7 +89,7 @@ void StoryReader::SetPageInterval(std::uint32_t seconds)
 
 void StoryReader::GoToBeginning()
 {
-    ShowPage(1, PagePresenter::kStart);
+    presenter_.ShowFirstPage();
 }
 
 void StoryReader::SaveBookmark()
@@ -110,28 +107,18 @@ void StoryReader::LoadBookmark()
 void StoryReader::GoToPage(std::int32_t page)
 {
     c_.page_clock.SetEnabled(false);
-    if (!presenter_.HasPage(page)) {
+    if (!pages_.Has(page)) {
         c_.boxes.InformationBox(
             kBookmarkPageMissing, "page " + std::to_string(page) + " is not in the scenario");
         return;
     }
     counters_.PageNo = page;
-    ShowPage(page, PagePresenter::kResume);
+    presenter_.Resume(page);
 }
 
 void StoryReader::Quit()
 {
     c_.process.EndProcess();
-}
-
-void StoryReader::ShowPage(std::int32_t page, std::int32_t mode)
-{
-    presenter_.ShowPage(page, mode);
-}
-
-void StoryReader::SetMusic(const std::string& name, std::int32_t action)
-{
-    music_.SetMusic(name, action);
 }
 
 void StoryReader::ConnectMusicDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device)

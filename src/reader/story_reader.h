@@ -6,11 +6,12 @@
 #include "music/deferred_media_device.h"
 #include "music/media_device.h"
 #include "music/music_channel.h"
-#include "picture/image_pane.h"
 #include "picture/picture_decoder.h"
 #include "scenario/page_counters.h"
 #include "scenario/page_presenter.h"
 #include "scenario/scenario_lines.h"
+#include "scenario/scenario_pages.h"
+#include "scenario/story_controls.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,29 +20,13 @@
 
 namespace pavo {
 
-// The window's controls the reader works on.
-struct ReaderControls {
-    ImagePane& pane1;
-    ImagePane& pane2;
-    TextLine& text1;
-    TextLine& text2;
-    TextLine& text3;
-    MenuItem& start_item;
-    MenuItem& save_bookmark_item;
-    MenuItem& bookmark_menu;
-    Timer& page_clock;
-    Timer& loop_timer;
-    MessageBoxes& boxes;
-    ProcessEnd& process;
-};
-
 // Reads one story: its scenario, the reading position, the pages on screen,
 // the music and the bookmark. Every file comes from the story folder given at
 // construction (the folder that holds data/). The window forwards its menu
 // commands and timer ticks here.
 class StoryReader {
 public:
-    StoryReader(std::filesystem::path root, ReaderControls controls, MediaDevice& device,
+    StoryReader(std::filesystem::path root, const StoryControls& controls, MediaDevice& device,
         PictureDecoderFactory& decoders);
 
     // The start-up: loads the scenario and shows page 1. Without a scenario
@@ -73,9 +58,6 @@ public:
     void GoToPage(std::int32_t page);
     [[noreturn]] void Quit();
 
-    void ShowPage(std::int32_t page, std::int32_t mode);
-    void SetMusic(const std::string& name, std::int32_t action);
-
     // The music device has arrived at `stand_in`, the device the reader was
     // made with (MusicChannel::ConnectDevice): the sound a cue started before
     // now plays on it.
@@ -90,8 +72,9 @@ public:
 
 private:
     std::filesystem::path root_;
-    ReaderControls c_;
+    StoryControls c_;
     ScenarioLines lines_;
+    ScenarioPages pages_ { lines_ };
     PageCounters counters_;
     // The channel comes first: the story stop switches its loop timer off,
     // which lets the music finish its pass (the channel only keeps a

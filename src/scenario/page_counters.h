@@ -4,7 +4,9 @@
 
 namespace pavo {
 
-// The reading position, kept by the main window and stored in the bookmark.
+// The reading position. The story reader owns it, the page presenter and the
+// bookmark commands change it, the bookmark file stores it; the window only
+// reads it.
 struct PageCounters {
     std::int32_t PageNo = 1; // the page now shown, 1-based
     std::int32_t SwapCount = 1; // image-change counter; only its parity is used

@@ -6,61 +6,19 @@
 #include "scenario/scenario_encoding.h"
 
 namespace pavo {
-namespace {
 
-std::int64_t FirstLineOf(std::int32_t page)
-{
-    return 6 * (static_cast<std::int64_t>(page) - 1);
-}
-
-} // namespace
-
-PagePresenter::PagePresenter(const ScenarioLines& lines, PresenterControls controls, PageCounters& counters,
-    PictureDecoderFactory& decoders, SoundCues& cues)
-    : lines_(lines)
+PagePresenter::PagePresenter(const ScenarioPages& pages, const StoryControls& controls, StoryStop& stop,
+    PageCounters& counters, PictureDecoderFactory& decoders, SoundCues& cues)
+    : pages_(pages)
     , c_(controls)
+    , stop_(stop)
     , counters_(counters)
     , decoders_(decoders)
     , cues_(cues)
 {
 }
 
-void PagePresenter::ShowPage(std::int32_t page, std::int32_t mode)
-{
-    switch (mode) {
-    case kStart:
-        StartMode();
-        break;
-    case kAdvance:
-        AdvanceMode(page);
-        break;
-    case kResume:
-        ResumeMode(page);
-        break;
-    default:
-        break;
-    }
-}
-
-void PagePresenter::TurnPage()
-{
-    ++counters_.PageNo;
-    ShowPage(counters_.PageNo, kAdvance);
-}
-
-bool PagePresenter::HasPage(std::int32_t page) const
-{
-    const std::int64_t first = FirstLineOf(page);
-    return page >= 1 && lines_.Has(first + 4) && lines_.Line(first) != kEndMarker;
-}
-
-std::string PagePresenter::NextPictureLine(std::int32_t page) const
-{
-    const std::int64_t next = FirstLineOf(page) + 6;
-    return lines_.Has(next) ? std::string(lines_.Line(next)) : std::string(kEndMarker);
-}
-
-void PagePresenter::StartMode()
+void PagePresenter::ShowFirstPage()
 {
     c_.page_clock.SetEnabled(false);
     c_.start_item.SetEnabled(true);
@@ -76,7 +34,7 @@ void PagePresenter::StartMode()
     // must find an odd counter whatever the pages turned before made of it.
     counters_.SwapCount = 1;
     try {
-        GuardedPaneLoad(*decoder, 0, c_.pane1);
+        LoadPictureOrStop(*decoder, ScenarioPages::PictureLine(1), c_.pane1);
     } catch (const ProcessExit&) {
         throw;
     } catch (...) {
@@ -84,30 +42,27 @@ void PagePresenter::StartMode()
         c_.pane2.SetPicture({});
         throw;
     }
-    const std::string next = NextPictureLine(1);
-    if (next != kEndMarker) {
-        if (lines_.Line(0) == next) {
-            counters_.SwapCount = 2;
-        } else {
-            GuardedPaneLoad(*decoder, 6, c_.pane2);
-        }
+    if (pages_.NextPictureDiffers(1)) {
+        LoadPictureOrStop(*decoder, ScenarioPages::PictureLine(2), c_.pane2);
+    } else if (!pages_.EndsAfter(1)) {
+        counters_.SwapCount = 2; // page 2 shows page 1's pane
     }
-    ApplyTextLineRule(0);
+    ApplyTextLineRule(1);
     decoder.reset();
-    cues_.ApplyCue(std::string(lines_.Line(4)));
+    cues_.ApplyCue(pages_.Cue(1));
     counters_.PageNo = 1;
     PrefetchForNextTurn(1);
 }
 
-void PagePresenter::AdvanceMode(std::int32_t page)
+void PagePresenter::TurnPage()
 {
-    if (!HasPage(page)) {
+    const std::int32_t page = ++counters_.PageNo;
+    if (!pages_.Has(page)) {
         // Past the end of the story: the page on screen stays.
         counters_.PageNo = page - 1;
         StopAtEnd();
         return;
     }
-    const std::int64_t first = FirstLineOf(page);
     ApplyColourRule();
     ClearTextLines();
     const bool odd = IsOdd(counters_.SwapCount);
@@ -116,42 +71,28 @@ void PagePresenter::AdvanceMode(std::int32_t page)
     spare.SetVisible(false);
     spare.SendToBack();
     shown.SetVisible(true);
-    const std::string next = NextPictureLine(page);
     auto decoder = decoders_.MakeDecoder();
-    if (next != lines_.Line(first) && next != kEndMarker) {
+    if (pages_.NextPictureDiffers(page)) {
         // The counter moves even when the picture fails, so the next page
         // shows its own (cleared) pane, never this page's picture.
         counters_.SwapCount = NextSwapCount(counters_.SwapCount);
-        GuardedPaneLoad(*decoder, first + 6, spare);
+        LoadPictureOrStop(*decoder, ScenarioPages::PictureLine(page + 1), spare);
     }
     decoder.reset();
-    ApplyTextLineRule(first);
-    if (next == kEndMarker) {
+    ApplyTextLineRule(page);
+    if (pages_.EndsAfter(page)) {
         StopAtEnd();
         return;
     }
-    cues_.ApplyCue(std::string(lines_.Line(first + 4)));
+    cues_.ApplyCue(pages_.Cue(page));
     PrefetchForNextTurn(page);
 }
 
-void PagePresenter::PrefetchForNextTurn(std::int32_t page)
+void PagePresenter::Resume(std::int32_t page)
 {
-    // The next turn shows page + 1 and preloads the picture of the page after.
-    if (!HasPage(page + 1)) {
+    if (!pages_.Has(page)) {
         return;
     }
-    const std::string next = NextPictureLine(page + 1);
-    if (next != lines_.Line(FirstLineOf(page + 1)) && next != kEndMarker) {
-        decoders_.Prefetch(next, lines_.encoding());
-    }
-}
-
-void PagePresenter::ResumeMode(std::int32_t page)
-{
-    if (!HasPage(page)) {
-        return;
-    }
-    const std::int64_t first = FirstLineOf(page);
     c_.start_item.SetEnabled(true);
     c_.save_bookmark_item.SetEnabled(true);
     c_.bookmark_menu.SetEnabled(true);
@@ -162,26 +103,41 @@ void PagePresenter::ResumeMode(std::int32_t page)
     auto decoder = decoders_.MakeDecoder();
     shown.SetVisible(true);
     spare.SendToBack();
-    UnguardedPaneLoad(*decoder, first, shown);
+    try {
+        LoadPictureOrClear(*decoder, ScenarioPages::PictureLine(page), shown);
+    } catch (...) {
+        // The page is shown all the same, black with its own text: the pane
+        // behind must not show another page's picture through it.
+        spare.SetVisible(false);
+        ApplyTextLineRule(page);
+        throw;
+    }
     spare.SetVisible(false);
-    ApplyTextLineRule(first);
-    cues_.ApplyResumeCue(page);
+    ApplyTextLineRule(page);
+    cues_.ApplyCue(pages_.CueInForce(page));
     // Preload the next page as a page turn would, so that it shows its own
     // picture and not this one.
-    const std::string next = NextPictureLine(page);
-    if (next != lines_.Line(first) && next != kEndMarker) {
+    if (pages_.NextPictureDiffers(page)) {
         counters_.SwapCount = NextSwapCount(counters_.SwapCount);
-        UnguardedPaneLoad(*decoder, first + 6, spare);
+        LoadPictureOrClear(*decoder, ScenarioPages::PictureLine(page + 1), spare);
     }
     PrefetchForNextTurn(page);
 }
 
+void PagePresenter::PrefetchForNextTurn(std::int32_t page)
+{
+    // The next turn shows page + 1 and preloads the picture of the page after.
+    if (pages_.Has(page + 1) && pages_.NextPictureDiffers(page + 1)) {
+        decoders_.Prefetch(std::string(pages_.NextPicture(page + 1)), pages_.encoding());
+    }
+}
+
 void PagePresenter::ApplyColourRule()
 {
-    if (!lines_.Has(5)) {
+    if (!pages_.lines().Has(ScenarioPages::kColourLine)) {
         return;
     }
-    if (const auto colour = ColourForCode(lines_.Line(5))) {
+    if (const auto colour = ColourForCode(pages_.lines().Line(ScenarioPages::kColourLine))) {
         c_.text1.SetFontColor(*colour);
         c_.text2.SetFontColor(*colour);
         c_.text3.SetFontColor(*colour);
@@ -195,28 +151,28 @@ void PagePresenter::ClearTextLines()
     c_.text3.SetText({});
 }
 
-void PagePresenter::ApplyTextLineRule(std::int64_t first_line)
+void PagePresenter::ApplyTextLineRule(std::int32_t page)
 {
     TextLine* labels[] = { &c_.text1, &c_.text2, &c_.text3 };
     for (int k = 1; k <= 3; ++k) {
-        const std::string_view line = lines_.Line(first_line + k);
+        const std::string_view line = pages_.Text(page, k);
         if (!IsEmptyPlaceholder(k, line) && !IsDigitPlaceholder(k, line)) {
-            labels[k - 1]->SetText(ToUtf8(line, lines_.encoding()));
+            labels[k - 1]->SetText(ToUtf8(line, pages_.encoding()));
         }
     }
     for (int k = 1; k <= 3; ++k) {
-        if (IsDigitPlaceholder(k, lines_.Line(first_line + k))) {
+        if (IsDigitPlaceholder(k, pages_.Text(page, k))) {
             labels[k - 1]->SetText(std::string(1, static_cast<char>('0' + k)));
         }
     }
 }
 
-void PagePresenter::GuardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane)
+void PagePresenter::LoadPictureOrStop(PictureDecoder& decoder, std::int64_t line, ImagePane& pane)
 {
     // Any failure to load the picture ends the story: see PictureErrorStop.
     std::string reason;
     try {
-        decoder.Load(std::string(lines_.Line(line)), lines_.encoding());
+        decoder.Load(line, std::string(pages_.lines().Line(line)), pages_.encoding());
     } catch (const std::exception& error) {
         reason = DetailOf(error);
     } catch (...) {
@@ -228,10 +184,10 @@ void PagePresenter::GuardedPaneLoad(PictureDecoder& decoder, std::int64_t line, 
     ConvertOrClear(decoder, pane);
 }
 
-void PagePresenter::UnguardedPaneLoad(PictureDecoder& decoder, std::int64_t line, ImagePane& pane)
+void PagePresenter::LoadPictureOrClear(PictureDecoder& decoder, std::int64_t line, ImagePane& pane)
 {
     try {
-        decoder.Load(std::string(lines_.Line(line)), lines_.encoding());
+        decoder.Load(line, std::string(pages_.lines().Line(line)), pages_.encoding());
     } catch (...) {
         pane.SetPicture({});
         throw;
@@ -253,9 +209,10 @@ void PagePresenter::ConvertOrClear(PictureDecoder& decoder, ImagePane& pane)
 
 void PagePresenter::PictureErrorStop(std::int64_t line, const std::string& reason)
 {
+    const ScenarioLines& lines = pages_.lines();
     const std::string name
-        = lines_.Has(line) ? ShownDataName(lines_.Line(line), lines_.encoding()) : "(no picture line)";
-    c_.stop.StopWithBox(kPictureErrorMessage,
+        = lines.Has(line) ? ShownDataName(lines.Line(line), lines.encoding()) : "(no picture line)";
+    stop_.StopWithBox(kPictureErrorMessage,
         "the story ends: picture " + name + " on scenario line " + std::to_string(line + 1) + ": " + reason);
 }
 

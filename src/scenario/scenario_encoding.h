@@ -9,17 +9,21 @@ namespace pavo {
 
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// How the scenario file `file_bytes` is read. It is UTF-8 when its text (the
-// bytes before a NUL byte, which ends the text) is valid UTF-8 and holds at
-// least one multi-byte sequence after an optional byte-order mark; every
-// other file is CP932. A byte-order mark followed by ASCII only is therefore
-// CP932, and the mark stays part of line 0.
-//
-// CP932 text whose bytes happen to form valid UTF-8 is read as UTF-8: a short
-// CP932 text can do so (the kana "ｱ" is 0xB1 alone, invalid UTF-8, but a run
-// like "ﾃｽ" = 0xC3 0xBD forms "ý"). Longer Japanese CP932 text practically
-// never does, as lead bytes 0x81-0x9F cannot start a UTF-8 sequence.
+// How the scenario file `file_bytes` is read. Its text is the bytes before a
+// NUL byte, which ends the text. It is UTF-8 when that text is valid UTF-8
+// and either holds a Japanese or CJK character (kana, a CJK ideograph, a
+// full-width form, CJK punctuation) or starts with a byte-order mark followed
+// by any non-ASCII character. Every other file is CP932: short CP932 text can
+// be valid UTF-8 too (the half-width "ﾃｽ" is C3 BD, UTF-8 for "ý"), but never
+// spells a CJK character that way without a byte-order mark. A mark followed
+// by ASCII only reads the same either way, so that file is CP932 and the mark
+// stays part of line 0.
 TextEncoding DetectTextEncoding(std::string_view file_bytes);
+
+// True for the code points that tell UTF-8 Japanese text: CJK punctuation,
+// kana, enclosed and compatibility CJK, CJK ideographs, CJK compatibility
+// forms and the half-width and full-width forms.
+bool IsJapaneseOrCjk(char32_t code_point);
 
 // A scenario line as UTF-8: CP932 decoded (invalid bytes become U+FFFD), or
 // UTF-8 passed through with any invalid byte replaced the same way.

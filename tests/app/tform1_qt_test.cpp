@@ -334,6 +334,38 @@ TEST(MainWindow, APictureThatCannotBeLoadedEndsTheProgram)
     EXPECT_FALSE(window.form->Timer2.Enabled());
 }
 
+// A bookmark whose page's picture is gone: the error box, then the page is
+// black with its own text, whichever pane its parity picks; the other pane,
+// which holds another page's picture, shows nothing.
+class FailedResume : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(FailedResume, ShowsBlackWithThePagesText)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    form.Timer1Timer(); // page 2: both panes hold a picture
+    ASSERT_FALSE(form.Image1.picture().isNull());
+    ASSERT_FALSE(form.Image2.picture().isNull());
+    std::ofstream(folder.root() / "data/shiori.txt", std::ios::binary) << GetParam();
+    fs::remove(folder.root() / "data/green.jpg");
+    form.N15.trigger();
+    ASSERT_EQ(window.log.size(), 1u);
+    EXPECT_THAT(window.log[0], ::testing::StartsWith("error box "));
+    QWidget& canvas = *form.Image1.parentWidget();
+    const QImage shot = canvas.grab().toImage();
+    for (const QPoint at : { QPoint(10, 10), QPoint(320, 200), QPoint(630, 470) }) {
+        EXPECT_TRUE(Near(shot.pixelColor(at), { 0, 0, 0 })) << at.x() << "," << at.y();
+    }
+    EXPECT_EQ(form.Label1.text(), "page two");
+    EXPECT_FALSE(form.Ending());
+}
+
+INSTANTIATE_TEST_SUITE_P(Parities, FailedResume, ::testing::Values("0002003", "0002004"),
+    [](const auto& info) { return std::string(info.param) == "0002003" ? "odd" : "even"; });
+
 TEST(MainWindow, MenuCarriesTheDesignedTree)
 {
     StoryFolder folder;

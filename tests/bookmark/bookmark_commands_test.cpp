@@ -33,8 +33,10 @@ const std::string kWriteFailedBox = std::string("information box ") + kBookmarkW
 const std::string kNotFoundBox = std::string("information box ") + kBookmarkNotFound;
 const std::string kPageMissingBox = std::string("information box ") + kBookmarkPageMissing;
 
-const std::vector<PageLines> kFourPages
-    = { { "a.jpg", "first" }, { "b.jpg", "second" }, { "c.jpg", "third" }, { "d.jpg", "fourth" } };
+const std::vector<PageLines> kFourPages = { { "a.jpg", "first", "2", "3", "a.wav" }, { "b.jpg", "second" },
+    { "c.jpg", "third", "2", "3", "c.wav" }, { "d.jpg", "fourth" } };
+// The cue a resume at each page of kFourPages applies, as the fakes log it.
+const char* const kCueInForce[] = { "cue a.wav @5", "cue a.wav @5", "cue c.wav @17", "cue c.wav @17" };
 
 // The bookmark commands over a real page presenter on fakes.
 struct Commands : testing::PresenterOverFakes {
@@ -56,7 +58,7 @@ struct Commands : testing::PresenterOverFakes {
     // Shows page 1 and turns pages up to `page` as the page clock would.
     void ReadTo(std::int32_t page)
     {
-        presenter.ShowPage(1, PagePresenter::kStart);
+        presenter.ShowFirstPage();
         while (counters.PageNo < page) {
             presenter.TurnPage();
         }
@@ -77,7 +79,7 @@ struct Commands : testing::PresenterOverFakes {
     }
 
     StoryFolder folder;
-    BookmarkCommands commands { window.boxes, counters, presenter, folder.path };
+    BookmarkCommands commands { window.boxes, counters, pages, presenter, folder.path };
 };
 
 // ---- save ------------------------------------------------------------------
@@ -220,7 +222,7 @@ TEST(BookmarkLoad, ShowsTheSavedPageInResumeMode)
     EXPECT_THAT(c.window.log,
         ElementsAre("N18 enabled", "N17 enabled", "N16 enabled", "Label1 text ''", "Label2 text ''",
             "Label3 text ''", "Image2 show", "Image1 back", "load b.jpg", "Image2 picture b.jpg",
-            "Image1 hide", "Label1 text 'second'", "resume cue 2", "load c.jpg", "Image1 picture c.jpg",
+            "Image1 hide", "Label1 text 'second'", "cue a.wav @5", "load c.jpg", "Image1 picture c.jpg",
             "decoder released"));
     EXPECT_EQ(c.counters.PageNo, 2);
     EXPECT_EQ(c.counters.SwapCount, 4); // 3 from the file, then the preload of page 3
@@ -252,7 +254,7 @@ TEST_P(BookmarkLoadPage, ShowsThePageInThePaneOfItsParity)
     EXPECT_TRUE(c.window.N18.enabled());
     EXPECT_TRUE(c.window.N17.enabled());
     EXPECT_TRUE(c.window.N16.enabled());
-    EXPECT_THAT(c.window.log, Contains("resume cue " + std::to_string(l.page)));
+    EXPECT_THAT(c.window.log, Contains(kCueInForce[l.page - 1]));
     EXPECT_THAT(c.window.log, Not(Contains(StartsWith("information box"))));
 }
 
@@ -349,7 +351,7 @@ TEST(BookmarkLoad, FindsTheBookmarkWhateverTheCaseOfItsName)
     EXPECT_EQ(c.counters.PageNo, 3);
     EXPECT_EQ(c.window.ShownPane().picture(), "c.jpg");
     EXPECT_TRUE(c.window.Image1.visible());
-    EXPECT_THAT(c.window.log, Contains("resume cue 3"));
+    EXPECT_THAT(c.window.log, Contains(kCueInForce[2]));
 }
 
 } // namespace

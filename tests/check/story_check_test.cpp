@@ -488,8 +488,12 @@ INSTANTIATE_TEST_SUITE_P(Table, StoryCheckEncoding,
         EncodingCase { "cp932_japanese", "", "\x82\xa0\x82\xa2", TextEncoding::Cp932, "あい" },
         EncodingCase { "utf8_japanese", "", "あい", TextEncoding::Utf8, "あい" },
         EncodingCase { "utf8_japanese_with_mark", "\xEF\xBB\xBF", "あい", TextEncoding::Utf8, "あい" },
-        // Half-width "ﾃｽ" in CP932 is C3 BD, valid UTF-8 for "ý": read as UTF-8.
-        EncodingCase { "cp932_that_forms_utf8", "", "\xC3\xBD", TextEncoding::Utf8, "ý" }),
+        // Half-width "ﾃｽ" in CP932 is C3 BD, valid UTF-8 for "ý": no
+        // Japanese character in UTF-8, so CP932.
+        EncodingCase { "cp932_that_forms_utf8", "", "\xC3\xBD", TextEncoding::Cp932, "ﾃｽ" },
+        EncodingCase { "utf8_latin_without_mark", "", "caf\xC3\xA9", TextEncoding::Cp932, "cafﾃｩ" },
+        EncodingCase { "utf8_latin_with_mark", "\xEF\xBB\xBF", "caf\xC3\xA9", TextEncoding::Utf8, "café" },
+        EncodingCase { "utf8_full_width_letters", "", "\xEF\xBC\xA1", TextEncoding::Utf8, "Ａ" }),
     [](const auto& info) { return info.param.name; });
 
 TEST(StoryCheck, AUtf8ScenariosNamesAreLookedUpAsWritten)

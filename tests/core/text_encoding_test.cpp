@@ -1,6 +1,7 @@
 #include "core/text_encoding.h"
 #include "scenario/scenario_encoding.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace pavo {
@@ -53,7 +54,7 @@ struct DetectionCase {
 
 class EncodingDetection : public ::testing::TestWithParam<DetectionCase> { };
 
-TEST_P(EncodingDetection, IsUtf8OnlyForValidUtf8WithAMultiByteSequence)
+TEST_P(EncodingDetection, IsUtf8OnlyForValidUtf8WithJapaneseTextOrAMark)
 {
     EXPECT_EQ(DetectTextEncoding(GetParam().bytes), GetParam().encoding);
 }
@@ -72,12 +73,54 @@ INSTANTIATE_TEST_SUITE_P(Table, EncodingDetection,
             "a.jpg",
             TextEncoding::Cp932 },
         // Half-width katakana "ﾃｽ" in CP932 is C3 BD, which is "ý" in UTF-8.
-        DetectionCase { "cp932_that_is_utf8", "\xC3\xBD\r\n", TextEncoding::Utf8 },
+        DetectionCase { "cp932_that_is_utf8", "\xC3\xBD\r\n", TextEncoding::Cp932 },
+        DetectionCase { "cp932_half_width_kana_run", "\xC3\xBD\xC4\r\n", TextEncoding::Cp932 },
+        DetectionCase { "utf8_latin_only", "caf\xC3\xA9 \xC2\xA9\r\n", TextEncoding::Cp932 },
+        DetectionCase { "utf8_emoji_only", "\xF0\x9F\x98\x80", TextEncoding::Cp932 },
+        DetectionCase { "utf8_latin_with_mark",
+            "\xEF\xBB\xBF"
+            "caf\xC3\xA9",
+            TextEncoding::Utf8 },
+        DetectionCase { "mark_and_cp932",
+            "\xEF\xBB\xBF"
+            "\x82\xa0",
+            TextEncoding::Cp932 },
+        // One Japanese character anywhere, after Latin text too.
+        DetectionCase { "utf8_cjk_punctuation", "caf\xC3\xA9\xE3\x80\x8C", TextEncoding::Utf8 },
+        DetectionCase { "utf8_half_width_katakana", "\xEF\xBD\xB1", TextEncoding::Utf8 },
+        DetectionCase { "utf8_full_width_digit", "\xEF\xBC\x91", TextEncoding::Utf8 },
+        DetectionCase { "utf8_kanji", "\xE6\xBC\xA2", TextEncoding::Utf8 },
+        DetectionCase { "utf8_kanji_extension_b", "\xF0\xA0\x80\x8B", TextEncoding::Utf8 },
+        DetectionCase { "utf8_katakana_extension", "\xE3\x87\xB0", TextEncoding::Utf8 },
+        // Just outside the ranges: Hangul, the replacement character.
+        DetectionCase { "utf8_hangul", "\xED\x95\x9C", TextEncoding::Cp932 },
+        DetectionCase { "utf8_replacement_character", "\xEF\xBF\xBD", TextEncoding::Cp932 },
         DetectionCase { "one_invalid_byte_late", "あい\r\n\x82\xa0", TextEncoding::Cp932 },
         // A NUL byte ends the text: what follows it is never read.
         DetectionCase { "after_nul_ignored", "あ\0\x82\xa0"s, TextEncoding::Utf8 },
         DetectionCase { "only_after_nul", "a\0あ"s, TextEncoding::Cp932 }),
     [](const auto& info) { return info.param.name; });
+
+struct RangeCase {
+    char32_t first;
+    char32_t last;
+};
+
+// The edges of each range, and the code points just outside them.
+TEST(EncodingDetection, JapaneseAndCjkRangesHaveExactEdges)
+{
+    const RangeCase ranges[] = { { 0x3000, 0x30FF }, { 0x31F0, 0x31FF }, { 0x3200, 0x33FF },
+        { 0x3400, 0x4DBF }, { 0x4E00, 0x9FFF }, { 0xF900, 0xFAFF }, { 0xFE30, 0xFE4F }, { 0xFF00, 0xFFEF },
+        { 0x20000, 0x3FFFF } };
+    for (const RangeCase& range : ranges) {
+        EXPECT_TRUE(IsJapaneseOrCjk(range.first)) << std::hex << static_cast<std::uint32_t>(range.first);
+        EXPECT_TRUE(IsJapaneseOrCjk(range.last)) << std::hex << static_cast<std::uint32_t>(range.last);
+    }
+    for (char32_t outside : { 0x2FFFu, 0x3100u, 0x31EFu, 0x4DC0u, 0xA000u, 0xF8FFu, 0xFB00u, 0xFE2Fu, 0xFE50u,
+             0xFEFFu, 0xFFF0u, 0x1FFFFu, 0x40000u }) {
+        EXPECT_FALSE(IsJapaneseOrCjk(outside)) << std::hex << static_cast<std::uint32_t>(outside);
+    }
+}
 
 TEST(ToUtf8, DecodesCp932AndPassesUtf8)
 {

@@ -3,7 +3,6 @@
 #include "music/music_channel.h"
 #include "support/fake_media_device.h"
 #include "support/fake_window.h"
-#include "support/scenario_text.h"
 #include "support/story_folder.h"
 
 #include <cstdlib>
@@ -28,39 +27,26 @@ using testing::EventLog;
 using testing::FakeMediaDevice;
 using testing::FakeWindow;
 using ::testing::IsEmpty;
-using testing::PageLines;
-using testing::ScenarioText;
 using testing::StoryFolder;
 
 // A music channel over fakes; the device logs into the window's log.
 struct Channel {
-    explicit Channel(const std::string& scenario_text = {})
-        : lines(scenario_text)
-    {
-    }
-
     // Starts `name` as a cue would, then forgets what that logged.
     void StartPlaying(const std::string& name)
     {
-        channel.ApplyCue(name);
+        channel.ApplyCue({ name });
         window.log.clear();
     }
-    void ApplyCue(const std::string& cue)
+    void ApplyCue(const std::string& cue, TextEncoding encoding = TextEncoding::Cp932)
     {
         window.log.clear();
-        channel.ApplyCue(cue);
-    }
-    void ApplyResumeCue(std::int32_t page)
-    {
-        window.log.clear();
-        channel.ApplyResumeCue(page);
+        channel.ApplyCue({ cue, encoding });
     }
 
     StoryFolder folder;
-    ScenarioLines lines;
     FakeWindow window;
     FakeMediaDevice device { window.log, folder.path };
-    MusicChannel channel { lines, device, window.Timer2, window.stop, folder.path };
+    MusicChannel channel { device, window.Timer2, window.stop, folder.path };
 };
 
 const std::vector<std::string> kStart = { "open data/b.wav", "play", "Timer2 on" };
@@ -123,8 +109,8 @@ TEST(MusicChannel, TheSameFileIsOpenedAnewEveryTime)
 {
     Channel m;
     m.window.log.clear();
-    m.channel.ApplyCue("a.wav");
-    m.channel.ApplyCue("a.wav");
+    m.channel.ApplyCue({ "a.wav" });
+    m.channel.ApplyCue({ "a.wav" });
     EXPECT_THAT(m.window.log,
         ElementsAre("open data/a.wav", "play", "Timer2 on", "open data/a.wav", "play", "Timer2 on"));
     EXPECT_THAT(m.window.log, ::testing::Not(::testing::Contains("stop")));
@@ -134,11 +120,11 @@ TEST(MusicChannel, TheLoopTimerLooksLessOftenWhileTheDeviceRepeatsTheSound)
 {
     Channel m;
     m.device.repeats_itself = true;
-    m.channel.ApplyCue("a.ogg");
+    m.channel.ApplyCue({ "a.ogg" });
     EXPECT_TRUE(m.window.Timer2.Enabled());
     EXPECT_EQ(m.window.Timer2.Interval(), kRepeatWatchInterval);
     m.device.repeats_itself = false;
-    m.channel.ApplyCue("silent.wav");
+    m.channel.ApplyCue({ "silent.wav" });
     EXPECT_TRUE(m.window.Timer2.Enabled());
     EXPECT_EQ(m.window.Timer2.Interval(), kLoopInterval);
 }
@@ -147,8 +133,8 @@ TEST(MusicChannel, OffThenOnKeepsTheSilenceAndOffThenAFileStartsIt)
 {
     Channel m;
     m.StartPlaying("a.wav");
-    m.channel.ApplyCue("off");
-    m.channel.ApplyCue("on");
+    m.channel.ApplyCue({ "off" });
+    m.channel.ApplyCue({ "on" });
     EXPECT_THAT(m.window.log, ElementsAre("stop", "Timer2 off"));
     EXPECT_FALSE(m.window.Timer2.Enabled());
     m.ApplyCue("b.wav");
@@ -161,8 +147,8 @@ TEST(MusicChannel, OffBeforeAnyFileThenOnStaysSilentWithoutError)
     Channel m;
     m.window.Timer2.SetEnabled(true);
     m.window.log.clear();
-    EXPECT_NO_THROW(m.channel.ApplyCue("off"));
-    EXPECT_NO_THROW(m.channel.ApplyCue("on"));
+    EXPECT_NO_THROW(m.channel.ApplyCue({ "off" }));
+    EXPECT_NO_THROW(m.channel.ApplyCue({ "on" }));
     EXPECT_THAT(m.window.log, ElementsAre("Timer2 off"));
     EXPECT_FALSE(m.device.IsOpen());
 }
@@ -182,7 +168,7 @@ TEST_P(MusicChannelOpenError, StopsBothTimersShowsTheBoxAndEnds)
     m.StartPlaying("a.wav");
     m.device.failing = { "data/bad.wav" };
     m.device.open_error = GetParam().error;
-    EXPECT_THROW(m.channel.ApplyCue("bad.wav"), ProcessExit);
+    EXPECT_THROW(m.channel.ApplyCue({ "bad.wav" }), ProcessExit);
     EXPECT_THAT(m.window.log,
         ElementsAre("open data/bad.wav", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。",
             "end process"));
@@ -203,7 +189,7 @@ TEST(MusicChannel, TheEmptyCueNamesTheDataFolderAndEndsTheStory)
     Channel m;
     m.window.Timer1.SetEnabled(true);
     m.window.log.clear();
-    EXPECT_THROW(m.channel.ApplyCue(""), ProcessExit);
+    EXPECT_THROW(m.channel.ApplyCue({ "" }), ProcessExit);
     EXPECT_THAT(m.window.log,
         ElementsAre(
             "open data", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。", "end process"));
@@ -214,12 +200,11 @@ TEST(MusicChannel, TheEmptyCueNamesTheDataFolderAndEndsTheStory)
 TEST(MusicChannel, AUtf8ScenariosCueOpensTheFileAsWritten)
 {
     const std::string cue = "あい.wav";
-    Channel m(ScenarioText({ { "a.jpg", "1", "2", "3", cue } }));
-    ASSERT_EQ(m.lines.encoding(), TextEncoding::Utf8);
+    Channel m;
     for (const std::string& name : { cue, Cp932ToUtf8(cue) }) {
         std::ofstream(m.folder.path / "data" / name) << "x";
     }
-    m.ApplyCue(cue);
+    m.ApplyCue(cue, TextEncoding::Utf8);
     EXPECT_THAT(m.window.log, ElementsAreArray(StartOf("data/" + cue)));
 }
 
@@ -227,7 +212,7 @@ TEST(MusicChannel, SetMusicStartsWithActionOne)
 {
     Channel m;
     m.window.log.clear();
-    m.channel.SetMusic("a.wav", MusicChannel::kStart);
+    m.channel.SetMusic({ "a.wav" }, MusicChannel::kStart);
     EXPECT_THAT(m.window.log, ElementsAre("open data/a.wav", "play", "Timer2 on"));
 }
 
@@ -235,7 +220,7 @@ TEST(MusicChannel, SetMusicStopsWithActionTwo)
 {
     Channel m;
     m.StartPlaying("a.wav");
-    m.channel.SetMusic("b.wav", MusicChannel::kStop);
+    m.channel.SetMusic({ "b.wav" }, MusicChannel::kStop);
     EXPECT_THAT(m.window.log, ::testing::Contains("stop"));
     EXPECT_THAT(m.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("open"))));
     EXPECT_THAT(m.window.log, ::testing::Not(::testing::Contains("play")));
@@ -247,84 +232,18 @@ TEST_P(MusicChannelOtherAction, DoesNothing)
 {
     Channel playing;
     playing.StartPlaying("a.wav");
-    playing.channel.SetMusic("b.wav", GetParam());
+    playing.channel.SetMusic({ "b.wav" }, GetParam());
     EXPECT_THAT(playing.window.log, IsEmpty());
     EXPECT_EQ(playing.device.opened(), "data/a.wav");
 
     Channel silent;
     silent.window.log.clear();
-    silent.channel.SetMusic("b.wav", GetParam());
+    silent.channel.SetMusic({ "b.wav" }, GetParam());
     EXPECT_THAT(silent.window.log, IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MusicChannelOtherAction, ::testing::Values(0, 3, -1, -2, 2147483647, -2147483647 - 1));
-
-// Cues of a story; the other lines hold words that would mislead a look-back
-// reading the wrong line.
-const std::vector<PageLines> kCueStory = {
-    { "p1.jpg", "off", "b.wav", "on", "a.wav", "off" }, // 1
-    { "p2.jpg", "off", "x.wav", "off", "on", "y.wav" }, // 2
-    { "p3.jpg", "on", "on", "on", "off", "on" }, // 3
-    { "p4.jpg", "x.wav", "1", "2", "on", "off" }, // 4
-    { "p5.jpg", "1", "2", "3", "on", "on" }, // 5
-    { "p6.jpg", "1", "2", "3", "b.wav", "w" }, // 6
-    { "p7.jpg", "off", "2", "3", "on", "off" }, // 7
-};
-
-struct ResumeCase {
-    const char* name;
-    std::vector<PageLines> story;
-    std::int32_t page;
-    bool playing_before;
-    std::vector<std::string> log;
-};
-
-class MusicChannelResumeCue : public ::testing::TestWithParam<ResumeCase> { };
-
-TEST_P(MusicChannelResumeCue, FindsTheMusicTheEarlierPagesLeft)
-{
-    const ResumeCase& c = GetParam();
-    Channel m(ScenarioText(c.story));
-    if (c.playing_before) {
-        m.StartPlaying("z.wav");
-    }
-    m.ApplyResumeCue(c.page);
-    EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
-}
-
-const std::vector<std::string> kStartA = { "open data/a.wav", "play", "Timer2 on" };
-const std::vector<std::string> kStartB = { "open data/b.wav", "play", "Timer2 on" };
-const std::vector<std::string> kStop = { "stop", "Timer2 off" };
-const std::vector<PageLines> kAllOn = { { "p1.jpg" }, { "p2.jpg" }, { "p3.jpg" } };
-
-INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelResumeCue,
-    ::testing::Values(ResumeCase { "own_file", kCueStory, 1, false, kStartA },
-        ResumeCase { "own_file_while_playing", kCueStory, 1, true, kStartA },
-        ResumeCase { "on_looks_back_to_a_file", kCueStory, 2, false, kStartA },
-        ResumeCase { "on_restarts_the_file_from_its_beginning", kCueStory, 2, true, kStartA },
-        ResumeCase { "own_off_while_playing", kCueStory, 3, true, { "stop", "Timer2 off" } },
-        ResumeCase { "own_off_in_silence", kCueStory, 3, false, { "Timer2 off" } },
-        ResumeCase { "on_looks_back_to_off", kCueStory, 4, true, { "stop", "Timer2 off" } },
-        ResumeCase { "two_ons_look_back_to_off", kCueStory, 5, true, { "stop", "Timer2 off" } },
-        ResumeCase { "own_file_after_off", kCueStory, 6, false, kStartB },
-        ResumeCase { "on_looks_back_one_page", kCueStory, 7, true, kStartB },
-        ResumeCase { "first_page_on_while_playing", kAllOn, 1, true, { "stop", "Timer2 off" } },
-        ResumeCase { "first_page_on_in_silence", kAllOn, 1, false, { "Timer2 off" } },
-        ResumeCase { "all_on_up_to_the_page_while_playing", kAllOn, 3, true, kStop },
-        ResumeCase { "all_on_up_to_the_page_in_silence", kAllOn, 3, false, { "Timer2 off" } }),
-    [](const auto& info) { return info.param.name; });
-
-TEST(MusicChannel, AResumedFileThatCannotBeOpenedEndsTheStory)
-{
-    Channel m(ScenarioText({ { "p1.jpg", "1", "2", "3", "gone.wav" }, { "p2.jpg" } }));
-    m.device.failing = { "data/gone.wav" };
-    m.window.log.clear();
-    EXPECT_THROW(m.channel.ApplyResumeCue(2), ProcessExit);
-    EXPECT_THAT(m.window.log,
-        ElementsAre("open data/gone.wav", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。",
-            "end process"));
-}
 
 struct TickCase {
     const char* name;
@@ -375,7 +294,7 @@ TEST_P(MusicChannelHandedOutLoopTimer, SwitchingItOffFinishesThePass)
     const HandedOutTimerCase& c = GetParam();
     Channel m;
     if (*c.before != '\0') {
-        m.channel.ApplyCue(c.before);
+        m.channel.ApplyCue({ c.before });
     }
     m.window.log.clear();
     m.channel.loop_timer().SetEnabled(c.enable);
@@ -438,10 +357,9 @@ struct ChannelOverStandIn {
     }
 
     StoryFolder folder;
-    ScenarioLines lines;
     FakeWindow window;
     DeferredMediaDevice stand_in;
-    MusicChannel channel { lines, stand_in, window.Timer2, window.stop, folder.path };
+    MusicChannel channel { stand_in, window.Timer2, window.stop, folder.path };
 };
 
 struct ConnectCase {
@@ -458,7 +376,7 @@ TEST_P(MusicChannelConnect, ReplaysThePendingSoundOnceAsSetMusicWould)
 {
     ChannelOverStandIn m;
     for (const std::string& cue : GetParam().cues) {
-        m.channel.ApplyCue(cue);
+        m.channel.ApplyCue({ cue });
     }
     // Before the device the loop timer has nothing to catch.
     EXPECT_EQ(m.window.Timer2.Interval(), GetParam().cues.empty() ? 4000u : kRepeatWatchInterval);
@@ -485,11 +403,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelConnect,
 TEST(MusicChannelConnect, AfterTheArrivalCuesGoToTheDevice)
 {
     ChannelOverStandIn m;
-    m.channel.ApplyCue("a.wav");
+    m.channel.ApplyCue({ "a.wav" });
     FakeMediaDevice& device = m.Connect(false);
     m.window.log.clear();
-    m.channel.ApplyCue("missing.wav"); // the device, not the stand-in, decides: the fake opens it
-    m.channel.ApplyCue("off");
+    m.channel.ApplyCue({ "missing.wav" }); // the device, not the stand-in, decides: the fake opens it
+    m.channel.ApplyCue({ "off" });
     EXPECT_THAT(
         m.window.log, ElementsAre("open data/missing.wav", "play", "Timer2 on", "stop", "Timer2 off"));
     EXPECT_EQ(device.opened(), "data/missing.wav");
@@ -502,7 +420,7 @@ TEST(MusicChannelConnect, ARefusedReplayEndsTheStoryWithTheSoundError)
 {
     ChannelOverStandIn m;
     m.window.Timer1.SetEnabled(true);
-    m.channel.ApplyCue("a.wav");
+    m.channel.ApplyCue({ "a.wav" });
     auto device = std::make_unique<FakeMediaDevice>(m.window.log, m.folder.path);
     device->failing = { "data/a.wav" };
     m.window.log.clear();

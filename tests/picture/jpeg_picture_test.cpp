@@ -817,10 +817,10 @@ protected:
 TEST_F(ScenarioPictures, ANameEndingInASeparatorIsNoPicture)
 {
     pavo::ScenarioPictureDecoder decoder(base_, {});
-    EXPECT_NO_THROW(decoder.Load("red.jpg", pavo::TextEncoding::Cp932));
+    EXPECT_NO_THROW(decoder.Load(0, "red.jpg", pavo::TextEncoding::Cp932));
     for (const char* line : { "red.jpg\\", "red.jpg/", "RED.JPG\\" }) {
         try {
-            decoder.Load(line, pavo::TextEncoding::Cp932);
+            decoder.Load(0, line, pavo::TextEncoding::Cp932);
             ADD_FAILURE() << line << " loaded";
         } catch (const pavo::FileOpenError& error) {
             EXPECT_EQ(std::string(error.what()), "ファイル data\\" + std::string(line) + " は開けません");
@@ -836,9 +836,9 @@ TEST_F(ScenarioPictures, AUtf8NameFindsItsOwnFile)
     pavo::testing::WriteBytes(base_ / "data" / line, RedBluePicture(16, 8));
     pavo::testing::WriteBytes(base_ / "data" / pavo::Cp932ToUtf8(line), RedBluePicture(8, 16));
     pavo::ScenarioPictureDecoder decoder(base_, {});
-    decoder.Load(line, pavo::TextEncoding::Utf8);
+    decoder.Load(0, line, pavo::TextEncoding::Utf8);
     EXPECT_EQ(decoder.Convert({}).width, 16);
-    decoder.Load(line, pavo::TextEncoding::Cp932);
+    decoder.Load(0, line, pavo::TextEncoding::Cp932);
     EXPECT_EQ(decoder.Convert({}).width, 8);
 }
 
@@ -851,14 +851,14 @@ TEST_F(ScenarioPictures, AFileLargerThanAnyPictureIsRefusedUnread)
     pavo::testing::WriteBytes(big, RedBluePicture(16, 8));
     std::filesystem::resize_file(big, JpegPicture::kMaxFileBytes + 1);
     try {
-        decoder.Load("big.jpg", pavo::TextEncoding::Cp932);
+        decoder.Load(0, "big.jpg", pavo::TextEncoding::Cp932);
         FAIL() << "a padded picture loaded";
     } catch (const pavo::FileTooLargeError& error) {
         EXPECT_EQ(std::string(error.what()), "ファイル data\\big.jpg は大きすぎます");
     }
     // A picture padded within the limit loads: what follows its end does not matter.
     std::filesystem::resize_file(big, 1 << 20);
-    decoder.Load("big.jpg", pavo::TextEncoding::Cp932);
+    decoder.Load(0, "big.jpg", pavo::TextEncoding::Cp932);
     ExpectWellFormed(decoder.Convert({}), 16, 8);
 }
 

@@ -35,7 +35,7 @@ Loaded Load(PictureDecoderFactory& decoders, const std::string& line)
     Loaded loaded;
     try {
         auto decoder = decoders.MakeDecoder();
-        decoder->Load(line, TextEncoding::Cp932);
+        decoder->Load(0, line, TextEncoding::Cp932);
         loaded.bitmap = decoder->Convert({});
     } catch (const std::exception& error) {
         loaded.error = error.what();

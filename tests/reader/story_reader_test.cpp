@@ -271,10 +271,7 @@ TEST(StoryReader, PageOnesSoundRefusedWhenTheDeviceArrivesStopsTheStory)
     testing::FakePictures pictures;
     testing::FakeDecoderFactory decoders { window.log, pictures };
     DeferredMediaDevice stand_in;
-    StoryReader reader { folder.path,
-        ReaderControls { window.Image1, window.Image2, window.Label1, window.Label2, window.Label3,
-            window.N18, window.N17, window.N16, window.Timer1, window.Timer2, window.boxes, window.process },
-        stand_in, decoders };
+    StoryReader reader { folder.path, window.Controls(), stand_in, decoders };
     reader.OpenStory();
     EXPECT_TRUE(window.Timer2.Enabled());
     window.Timer1.SetEnabled(true);

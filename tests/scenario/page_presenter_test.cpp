@@ -22,10 +22,15 @@ struct Presenter : testing::PresenterOverFakes {
     {
     }
 
-    void ShowPage(std::int32_t page, std::int32_t mode)
+    void ShowFirstPage()
     {
         window.log.clear();
-        presenter.ShowPage(page, mode);
+        presenter.ShowFirstPage();
+    }
+    void Resume(std::int32_t page)
+    {
+        window.log.clear();
+        presenter.Resume(page);
     }
     // One tick of the page clock.
     void Tick()
@@ -44,13 +49,13 @@ const std::vector<PageLines> kThreePages = {
 TEST(StartMode, ShowsPageOneAndPreloadsPageTwoInOrder)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.ShowPage(1, PagePresenter::kStart);
+    p.ShowFirstPage();
     EXPECT_THAT(p.window.log,
         ElementsAre("Timer1 off", "N18 enabled", "N17 enabled", "N16 enabled", "Label1 colour 255,255,0",
             "Label2 colour 255,255,0", "Label3 colour 255,255,0", "Label1 text ''", "Label2 text ''",
             "Label3 text ''", "Image2 hide", "Image2 back", "Image1 show", "load a.jpg",
             "Image1 picture a.jpg", "load b.jpg", "Image2 picture b.jpg", "Label1 text 'first'",
-            "Label3 text '3'", "decoder released", "cue bgm.wav"));
+            "Label3 text '3'", "decoder released", "cue bgm.wav @5"));
     EXPECT_EQ(p.counters.PageNo, 1);
     EXPECT_EQ(p.counters.SwapCount, 1);
 }
@@ -68,7 +73,7 @@ TEST_P(StartModePreload, DecidesByPageTwosPictureLine)
 {
     Presenter p(GetParam().scenario);
     p.counters.SwapCount = 7;
-    p.ShowPage(1, PagePresenter::kStart);
+    p.ShowFirstPage();
     EXPECT_EQ(p.counters.SwapCount, GetParam().swap_count_after);
     EXPECT_EQ(p.window.Image2.picture(), GetParam().image2_picture);
     EXPECT_EQ(p.window.Image1.picture(), "a.jpg");
@@ -95,7 +100,7 @@ class ColourRule : public ::testing::TestWithParam<ColourCase> { };
 TEST_P(ColourRule, SetsAllThreeLinesOrLeavesThem)
 {
     Presenter p(ScenarioText({ { "a.jpg", "x", "y", "z", "on", GetParam().code } }));
-    p.ShowPage(1, PagePresenter::kStart);
+    p.ShowFirstPage();
     EXPECT_EQ(p.window.Label1.colour(), GetParam().colour);
     EXPECT_EQ(p.window.Label2.colour(), GetParam().colour);
     EXPECT_EQ(p.window.Label3.colour(), GetParam().colour);
@@ -122,7 +127,7 @@ TEST_P(TextLineRule, HidesEachLinesOwnPlaceholder)
 {
     const TextCase& c = GetParam();
     Presenter p(ScenarioText({ { "a.jpg", c.line1, c.line2, c.line3, "on" } }));
-    p.ShowPage(1, PagePresenter::kStart);
+    p.ShowFirstPage();
     EXPECT_EQ(p.window.Label1.text(), c.shown1);
     EXPECT_EQ(p.window.Label2.text(), c.shown2);
     EXPECT_EQ(p.window.Label3.text(), c.shown3);
@@ -146,7 +151,7 @@ TEST(StartMode, MissingFirstPictureStopsTheStory)
 {
     Presenter p(ScenarioText(kThreePages));
     p.pictures.missing = { "a.jpg" };
-    EXPECT_THROW(p.ShowPage(1, PagePresenter::kStart), ProcessExit);
+    EXPECT_THROW(p.ShowFirstPage(), ProcessExit);
     EXPECT_THAT(std::vector<std::string>(p.window.log.end() - 6, p.window.log.end()),
         ElementsAre("load a.jpg", "Timer1 off", "Timer2 off", "custom box 画像ファイル名が不正です。",
             "end process", "decoder released"));
@@ -156,7 +161,7 @@ TEST(StartMode, MissingPreloadStopsTheStoryBeforeTheText)
 {
     Presenter p(ScenarioText(kThreePages));
     p.pictures.missing = { "b.jpg" };
-    EXPECT_THROW(p.ShowPage(1, PagePresenter::kStart), ProcessExit);
+    EXPECT_THROW(p.ShowFirstPage(), ProcessExit);
     EXPECT_EQ(p.window.Label1.text(), "");
     EXPECT_THAT(p.window.log, ::testing::Contains("end process"));
     EXPECT_THAT(p.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("cue"))));
@@ -169,7 +174,7 @@ TEST(StartMode, ConvertFailureClearsBothPanesLeavesThePageNumberAndSkipsTheCue)
     Presenter p(ScenarioText(kThreePages));
     p.pictures.broken = { "a.jpg" };
     p.counters = { 3, 2 };
-    EXPECT_THROW(p.ShowPage(1, PagePresenter::kStart), JpegError);
+    EXPECT_THROW(p.ShowFirstPage(), JpegError);
     EXPECT_THAT(std::vector<std::string>(p.window.log.end() - 4, p.window.log.end()),
         ElementsAre("load a.jpg", "Image1 picture ", "Image2 picture ", "decoder released"));
     EXPECT_EQ(p.counters.PageNo, 3);
@@ -179,16 +184,16 @@ TEST(StartMode, ConvertFailureClearsBothPanesLeavesThePageNumberAndSkipsTheCue)
 TEST(StartMode, CueErrorSkipsSettingThePageNumber)
 {
     struct ThrowingCues final : SoundCues {
-        void ApplyCue(const std::string&) override { throw MediaDeviceError::NoDevice(); }
-        void ApplyResumeCue(std::int32_t) override { }
+        void ApplyCue(const SoundCue&) override { throw MediaDeviceError::NoDevice(); }
     } cues;
     ScenarioLines lines(ScenarioText(kThreePages));
+    ScenarioPages pages(lines);
     FakeWindow window;
     testing::FakePictures pictures;
     testing::FakeDecoderFactory decoders(window.log, pictures);
     PageCounters counters { 5, 1 };
-    PagePresenter presenter(lines, window.Controls(), counters, decoders, cues);
-    EXPECT_THROW(presenter.ShowPage(1, PagePresenter::kStart), MediaDeviceError);
+    PagePresenter presenter(pages, window.Controls(), window.stop, counters, decoders, cues);
+    EXPECT_THROW(presenter.ShowFirstPage(), MediaDeviceError);
     EXPECT_EQ(counters.PageNo, 5);
 }
 
@@ -198,7 +203,7 @@ TEST(StartMode, AUtf8ScenariosPicturesAreNamedInUtf8)
 {
     Presenter p(ScenarioText({ { "桜.jpg", "春", "2", "3", "on" }, { "夜.jpg" } }));
     p.pictures.missing = { "夜.jpg" };
-    EXPECT_THROW(p.ShowPage(1, PagePresenter::kStart), ProcessExit);
+    EXPECT_THROW(p.ShowFirstPage(), ProcessExit);
     EXPECT_THAT(p.window.log, ::testing::Contains("load 桜.jpg (UTF-8)"));
     EXPECT_THAT(p.window.log, ::testing::Contains("load 夜.jpg (UTF-8)"));
     ASSERT_EQ(p.window.boxes.details.size(), 1u);
@@ -208,20 +213,20 @@ TEST(StartMode, AUtf8ScenariosPicturesAreNamedInUtf8)
 TEST(StartMode, EmptyScenarioStopsWithThePictureError)
 {
     Presenter p("");
-    EXPECT_THROW(p.ShowPage(1, PagePresenter::kStart), ProcessExit);
+    EXPECT_THROW(p.ShowFirstPage(), ProcessExit);
     EXPECT_THAT(p.window.log, ::testing::Contains("end process"));
 }
 
 TEST(AdvanceMode, TurnsToTheNextPageInOrder)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.ShowPage(1, PagePresenter::kStart);
+    p.ShowFirstPage();
     p.Tick();
     EXPECT_THAT(p.window.log,
         ElementsAre("Label1 colour 255,255,0", "Label2 colour 255,255,0", "Label3 colour 255,255,0",
             "Label1 text ''", "Label2 text ''", "Label3 text ''", "Image1 hide", "Image1 back", "Image2 show",
             "load c.jpg", "Image1 picture c.jpg", "decoder released", "Label1 text 'second'",
-            "Label2 text '2'", "cue on"));
+            "Label2 text '2'", "cue on @11"));
     EXPECT_EQ(p.counters.PageNo, 2);
     EXPECT_EQ(p.counters.SwapCount, 2);
 }
@@ -327,7 +332,7 @@ TEST(AdvanceMode, MissingNextPictureStopsTheStoryWithTextClearedAndNoCue)
 TEST(AdvanceMode, ConvertFailureClearsThePaneAndMovesTheCounterAsIfLoaded)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.ShowPage(1, PagePresenter::kStart);
+    p.ShowFirstPage();
     p.window.Timer1.SetEnabled(true);
     p.pictures.broken = { "c.jpg" };
     EXPECT_THROW(p.Tick(), JpegError);
@@ -348,11 +353,11 @@ TEST(ResumeMode, FillsThePaneTheParityPicksInItsOwnOrder)
 {
     Presenter p(ScenarioText(kThreePages));
     p.counters = { 2, 3 };
-    p.ShowPage(2, PagePresenter::kResume);
+    p.Resume(2);
     EXPECT_THAT(p.window.log,
         ElementsAre("N18 enabled", "N17 enabled", "N16 enabled", "Label1 text ''", "Label2 text ''",
             "Label3 text ''", "Image2 show", "Image1 back", "load b.jpg", "Image2 picture b.jpg",
-            "Image1 hide", "Label1 text 'second'", "Label2 text '2'", "resume cue 2", "load c.jpg",
+            "Image1 hide", "Label1 text 'second'", "Label2 text '2'", "cue bgm.wav @5", "load c.jpg",
             "Image1 picture c.jpg", "decoder released"));
     EXPECT_EQ(p.counters.SwapCount, 4);
     EXPECT_EQ(p.counters.PageNo, 2);
@@ -362,7 +367,7 @@ TEST(ResumeMode, EvenCounterFillsImage1AndNeverTouchesClockOrColour)
 {
     Presenter p(ScenarioText(kThreePages));
     p.counters = { 1, 0 };
-    p.ShowPage(1, PagePresenter::kResume);
+    p.Resume(1);
     EXPECT_TRUE(p.window.Image1.visible());
     EXPECT_EQ(p.window.Image1.picture(), "a.jpg");
     EXPECT_EQ(p.window.Image2.picture(), "b.jpg");
@@ -375,25 +380,54 @@ TEST(ResumeMode, LastPageIsShownWithItsCueAndNothingPreloaded)
 {
     Presenter p(ScenarioText(kThreePages));
     p.counters = { 3, 5 };
-    p.ShowPage(3, PagePresenter::kResume);
+    p.Resume(3);
     EXPECT_EQ(p.window.Image2.picture(), "c.jpg");
     EXPECT_EQ(p.counters.SwapCount, 5);
-    EXPECT_THAT(p.window.log, ::testing::Contains("resume cue 3"));
+    EXPECT_THAT(p.window.log, ::testing::Contains("cue off @17"));
 }
 
-TEST(ResumeMode, MissingPictureLeavesTheChosenPaneInFrontAndTheRestUndone)
+struct ResumeFailureCase {
+    const char* name;
+    std::int32_t swap_count;
+    bool missing; // else broken: opens, does not decode
+};
+
+class ResumeFailure : public ::testing::TestWithParam<ResumeFailureCase> { };
+
+// A resumed page whose picture fails is shown black with its own text, in
+// the pane its parity picks, with nothing behind it: never another page's
+// picture. The music and the counters stay as they were.
+TEST_P(ResumeFailure, ShowsThePageBlackWithItsTextInEitherPane)
 {
+    const ResumeFailureCase& c = GetParam();
     Presenter p(ScenarioText(kThreePages));
-    p.counters = { 2, 3 };
-    p.pictures.missing = { "b.jpg" };
-    EXPECT_THROW(p.ShowPage(2, PagePresenter::kResume), FileOpenError);
-    // The pane in front is cleared: it must not go on showing another page.
-    EXPECT_THAT(p.window.log,
-        ElementsAre("N18 enabled", "N17 enabled", "N16 enabled", "Label1 text ''", "Label2 text ''",
-            "Label3 text ''", "Image2 show", "Image1 back", "load b.jpg", "Image2 picture ",
-            "decoder released"));
-    EXPECT_EQ(p.counters.SwapCount, 3);
+    p.ShowFirstPage();
+    p.Tick(); // both panes hold pictures now
+    ASSERT_NE(p.window.Image1.picture(), "");
+    ASSERT_NE(p.window.Image2.picture(), "");
+    (c.missing ? p.pictures.missing : p.pictures.broken) = { "b.jpg" };
+    p.counters = { 2, c.swap_count };
+    EXPECT_ANY_THROW(p.Resume(2));
+    const bool odd = c.swap_count % 2 != 0;
+    const testing::FakePane& chosen = odd ? p.window.Image2 : p.window.Image1;
+    const testing::FakePane& other = odd ? p.window.Image1 : p.window.Image2;
+    EXPECT_TRUE(chosen.visible());
+    EXPECT_EQ(chosen.picture(), "");
+    EXPECT_FALSE(other.visible());
+    EXPECT_EQ(p.window.Label1.text(), "second");
+    EXPECT_EQ(p.window.Label2.text(), "2");
+    EXPECT_EQ(p.window.Label3.text(), "");
+    EXPECT_TRUE(p.window.N18.enabled());
+    EXPECT_THAT(p.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("cue"))));
+    EXPECT_EQ(p.counters.PageNo, 2);
+    EXPECT_EQ(p.counters.SwapCount, c.swap_count);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResumeFailure,
+    ::testing::Values(ResumeFailureCase { "odd_missing", 3, true },
+        ResumeFailureCase { "even_missing", 4, true }, ResumeFailureCase { "odd_broken", 3, false },
+        ResumeFailureCase { "even_broken", 4, false }),
+    [](const auto& info) { return info.param.name; });
 
 struct ResumePreloadCase {
     const char* name;
@@ -408,10 +442,10 @@ class ResumePreloadFailure : public ::testing::TestWithParam<ResumePreloadCase> 
 TEST_P(ResumePreloadFailure, ClearsThePaneAndMovesTheCounter)
 {
     Presenter p(ScenarioText(kThreePages));
-    p.ShowPage(1, PagePresenter::kStart);
+    p.ShowFirstPage();
     (GetParam().missing ? p.pictures.missing : p.pictures.broken) = { "c.jpg" };
     p.counters = { 2, 3 };
-    EXPECT_ANY_THROW(p.ShowPage(2, PagePresenter::kResume));
+    EXPECT_ANY_THROW(p.Resume(2));
     EXPECT_EQ(p.window.ShownPane().picture(), "b.jpg");
     EXPECT_EQ(p.window.Label1.text(), "second");
     EXPECT_EQ(p.counters.SwapCount, 4);
@@ -429,20 +463,9 @@ TEST(ResumeMode, PageTheScenarioDoesNotHaveChangesNothing)
 {
     Presenter p(ScenarioText(kThreePages));
     for (std::int32_t page : { 0, -1, 4, 5, 2147483647 }) {
-        p.ShowPage(page, PagePresenter::kResume);
+        p.Resume(page);
         EXPECT_THAT(p.window.log, IsEmpty()) << page;
     }
-}
-
-TEST(PagePresenter, HasPageOnlyForPagesWithAllTheirLines)
-{
-    Presenter p(ScenarioText(kThreePages));
-    EXPECT_FALSE(p.presenter.HasPage(0));
-    EXPECT_TRUE(p.presenter.HasPage(1));
-    EXPECT_TRUE(p.presenter.HasPage(3));
-    EXPECT_FALSE(p.presenter.HasPage(4)); // the end marker's page
-    Presenter cut(ScenarioText({ { "a.jpg" } }, "b.jpg\r\n1\r\n2\r\n3"));
-    EXPECT_FALSE(cut.presenter.HasPage(2)); // no cue line
 }
 
 // Reading a whole story page by page: every page must show its own picture,
@@ -456,28 +479,28 @@ TEST(PageTurns, EveryPageShowsItsOwnPicture)
         EXPECT_EQ(p.window.ShownPane().picture(), story[page - 1].picture) << "page " << page;
         EXPECT_NE(p.window.Image1.visible(), p.window.Image2.visible()) << "page " << page;
     };
-    p.ShowPage(1, PagePresenter::kStart);
+    p.ShowFirstPage();
     expect_page(1);
     for (std::int32_t page = 2; page <= 9; ++page) {
         p.Tick();
         expect_page(page);
     }
     // The beginning command after an odd number of preloads.
-    p.ShowPage(1, PagePresenter::kStart);
+    p.ShowFirstPage();
     for (std::int32_t page = 2; page <= 3; ++page) {
         p.Tick();
         expect_page(page);
     }
     // The beginning command with an even counter (pages 1 and 2 differ).
     ASSERT_EQ(p.counters.SwapCount % 2, 0);
-    p.ShowPage(1, PagePresenter::kStart);
+    p.ShowFirstPage();
     p.Tick();
     expect_page(2);
     // Resumes at every page, with either parity, then reading on.
     for (std::int32_t resumed = 1; resumed <= 8; ++resumed) {
         for (std::int32_t swap_count : { 6, 7 }) {
             p.counters = { resumed, swap_count };
-            p.ShowPage(resumed, PagePresenter::kResume);
+            p.Resume(resumed);
             expect_page(resumed);
             for (std::int32_t page = resumed + 1; page <= 9; ++page) {
                 p.Tick();
@@ -514,12 +537,12 @@ TEST(PageTurns, EveryReadAheadNamesThePictureTheNextTurnLoads)
         // The last page's turn loads nothing, and nothing was named for it.
         EXPECT_EQ(p.decoders.prefetched, std::vector<std::string> {});
     };
-    p.ShowPage(1, PagePresenter::kStart);
+    p.ShowFirstPage();
     read_on_from(1);
     for (std::int32_t resumed = 1; resumed < static_cast<std::int32_t>(story.size()); ++resumed) {
         p.counters = { resumed, 7 };
         p.decoders.prefetched.clear();
-        p.ShowPage(resumed, PagePresenter::kResume);
+        p.Resume(resumed);
         read_on_from(resumed);
     }
 }

@@ -5,13 +5,13 @@
 // tests can check the order of effects across controls.
 
 #include "core/program_errors.h"
+#include "core/sound_cues.h"
 #include "core/story_stop.h"
 #include "core/window_controls.h"
 #include "music/media_device.h"
 #include "picture/image_pane.h"
 #include "picture/picture_decoder.h"
 #include "scenario/page_presenter.h"
-#include "scenario/sound_cues.h"
 
 #include <cstdint>
 #include <map>
@@ -177,7 +177,7 @@ public:
     }
     ~FakeDecoder() override { log_.push_back("decoder released"); }
     // A picture named by a UTF-8 scenario's line is logged as such.
-    void Load(const std::string& line, TextEncoding encoding) override
+    void Load(std::int64_t, const std::string& line, TextEncoding encoding) override
     {
         log_.push_back("load " + line + (encoding == TextEncoding::Utf8 ? " (UTF-8)" : ""));
         if (pictures_.missing.count(line) != 0) {
@@ -230,8 +230,11 @@ public:
         : log_(log)
     {
     }
-    void ApplyCue(const std::string& cue) override { log_.push_back("cue " + cue); }
-    void ApplyResumeCue(std::int32_t page) override { log_.push_back("resume cue " + std::to_string(page)); }
+    // A cue is logged with its line, as "cue bgm.wav @4" (1-based).
+    void ApplyCue(const SoundCue& cue) override
+    {
+        log_.push_back("cue " + std::string(cue.text) + " @" + std::to_string(cue.line + 1));
+    }
 
 private:
     EventLog& log_;
@@ -254,9 +257,10 @@ struct FakeWindow {
     FakeProcessEnd process { log };
     StoryStop stop { Timer1, Timer2, boxes, process };
 
-    PresenterControls Controls()
+    StoryControls Controls()
     {
-        return PresenterControls { Image1, Image2, Label1, Label2, Label3, N18, N17, N16, Timer1, stop };
+        return StoryControls { Image1, Image2, Label1, Label2, Label3, N18, N17, N16, Timer1, Timer2, boxes,
+            process };
     }
     // The pane on screen: exactly one is visible after every page shown.
     const FakePane& ShownPane() const { return Image1.visible() ? Image1 : Image2; }

@@ -15,12 +15,13 @@ struct PresenterOverFakes {
     }
 
     ScenarioLines lines;
+    ScenarioPages pages { lines };
     FakeWindow window;
     FakePictures pictures;
     FakeDecoderFactory decoders { window.log, pictures };
     FakeCues cues { window.log };
     PageCounters counters;
-    PagePresenter presenter { lines, window.Controls(), counters, decoders, cues };
+    PagePresenter presenter { pages, window.Controls(), window.stop, counters, decoders, cues };
 };
 
 } // namespace pavo::testing

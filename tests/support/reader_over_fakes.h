@@ -17,18 +17,12 @@ struct ReaderOverFakes {
     {
         std::ofstream(folder.path / "data" / "data.txt", std::ios::binary) << text;
     }
-    ReaderControls Controls()
-    {
-        return ReaderControls { window.Image1, window.Image2, window.Label1, window.Label2, window.Label3,
-            window.N18, window.N17, window.N16, window.Timer1, window.Timer2, window.boxes, window.process };
-    }
-
     StoryFolder folder;
     FakeWindow window;
     FakePictures pictures;
     FakeDecoderFactory decoders { window.log, pictures };
     FakeMediaDevice device { window.log, folder.path };
-    StoryReader reader { folder.path, Controls(), device, decoders };
+    StoryReader reader { folder.path, window.Controls(), device, decoders };
 };
 
 } // namespace pavo::testing
