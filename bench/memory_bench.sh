@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Resident memory of the real program once page 1 is on screen (a 2-page
-# story: both 640×480 panes hold a picture), against the minimal Qt window.
+# story: both 640×480 panes hold a picture), against the minimal Qt window;
+# then a 3-page story whose pages 2 and 3 are 7680×4320 pictures (one
+# preloaded, one read ahead) against the same story with 640×480 ones.
 # VmRSS and VmHWM from /proc/PID/status, 1.5 s after the first paint; medians.
 # Usage: memory_bench.sh BUILD_DIR   (PAVO_BENCH_MEMORY_RUNS, default 3)
 set -euo pipefail
@@ -37,4 +39,24 @@ bench_result "Resident memory, 2 panes filled (VmRSS)" "$(mib "$rr") MiB" "minim
     "$(bench_calc "$rr / $mr")"
 bench_result "Peak resident memory (VmHWM)" "$(mib "$rh") MiB" "minimal Qt window $(mib "$mh") MiB" \
     "$(bench_calc "$rh / $mh")"
+# Pages 2 and 3 at 8K: the preloaded pane and the read-ahead hold them.
+bench_story "$build" 3
+cp "$E2E_DIR/data/p2.jpg" "$E2E_DIR/data/p3.jpg"
+sed -i '13s/.*/p3.jpg\r/' "$E2E_DIR/data/data.txt" # page 3's picture
+small=() large=()
+for ((i = 0; i < runs; i++)); do
+    read -r rss _ < <(memory_kb "$build/pavolinde" "$BENCH_BAND" $((300 + i)))
+    small+=("$rss")
+done
+for page in 2 3; do
+    "$build/bench/bench_picture" "$E2E_DIR/data/p$page.jpg" 7680 4320 "$page" || e2e_fail "bench_picture failed"
+done
+for ((i = 0; i < runs; i++)); do
+    read -r rss _ < <(memory_kb "$build/pavolinde" "$BENCH_BAND" $((400 + i)))
+    large+=("$rss")
+done
+sr=$(bench_median "${small[@]}") lr=$(bench_median "${large[@]}")
+echo "memory with pages 2 and 3 at 7680×4320: VmRSS $(mib "$lr") MiB; at 640×480: $(mib "$sr") MiB"
+bench_result "Resident memory, pages 2 and 3 at 7680×4320 (VmRSS)" "$(mib "$lr") MiB" \
+    "the same story at 640×480 $(mib "$sr") MiB" "$(bench_calc "$lr / $sr")" 1.3
 exit 0

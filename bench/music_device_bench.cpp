@@ -71,7 +71,7 @@ CueCost MeasureCue(pavo::SdlMusicDevice& device, const fs::path& file)
         device.Play();
         costs.push_back(Milliseconds(Clock::now() - start));
     }
-    device.Close();
+    device.Stop();
     return { Median(costs), *std::max_element(costs.begin(), costs.end()) };
 }
 

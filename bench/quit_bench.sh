@@ -2,7 +2,9 @@
 # Quitting: the real program under Xvfb, music playing (page 1's cue a WAV,
 # then a MIDI), from the menu's quit command (its key typed into the open
 # menu) to the end of the process, against a budget of 50 ms; the minimal Qt
-# window, quit the same way from its menu, is shown beside it.
+# window, quit the same way from its menu, is shown beside it. Then quitting
+# while the next page's picture, a progressive 7000 x 7000 one (seconds of
+# decoding), is being read ahead, against the minimal window's quit.
 # Usage: quit_bench.sh BUILD_DIR   (PAVO_BENCH_QUIT_RUNS, default 7)
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
@@ -32,10 +34,7 @@ quit_ms() { # PROGRAM TITLE MENU ITEM — one run: sets QUIT_MS, from the item's
     QUIT_MS=$(bench_calc "($end - $start) / 1000")
 }
 
-declare -A median
-declare -A format=([tone.wav]=WAV [tone.mid]=MIDI)
-for cue in tone.wav tone.mid; do
-    bench_story "$build" 3 "$cue"
+quit_both() { # runs of each program's quit, alternating: sets real and minimal
     real=() minimal=()
     # The first of each warms the caches and is not counted.
     for ((i = 0; i <= runs; i++)); do
@@ -44,6 +43,13 @@ for cue in tone.wav tone.mid; do
         quit_ms "$build/bench/minimal_window" '^minimal$' r q
         ((i == 0)) || minimal+=("$QUIT_MS")
     done
+}
+
+declare -A median
+declare -A format=([tone.wav]=WAV [tone.mid]=MIDI)
+for cue in tone.wav tone.mid; do
+    bench_story "$build" 3 "$cue"
+    quit_both
     median[$cue]=$(bench_median "${real[@]}")
     median[minimal]=$(bench_median "${minimal[@]}")
     echo "quit with $cue playing (ms, $runs runs): pavolinde ${real[*]}; minimal window ${minimal[*]}"
@@ -51,4 +57,16 @@ for cue in tone.wav tone.mid; do
         "${median[$cue]} ms" "budget 50 ms (minimal Qt window ${median[minimal]} ms)" \
         "$(bench_calc "${median[$cue]} / 50")" 1
 done
+# Page 3's picture is read ahead from the first paint on; a second later,
+# when the quit comes, it is still being decoded.
+bench_story "$build" 3
+"$build/bench/bench_picture" "$E2E_DIR/big.jpg" 7000 7000 3 || e2e_fail "bench_picture failed"
+jpegtran -progressive -outfile "$E2E_DIR/data/p3.jpg" "$E2E_DIR/big.jpg" || e2e_fail "jpegtran failed"
+sed -i '13s/.*/p3.jpg\r/' "$E2E_DIR/data/data.txt"
+quit_both
+reading=$(bench_median "${real[@]}")
+bare=$(bench_median "${minimal[@]}")
+echo "quit while a 49-Mpixel picture is read ahead (ms, $runs runs): pavolinde ${real[*]}; minimal window ${minimal[*]}"
+bench_result "Quit while the next page's 49-Mpixel progressive picture is read ahead" "$reading ms" \
+    "minimal Qt window's quit $bare ms" "$(bench_calc "$reading / $bare")" 1.2
 exit 0

@@ -22,10 +22,12 @@ cue_kind() { # CUE — WAV or MIDI
     [[ $1 == *.mid ]] && echo MIDI || echo WAV
 }
 
-paint_ms() { # PROGRAM COLOUR RUN — one launch, prints ms to the first paint
-    local out
+paint_ms() { # PROGRAM COLOUR RUN [ARG...] — one launch, prints ms to the first paint
+    local out program=$1 colour=$2 run=$3
+    shift 3
     out=$(cd "$E2E_DIR" && env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy LANG=ja_JP.UTF-8 \
-        "$build/bench/first_paint" --column 400 --colour "$2" --run "$3" -- "$1" 2>"$E2E_DIR/.e2e/first_paint.err") ||
+        "$build/bench/first_paint" --column 400 --colour "$colour" --run "$run" -- "$program" "$@" \
+        2>"$E2E_DIR/.e2e/first_paint.err") ||
         e2e_fail "first_paint: $(cat "$E2E_DIR/.e2e/first_paint.err")"
     echo "${out#first_paint_ms=}"
 }
@@ -59,27 +61,52 @@ for cue in "${cues[@]}"; do
         "$(bench_calc "$real_ms / $reference")" 1.3
 done
 
+# Peers: the first frame of page 1's picture in two small image viewers
+# (Debian's feh and nsxiv), beside ours and the bare Qt window: where the
+# floor of a viewer that is not a Qt program lies.
+for viewer in feh nsxiv; do
+    command -v "$viewer" >/dev/null || { echo "$viewer is not installed: no row for it"; continue; }
+    args=("$E2E_DIR/data/p1.jpg")
+    [[ $viewer == feh ]] && args=(--geometry 640x480+0+0 "${args[@]}")
+    [[ $viewer == nsxiv ]] && args=(-g 640x480+0+0 "${args[@]}")
+    times=()
+    for ((i = 0; i <= runs; i++)); do
+        t=$(paint_ms "$(command -v "$viewer")" "$BENCH_BAND" 40 "${args[@]}")
+        ((i > 0)) && times+=("$t")
+    done
+    peer_ms=$(bench_median "${times[@]}")
+    echo "first frame of p1.jpg in $viewer (ms, $runs runs): ${times[*]} (median $peer_ms ms)"
+    bench_result "  peer: $viewer's first frame of the same picture (Xvfb)" "$peer_ms ms" \
+        "minimal Qt window $minimal_ms ms + 2 raw decodes $(bench_calc "$decode1 + $decode2") ms" \
+        "$(bench_calc "$peer_ms / $reference")"
+done
+
 # The same start-ups in instructions (callgrind), repeatable where the times
 # are not; what the kernel does (mapping libraries, page faults) is not counted.
 if command -v valgrind >/dev/null; then
     # The program's work after page 1 is on screen (the icon, the music
     # module) starts in AfterPageOneIsPainted: callgrind writes the counts
     # up to there apart (out.1), which spares the figure whatever ran between
-    # the paint and first_paint seeing it. The minimal window has no such
-    # work; its counts run to its end.
-    start_up_ir() { # PROGRAM COLOUR RUN — instructions from launch to the first paint
+    # the paint and first_paint seeing it. Under callgrind the program is
+    # slow: first_paint holds it 5 s after seeing page 1, so that it reaches
+    # that point before it is ended; a run without out.1 fails. The minimal
+    # window has no such work: its counts run until first_paint ends it.
+    start_up_ir() { # PROGRAM COLOUR RUN HOLD_MS — instructions from launch to the first paint
         local out=$E2E_DIR/.e2e/callgrind.out
         rm -f "$out" "$out".*
         (cd "$E2E_DIR" && env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy LANG=ja_JP.UTF-8 \
-            "$build/bench/first_paint" --column 400 --colour "$2" --run "$3" --timeout 120 -- \
+            "$build/bench/first_paint" --column 400 --colour "$2" --run "$3" --timeout 120 --hold "$4" -- \
             valgrind --tool=callgrind --callgrind-out-file="$out" --dump-before='*AfterPageOneIsPainted*' \
             "$1" >"$out.log" 2>&1) ||
             e2e_fail "first_paint under callgrind failed for $1: $(grep -v '^==' "$out.log" | tail -n 3)"
         local counted=$out
-        [[ -f $out.1 ]] && counted=$out.1
+        if [[ $4 -gt 0 ]]; then
+            [[ -f $out.1 ]] || e2e_fail "$1 did not reach AfterPageOneIsPainted under callgrind"
+            counted=$out.1
+        fi
         callgrind_annotate "$counted" 2>/dev/null | awk '/PROGRAM TOTALS/ && !n++ {gsub(",", "", $1); print $1}'
     }
-    minimal_ir=$(start_up_ir "$build/bench/minimal_window" 0,0,0 200)
+    minimal_ir=$(start_up_ir "$build/bench/minimal_window" 0,0,0 200 0)
     decode_ir=$(valgrind --tool=callgrind --callgrind-out-file="$E2E_DIR/.e2e/decode.out" \
         --toggle-collect='pavo::bench::RawReadAndDecode*' "$build/bench/raw_decode_bench" "$E2E_DIR/data/p1.jpg" 1 \
         >/dev/null 2>&1 && callgrind_annotate "$E2E_DIR/.e2e/decode.out" 2>/dev/null |
@@ -89,7 +116,7 @@ if command -v valgrind >/dev/null; then
     echo "start-up in instructions: minimal window $(m "$minimal_ir") M, raw decode $(m "$decode_ir") M"
     for cue in "${cues[@]}"; do
         bench_story "$build" 2 "$cue"
-        real_ir=$(start_up_ir "$build/pavolinde" "$BENCH_BAND" 40)
+        real_ir=$(start_up_ir "$build/pavolinde" "$BENCH_BAND" 40 5000)
         [[ -n $real_ir ]] || e2e_fail "no instruction count for the $(cue_kind "$cue") cue"
         echo "start-up in instructions, page 1's cue $(cue_kind "$cue"): pavolinde $(m "$real_ir") M"
         bench_result "Start-up to page 1 in instructions, $(cue_kind "$cue") cue (callgrind)" "$(m "$real_ir") M Ir" \

@@ -165,7 +165,7 @@ int main(int argc, char** argv)
             const auto next_picture = story.PictureOfPage(form.counters().PageNo + 2);
             const auto run_raw = [&] {
                 WaitForTheNextTurn(); // the same conditions as the turn's
-                raw_ms.push_back(TimeMs([&] { RawReadAndDecode(next_picture, rgb); }));
+                raw_ms.push_back(TimeMs([&] { RawReadAndVisibleDecode(next_picture, rgb); }));
             };
             const auto run_window = [&] {
                 WaitForTheNextTurn();
@@ -226,7 +226,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "window_page_turn_bench: the panes were not repainted on every turn\n");
         return 1;
     }
-    const std::string raw_reference = "raw libjpeg-turbo read+decode " + Format("%.2f ms", raw);
+    const std::string raw_reference = "raw read + decode of the shown 640×480 " + Format("%.2f ms", raw);
     if (on_x) {
         PrintResult({ "Page-turn handler 640×480, real window " + where + " (Timer1Timer)",
             Format("%.2f ms", handler), raw_reference, handler / raw, 1.2 });

@@ -8,8 +8,8 @@
 #   share/icons/hicolor/{scalable,16x16,...,256x256}/apps/io.github.pavolinde.Pavolinde.{svg,png}
 #   share/metainfo/io.github.pavolinde.Pavolinde.metainfo.xml
 #   share/man/man1/pavolinde.1.gz
-#   share/pavolinde/demo/data/...
-#   share/doc/pavolinde/{README.md,LICENSE}
+#   share/pavolinde/demo/data/... (the files git tracks there)
+#   share/doc/pavolinde/{README.md,copyright,changelog.gz}
 include(GNUInstallDirs)
 
 set(PAVO_APP_ID io.github.pavolinde.Pavolinde)
@@ -19,6 +19,18 @@ set(PAVO_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
 if(PAVO_PROGRAM)
   install(TARGETS pavolinde RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(TARGETS pavolinde_audio_module LIBRARY DESTINATION ${PAVO_AUDIO_MODULE_INSTALL_DIR})
+  # A stripped install (the package's) also drops the compiler's notes, as
+  # Debian strips its binaries.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(binary ${CMAKE_INSTALL_BINDIR}/pavolinde ${PAVO_AUDIO_MODULE_INSTALL_DIR}/pavolinde-audio.so)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\" RESULT_VARIABLE failed)
+        if(failed)
+          message(FATAL_ERROR \"cannot strip \${binary}\")
+        endif()
+      endforeach()
+    endif()")
 endif()
 
 install(FILES share/applications/${PAVO_APP_ID}.desktop
@@ -49,10 +61,39 @@ if(PAVO_PROGRAM)
 endif()
 install(FILES ${PROJECT_BINARY_DIR}/man/pavolinde.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The demo story, as share/pavolinde/demo/data/.
-install(DIRECTORY demo/data DESTINATION ${CMAKE_INSTALL_DATADIR}/pavolinde/demo)
+# The demo story, as share/pavolinde/demo/data/: the files of the clone's
+# demo/data that git tracks, listed when installing, so that a bookmark or
+# anything else left in the working tree stays out.
+install(CODE "
+  set(PAVO_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
+  set(PAVO_DEMO_DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/pavolinde/demo/data\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/install_demo.cmake\")")
 
-install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documents: the README, the licence as Debian's machine-readable
+# copyright file, and the changelog compressed as Debian installs it.
+set(PAVO_MAINTAINER "The pavolinde developers <pavolinde@users.noreply.github.com>")
+file(READ LICENSE license)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${license}")
+set(PAVO_COPYRIGHT "${CMAKE_MATCH_1}")
+string(FIND "${license}" "Permission is hereby granted" grant)
+string(SUBSTRING "${license}" ${grant} -1 license)
+string(STRIP "${license}" license)
+# Continuation lines: indented by one space, an empty line as " .".
+string(REPLACE "\n" "\n " license " ${license}")
+string(REGEX REPLACE "\n [ ]*\n" "\n .\n" PAVO_LICENSE_TEXT "${license}")
+configure_file(share/doc/copyright.in ${PROJECT_BINARY_DIR}/doc/copyright @ONLY)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
+  COMMAND ${PAVO_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/share/doc/changelog > ${PROJECT_BINARY_DIR}/doc/changelog.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/share/doc/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(pavolinde_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+if(PAVO_PROGRAM)
+  add_dependencies(pavolinde pavolinde_changelog)
+endif()
+install(FILES README.md ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The install tree test: installs this build into a folder of its own and
 # checks the files and their validators (tests/install/install_tree_test.sh).

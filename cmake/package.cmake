@@ -5,7 +5,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pavolinde)
 set(CPACK_PACKAGE_VENDOR "The pavolinde developers")
-set(CPACK_PACKAGE_CONTACT "The pavolinde developers")
+set(CPACK_PACKAGE_CONTACT "${PAVO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "player for picture novels with pictures, text and music")
 set(CPACK_PACKAGE_DESCRIPTION
   "pavolinde plays picture novels: a story folder holds a Shift-JIS scenario
@@ -20,12 +20,17 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The pavolinde developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PAVO_MAINTAINER}")
 # The shared libraries (Qt, SDL2_mixer, libjpeg-turbo, ...) by dpkg-shlibdeps;
 # besides them a Japanese Gothic font for the text and a General MIDI
 # soundfont for MIDI music.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic, timgm6mb-soundfont | fluid-soundfont-gm | musescore-general-soundfont | musescore-general-soundfont-small")
+
+# Qt's Wayland platform, so that the window is a Wayland window on a Wayland
+# desktop (without it Qt falls back to XWayland), and Qt's translations of its
+# own dialogs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 
 include(CPack)

@@ -1,7 +1,10 @@
 // Pictures come from story folders and may be damaged or made up: any bytes
 // must load and convert without a fault, fail only with JpegError (or
 // TooManyScansError past the scan limit), and give a bitmap the window can
-// wrap as it is.
+// wrap as it is. Decoding only the shown part must give exactly the whole
+// decode cut to that part, or fail with the same error; and the bytes up to
+// the end-of-image marker that the file reader stops at must load and decode
+// exactly as the whole input does.
 //
 // Headers may declare up to 65500 x 65500 pixels; Load refuses more than
 // JpegPicture::kMaxPixels. Converting every picture up to that would spend
@@ -10,6 +13,7 @@
 
 #include "core/program_errors.h"
 #include "fuzz_check.h"
+#include "picture/jpeg_file.h"
 #include "picture/jpeg_picture.h"
 #include "support/jpeg_writer.h"
 
@@ -63,15 +67,81 @@ void CheckBitmap(const Bitmap& bitmap, const JpegPicture& picture, bool quantize
     }
 }
 
-std::optional<Bitmap> TryConvert(const JpegPicture& picture, bool quantize_all, Bitmap recycled = {})
+// A decode's outcome: the bitmap, or the error's text (which holds the code).
+struct Outcome {
+    std::optional<Bitmap> bitmap;
+    std::string error;
+};
+
+Outcome ConvertOutcome(
+    const JpegPicture& picture, const JpegPicture::ConvertOptions& options, Bitmap recycled = {})
 {
     try {
-        return picture.Convert(JpegPicture::ConvertOptions { quantize_all }, std::move(recycled));
-    } catch (const pavo::JpegError&) {
-        return std::nullopt;
-    } catch (const pavo::TooManyScansError&) {
-        return std::nullopt;
+        return { picture.Convert(options, std::move(recycled)), {} };
+    } catch (const pavo::JpegError& error) {
+        return { std::nullopt, error.what() };
+    } catch (const pavo::TooManyScansError& error) {
+        return { std::nullopt, error.what() };
     }
+}
+
+std::optional<Bitmap> TryConvert(const JpegPicture& picture, bool quantize_all, Bitmap recycled = {})
+{
+    return ConvertOutcome(picture, JpegPicture::ConvertOptions { quantize_all }, std::move(recycled)).bitmap;
+}
+
+// The part of `whole` that a decode of `shown` is, row by row.
+bool SameAsCut(const Bitmap& whole, const Bitmap& shown)
+{
+    if (shown.format != whole.format || shown.palette != whole.palette || shown.width > whole.width
+        || shown.height > whole.height) {
+        return false;
+    }
+    const std::size_t row_bytes
+        = static_cast<std::size_t>(shown.width) * (shown.format == Bitmap::Format::Indexed8 ? 1 : 3);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(shown.height); ++y) {
+        const std::uint8_t* a = shown.pixels.data() + y * static_cast<std::size_t>(shown.stride);
+        const std::uint8_t* b = whole.pixels.data() + y * static_cast<std::size_t>(whole.stride);
+        if (!std::equal(a, a + row_bytes, b)
+            || !std::all_of(a + row_bytes, a + shown.stride, [](std::uint8_t v) { return v == 0; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CheckShownPart(const JpegPicture& picture, bool quantize_all)
+{
+    const Outcome whole = ConvertOutcome(picture, JpegPicture::ConvertOptions { quantize_all });
+    const int sizes[][2] = { { picture.width() / 2 + 1, picture.height() / 2 + 1 }, { 9, 3 } };
+    for (const auto& size : sizes) {
+        const Outcome part
+            = ConvertOutcome(picture, JpegPicture::ConvertOptions { quantize_all, size[0], size[1] });
+        PAVO_FUZZ_CHECK(part.error == whole.error);
+        if (whole.bitmap) {
+            PAVO_FUZZ_CHECK(part.bitmap && part.bitmap->width == std::min(size[0], whole.bitmap->width)
+                && part.bitmap->height == std::min(size[1], whole.bitmap->height));
+            PAVO_FUZZ_CHECK(part.bitmap->pixels.size()
+                == static_cast<std::size_t>(part.bitmap->stride) * part.bitmap->height);
+            PAVO_FUZZ_CHECK(SameAsCut(*whole.bitmap, *part.bitmap));
+        }
+    }
+}
+
+// What Load and Convert make of `bytes`: the load's error, or the decode's outcome.
+std::string LoadAndConvert(const std::vector<std::uint8_t>& bytes, Bitmap* bitmap)
+{
+    JpegPicture picture;
+    try {
+        picture.Load(bytes);
+    } catch (const pavo::JpegError& error) {
+        return std::string("load: ") + error.what();
+    }
+    Outcome outcome = ConvertOutcome(picture, {});
+    if (outcome.bitmap) {
+        *bitmap = std::move(*outcome.bitmap);
+    }
+    return outcome.error;
 }
 
 // A bitmap of some other picture, given back for its memory: every field and
@@ -154,6 +224,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (width * height <= max_pixels) {
         CheckConverted(picture, false);
         CheckConverted(picture, true);
+        CheckShownPart(picture, false);
+        CheckShownPart(picture, true);
+        pavo::JpegEndScanner scanner;
+        if (const std::optional<std::size_t> end = scanner.Scan(data, size); end && *end < size) {
+            Bitmap whole_bitmap;
+            Bitmap kept_bitmap;
+            const std::string whole
+                = LoadAndConvert(std::vector<std::uint8_t>(data, data + size), &whole_bitmap);
+            const std::string kept
+                = LoadAndConvert(std::vector<std::uint8_t>(data, data + *end), &kept_bitmap);
+            PAVO_FUZZ_CHECK(whole == kept);
+            PAVO_FUZZ_CHECK(
+                whole_bitmap.pixels == kept_bitmap.pixels && whole_bitmap.width == kept_bitmap.width);
+        }
     }
     return 0;
 }

@@ -5,6 +5,9 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QSet>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #ifndef PAVO_VERSION
 #define PAVO_VERSION "unknown"
@@ -13,46 +16,84 @@
 namespace pavo {
 namespace {
 
-constexpr const char* kUsage = R"(Usage: pavolinde [--choose] [STORY]
-       pavolinde --check [--json] [STORY]
+// The help, in parts: the usage lines, what the program does, then tables
+// of the options and of the window's keys (a term and its text, the text
+// wrapped under itself).
+constexpr const char* kUsage = R"(Usage: pavolinde [OPTION]... [STORY]
+  or:  pavolinde --check [--json] [STORY]
 )";
 
-constexpr const char* kHelp = R"(Usage: pavolinde [--choose] [STORY]
-       pavolinde --check [--json] [STORY]
-Reads a picture novel: pictures with three lines of text over them, turned
+constexpr const char* kDescription
+    = R"(Reads a picture novel: pictures with three lines of text over them, turned
 page by page, with background music.
 
 STORY is the folder that holds data/ (with the scenario data/data.txt), the
 data folder itself, or its data.txt. Without STORY the story is read from
 the working directory. The bookmark is kept in the story's data/shiori.txt.
-
-Options:
-  --choose       pick the story folder in a dialog, starting at the folder
-                 chosen last time; a folder without a story asks again
-  --resume       open the story at its bookmark, as the bookmark menu does
-  --page N       open the story at page N, the same way
-  --fullscreen   start in full screen
-  --check        check the story for what a reader would meet (pictures and
-                 sounds that cannot be opened, a missing end marker, ...):
-                 one line per finding, then a summary; opens no window
-  --json         with --check: the findings as a JSON array
-  -h, --help     print this help and exit
-  -v, --version  print the version and exit
-
-Qt's own options (-platform NAME, -display NAME, ...) are accepted as well.
-
-Keys in the window (F1 lists them there too):
 )";
 
-constexpr const char* kHelpEnd = R"(
+struct HelpRow {
+    std::string term;
+    std::string text; // lines after the first are indented under it
+};
+
+const std::vector<HelpRow> kOptions = {
+    { "--choose",
+        "without STORY, pick the story folder in a dialog that starts at\n"
+        "the folder chosen last time; a folder without a story asks again" },
+    { "--resume", "open the story at its bookmark, as the bookmark menu does" },
+    { "--page N", "open the story at page N, the same way" },
+    { "--fullscreen", "start in full screen" },
+    { "--check",
+        "check the story for what a reader would meet (pictures and\n"
+        "sounds that cannot be opened, a missing end marker, ...):\n"
+        "one line per finding, then a summary; opens no window" },
+    { "--json", "with --check: the findings as a JSON array" },
+    { "-h, --help", "print this help and exit" },
+    { "-v, --version", "print the version and exit" },
+};
+
+constexpr const char* kClosing
+    = R"(Qt's own options (-platform NAME, -display NAME, ...) are accepted as well.
 The folder last chosen is kept in $XDG_STATE_HOME/pavolinde/
 (~/.local/state/pavolinde/).
 Every message box is also told on standard error, one line each.
 
 Exit status: 0 when the program ran (whatever it said in a box), 2 for a
-usage error. With --check: 0 without errors (warnings allowed), 1 with
-errors, 2 for a usage error or when there is no scenario at all.
+usage error, 1 when this help or the version cannot be written. With
+--check: 0 without errors (warnings allowed), 1 with errors, 2 for a usage
+error or when there is no scenario at all.
 )";
+
+// A table under its heading: terms in a column of their own, texts in a
+// second column as wide as the longest term needs.
+std::string HelpTable(const char* heading, const std::vector<HelpRow>& rows)
+{
+    std::size_t width = 0;
+    for (const HelpRow& row : rows) {
+        width = std::max(width, row.term.size());
+    }
+    const std::string indent(2 + width + 2, ' ');
+    std::string table = std::string(heading) + "\n";
+    for (const HelpRow& row : rows) {
+        std::string text = row.text;
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+            text.insert(at + 1, indent);
+        }
+        table += "  " + row.term + std::string(width + 2 - row.term.size(), ' ') + text + "\n";
+    }
+    return table;
+}
+
+std::string Help()
+{
+    std::vector<HelpRow> keys;
+    for (const KeyListRow& row : WindowKeys()) {
+        keys.push_back({ row.keys, row.does });
+    }
+    return std::string(kUsage) + kDescription + "\n" + HelpTable("Options:", kOptions) + "\n"
+        + HelpTable("Keys in the window:", keys) + "\n" + kClosing;
+}
 
 // Qt's options that the application object reads, and whether each takes a
 // value. Qt accepts them with one dash or two.
@@ -136,7 +177,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         return UsageError(parser.errorText());
     }
     if (parser.isSet(help)) {
-        return Exit(0, kHelp + KeysForHelp() + kHelpEnd, {});
+        return Exit(0, Help(), {});
     }
     if (parser.isSet(version)) {
         return Exit(0, std::string("pavolinde ") + PAVO_VERSION + "\n", {});
@@ -171,10 +212,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         }
         line.action = CommandLine::Action::Check;
         line.json = parser.isSet(json);
-    } else if (parser.isSet(choose)) {
-        if (!stories.isEmpty()) {
-            return UsageError("--choose picks the story itself: " + stories.front());
-        }
+    } else if (parser.isSet(choose) && stories.isEmpty()) {
+        // With a story (a launcher's "Open With") it is read as given.
         line.action = CommandLine::Action::Choose;
         return line;
     }

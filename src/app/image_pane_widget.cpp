@@ -146,6 +146,7 @@ void ImagePaneWidget::ScaleInBackground()
         background_ = std::async(
             std::launch::async, [picture = image_, request] { return ScaledPicture(picture, request); });
         background_request_ = request;
+        ++scalings_;
     } catch (const std::system_error&) {
         // No thread to be had: the first paint scales the picture itself.
     }
@@ -171,6 +172,7 @@ const QImage& ImagePaneWidget::Scaled(double device_pixel_ratio)
     }
     DropBackgroundScaling();
     scaled_ = ScaledPicture(image_, request);
+    ++scalings_;
     return scaled_;
 }
 

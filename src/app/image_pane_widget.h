@@ -40,6 +40,8 @@ public:
     void SetScale(double factor, QSize designed);
 
     const QImage& picture() const { return image_; }
+    // How many scaled pictures the pane has made (for tests).
+    int scalings() const { return scalings_; }
     double scale() const { return scale_; }
 
 protected:
@@ -69,6 +71,7 @@ private:
     QImage image_;
     double scale_ = 1;
     QSize designed_;
+    int scalings_ = 0;
     QImage scaled_; // image_ as shown at scale_ and the device pixel ratio; null: to be made
     // scaled_ being made on another thread, for background_request_. Last, so
     // that it is waited for before the pixels it reads are freed.

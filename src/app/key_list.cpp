@@ -6,7 +6,12 @@ const std::vector<KeyListRow>& WindowKeys()
 {
     static const std::vector<KeyListRow> keys = {
         { "Space, Right, Page Down, click", "Space、→、Page Down、クリック", "next page", "次のページ" },
+        { "Left, Page Up, Backspace", "←、Page Up、Backspace", "the page before", "前のページ" },
         { "P", "P", "pause or continue the page turning", "ページ送りの一時停止と再開" },
+        { "M", "M", "mute the music, or hear it again", "音楽の消音と解除" },
+        { "+, -, Ctrl+Up, Ctrl+Down", "+、-、Ctrl+↑、Ctrl+↓",
+            "the music louder or quieter (kept for the next start)",
+            "音量を上げる・下げる（次回も同じ音量）" },
         { "Ctrl+O, drop a folder", "Ctrl+O、フォルダーのドロップ", "open another story", "別の物語を開く" },
         { "F11, Alt+Enter", "F11、Alt+Enter", "full screen on and off; Esc leaves it",
             "全画面の切り替え（Esc で戻る）" },
@@ -30,17 +35,6 @@ const std::vector<KeyListRow>& ProgramOptions()
         { "--help, --version", "--help、--version", "this help, the version", "ヘルプ、版" },
     };
     return options;
-}
-
-std::string KeysForHelp()
-{
-    std::string text;
-    for (const KeyListRow& row : WindowKeys()) {
-        std::string line = std::string("  ") + row.keys;
-        line.resize(std::max<std::size_t>(line.size() + 2, 34), ' ');
-        text += line + row.does + "\n";
-    }
-    return text;
 }
 
 } // namespace pavo

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <vector>
 
 namespace pavo {
@@ -16,8 +15,5 @@ struct KeyListRow {
 
 const std::vector<KeyListRow>& WindowKeys();
 const std::vector<KeyListRow>& ProgramOptions();
-
-// The keys as lines of --help: two spaces, the keys, then what they do.
-std::string KeysForHelp();
 
 } // namespace pavo

@@ -3,16 +3,22 @@
 #include "app/japanese_font.h"
 #include "app/qt_message_boxes.h"
 #include "app/qt_text_width.h"
+#include "app/qt_translations.h"
 #include "app/story_dialog.h"
 #include "app/tform1.h"
 #include "check/story_check.h"
 #include "core/application_title.h"
+#include "core/data_path.h"
 #include "core/diagnostic_line.h"
 #include "core/program_errors.h"
+#include "core/story_files.h"
 #include "core/story_root.h"
 #include "music/audio_module_loader.h"
-#include "music/deferred_media_device.h"
+#include "music/music_device_loading.h"
+#include "music/silent_media_device.h"
 #include "reader/story_reader.h"
+#include "scenario/scenario_lines.h"
+#include "scenario/scenario_pages.h"
 #include "settings/settings_files.h"
 
 #include <QApplication>
@@ -20,14 +26,34 @@
 #include <QFile>
 #include <QScreen>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
+
+// The desktop entry's name without ".desktop": the window's app id on
+// Wayland, which docks match with the entry.
+constexpr const char* kDesktopFileName = "io.github.pavolinde.Pavolinde";
+
+// Writes `text` to standard output, and says on standard error when it could
+// not be written (a full disk, a closed pipe): a help or a version that never
+// arrived is not a success.
+bool WriteStandardOutput(const std::string& text)
+{
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) {
+        return true;
+    }
+    const int error = errno;
+    std::fprintf(stderr, "pavolinde: write error: %s\n", std::strerror(error));
+    return false;
+}
 
 // The raw bytes of the argument that reads as `decoded`: a story's folder
 // name need not be valid in the locale's encoding.
@@ -90,8 +116,8 @@ int CheckStoryCommand(int argc, char* argv[], const pavo::CommandLine& command)
     {
         const QuietStandardError quiet;
         pavo::SoundOpening sounds;
-        const pavo::LoadedAudioModule loaded = pavo::LoadAudioModuleFrom(
-            pavo::AudioModulePlaces(pavo::RunningExecutable(), PAVO_AUDIO_MODULE_DIR));
+        const pavo::LoadedAudioModule loaded = pavo::LoadAudioModuleFrom(pavo::AudioModulePlaces(
+            pavo::RunningExecutable(), PAVO_AUDIO_MODULE_DIR, PAVO_BUILD_PROGRAM_DIR));
         std::unique_ptr<pavo::MediaDevice> device;
         if (loaded.module == nullptr) {
             sounds.why_no_device = loaded.why_not;
@@ -137,42 +163,39 @@ private:
     std::function<void()> then_;
 };
 
-// The music device's module, loaded now: beside the program in the build
-// tree, or in the installed library folder. Without it the story is silent,
-// and standard error says why.
-const pavo::AudioModule* LoadMusicModule()
+// What the story's sound cues need, read from its scenario: the cue of
+// page 1 and of every page before the end marker.
+pavo::SoundNeeds StorySoundNeeds(const std::filesystem::path& root)
 {
-    const pavo::LoadedAudioModule loaded = pavo::LoadAudioModuleFrom(
-        pavo::AudioModulePlaces(pavo::RunningExecutable(), PAVO_AUDIO_MODULE_DIR));
-    if (loaded.module == nullptr) {
-        const std::string line = pavo::DiagnosticLine(pavo::MessageBoxes::Kind::Information, {},
-                                     "music is off: " + loaded.why_not)
-            + "\n";
-        std::fputs(line.c_str(), stderr);
-        std::fflush(stderr);
+    const pavo::ScenarioLines lines(
+        pavo::ReadWholeFile(pavo::ResolveDataPath("data.txt", root), pavo::ShownDataName("data.txt")));
+    const pavo::ScenarioPages pages(lines);
+    pavo::SoundNeeds needs;
+    for (std::int32_t page = 1; pages.Has(page); ++page) {
+        if (page > 1 && pages.EndsAfter(page)) {
+            break; // the last page's cue is never applied
+        }
+        needs.AddCue(pages.Cue(page).text);
     }
-    return loaded.module;
+    return needs;
+}
+
+// Starts loading the music device for the story in `root`, from the module
+// beside the program in the build tree, or in the installed library folder.
+void StartLoadingMusic(std::optional<pavo::MusicDeviceLoading>& music, const std::filesystem::path& root)
+{
+    music.emplace([root] { return StorySoundNeeds(root); },
+        pavo::AudioModulePlaces(pavo::RunningExecutable(), PAVO_AUDIO_MODULE_DIR, PAVO_BUILD_PROGRAM_DIR));
 }
 
 // What waits until page 1 is on screen: the window icon, and the music device
-// taking over page 1's cue from the stand-in. (The start-up benchmark counts
-// the instructions up to this function.)
-[[gnu::noinline]] void AfterPageOneIsPainted(pavo::TForm1& form, pavo::DeferredMediaDevice& music)
+// taking over when page 1's cue did not need it. (The start-up benchmark
+// counts the instructions up to this function.)
+[[gnu::noinline]] void AfterPageOneIsPainted(pavo::TForm1& form)
 {
     pavo::UseApplicationIcon();
-    const pavo::AudioModule* module = LoadMusicModule();
-    if (module == nullptr || form.Ending()) {
-        return;
-    }
-    pavo::MediaDevice* device = nullptr;
-    form.ConnectMusicDevice(music, [module, &device] {
-        std::unique_ptr<pavo::MediaDevice> made = module->make_device();
-        device = made.get();
-        return made;
-    });
-    // The soundfont is parsed off the window's thread.
-    if (device != nullptr && !form.Ending()) {
-        module->prepare_midi(*device);
+    if (!form.Ending()) {
+        form.ConnectMusicDevice();
     }
 }
 
@@ -186,24 +209,35 @@ int main(int argc, char* argv[])
     }
     const pavo::CommandLine command = pavo::ParseCommandLine(arguments);
     if (command.action == pavo::CommandLine::Action::Exit) {
-        std::fputs(command.standard_output.c_str(), stdout);
+        const bool written = WriteStandardOutput(command.standard_output);
         std::fputs(command.standard_error.c_str(), stderr);
-        return command.exit_status;
+        return written ? command.exit_status : 1;
     }
     if (command.action == pavo::CommandLine::Action::Check) {
         return CheckStoryCommand(argc, argv, command);
+    }
+
+    // The music device loads while the toolkit starts.
+    std::optional<pavo::MusicDeviceLoading> music;
+    std::filesystem::path root = ".";
+    if (command.action != pavo::CommandLine::Action::Choose) {
+        if (!command.story.empty()) {
+            root = pavo::StoryRootFor(RawArgument(argc, argv, command.story));
+        }
+        StartLoadingMusic(music, root);
     }
 
     QApplication application(argc, argv);
     const QString title = QString::fromStdString(
         pavo::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
     QCoreApplication::setApplicationName(title);
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+    const std::unique_ptr<QTranslator> qt_texts = pavo::InstallQtTranslations(QLocale());
     pavo::RegisterJapaneseFontSubstitutes();
     pavo::QtMessageBoxes boxes(title);
 
     // Without a story argument the story is the working directory's, named
     // relatively so that every path shown stays relative to it.
-    std::filesystem::path root = ".";
     const pavo::SettingsPlaces places = pavo::SettingsPlacesFrom();
     if (command.action == pavo::CommandLine::Action::Choose) {
         // A folder without a story asks again; cancelling ends the program.
@@ -219,8 +253,7 @@ int main(int argc, char* argv[])
             }
             boxes.InformationBox(pavo::kScenarioMissingMessage, why);
         }
-    } else if (!command.story.empty()) {
-        root = pavo::StoryRootFor(RawArgument(argc, argv, command.story));
+        StartLoadingMusic(music, root);
     }
 
     // Every way out, errors included, ends here with status 0 after the
@@ -229,11 +262,17 @@ int main(int argc, char* argv[])
         pavo::TForm1::Options options;
         options.few_colours = QGuiApplication::primaryScreen()->depth() <= 8;
         options.places = places;
-        // The music device comes once page 1 is painted: a stand-in takes
-        // page 1's cue meanwhile.
-        auto stand_in = std::make_unique<pavo::DeferredMediaDevice>();
-        pavo::DeferredMediaDevice& music = *stand_in;
-        pavo::TForm1 form(root, boxes, std::move(stand_in), std::move(options));
+        // The first cue that opens a file waits for the music device; until
+        // it comes (or without it) a silent stand-in checks the sounds.
+        options.music_device = [&music] { return music->Take(); };
+        // Another story opened in the window loads the device its sounds
+        // need, once the story before has let go of its own.
+        options.music_for_another_story = [&music](const std::filesystem::path& story) {
+            music.reset();
+            StartLoadingMusic(music, story);
+            return pavo::MusicChannel::DeviceArrival([&music] { return music->Take(); });
+        };
+        pavo::TForm1 form(root, boxes, std::make_unique<pavo::SilentMediaDevice>(), std::move(options));
         if (command.resume) {
             form.N15.trigger();
         } else if (command.page != 0) {
@@ -243,7 +282,7 @@ int main(int argc, char* argv[])
         if (form.Ending()) {
             return 0;
         }
-        const AfterFirstPaint after_page_one(form, [&form, &music] { AfterPageOneIsPainted(form, music); });
+        const AfterFirstPaint after_page_one(form, [&form] { AfterPageOneIsPainted(form); });
         form.ShowCentred();
         if (command.full_screen) {
             form.ToggleFullScreen();

@@ -1,5 +1,6 @@
 #include "app/text_label_widget.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 #include <cmath>
@@ -33,6 +34,11 @@ void TextLabelWidget::SetCaption(const QString& text)
     text_ = text;
     FitToText();
     update();
+    // A screen reader reads the line's text as its name.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent name_changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&name_changed);
+    }
 }
 
 void TextLabelWidget::SetFontColor(Rgb colour)

@@ -1,13 +1,16 @@
 #include "app/tform1.h"
 
 #include "app/japanese_font.h"
+#include "app/page_accessibility.h"
 #include "app/story_dialog.h"
 #include "core/access_keys.h"
 #include "core/data_path.h"
 #include "core/program_errors.h"
 #include "core/story_files.h"
 #include "core/story_root.h"
+#include "music/silent_media_device.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -58,6 +61,14 @@ void AssignKeys(const std::vector<QAction*>& actions, const std::vector<std::str
     }
 }
 
+// On Wayland the compositor alone places and sizes the window: a geometry set
+// beside a change of the window's state makes it lose the state, so there the
+// state is all the window asks for.
+bool CompositorPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 } // namespace
 
 TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::unique_ptr<MediaDevice> device,
@@ -67,7 +78,6 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     , Label1(&canvas_)
     , Label2(&canvas_)
     , Label3(&canvas_)
-    , MediaPlayer1(std::move(device))
     , countdown1_([this] { guard_.Run([this] { Timer1Timer(); }); })
     , countdown2_([this] { guard_.Run([this] { Timer2Timer(); }); })
     , Timer1(countdown1_, kDesignedPageInterval, true)
@@ -79,8 +89,10 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     , n18_item_(&N18)
     , n17_item_(&N17)
     , n16_item_(N16.menuAction())
-    , convert_options_ { options.few_colours }
+    , convert_options_ { options.few_colours, kPage.width(), kPage.height() }
     , places_(std::move(options.places))
+    , sound_level_(SoundLevel::Load(places_))
+    , music_for_another_story_(std::move(options.music_for_another_story))
     , page_fit_(kPage, { &Image2, &Image1 }, { &Label1, &Label2, &Label3 })
 {
     // The designed window.
@@ -104,6 +116,10 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     Label2.SetCaption(QStringLiteral("Label2"));
     Label3.move(48, 320);
     Label3.SetCaption(QStringLiteral("Label3"));
+    InstallPageAccessibility();
+    Label1.setAccessibleDescription(QStringLiteral("Text line 1"));
+    Label2.setAccessibleDescription(QStringLiteral("Text line 2"));
+    Label3.setAccessibleDescription(QStringLiteral("Text line 3"));
     for (QWidget* control : std::initializer_list<QWidget*> { &Image2, &Image1, &Label1, &Label2, &Label3 }) {
         canvas_.Track(control);
     }
@@ -121,11 +137,21 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     AddKey(space_key_, Qt::Key_Space, &TForm1::TurnPageByHand);
     AddKey(right_key_, Qt::Key_Right, &TForm1::TurnPageByHand);
     AddKey(page_down_key_, Qt::Key_PageDown, &TForm1::TurnPageByHand);
+    AddKey(left_key_, Qt::Key_Left, &TForm1::TurnBackByHand);
+    AddKey(page_up_key_, Qt::Key_PageUp, &TForm1::TurnBackByHand);
+    AddKey(backspace_key_, Qt::Key_Backspace, &TForm1::TurnBackByHand);
     AddKey(full_screen_key_, Qt::Key_F11, &TForm1::ToggleFullScreen);
     AddKey(escape_key_, Qt::Key_Escape, &TForm1::LeaveFullScreen);
     escape_key_.setEnabled(false);
     AddKey(quit_key_, QKeySequence(Qt::CTRL | Qt::Key_Q), &TForm1::N21Click);
     AddKey(pause_key_, Qt::Key_P, &TForm1::TogglePageTurns);
+    AddKey(mute_key_, Qt::Key_M, &TForm1::ToggleMute);
+    AddKey(plus_key_, Qt::Key_Plus, &TForm1::Louder);
+    AddKey(keypad_plus_key_, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), &TForm1::Louder);
+    AddKey(minus_key_, Qt::Key_Minus, &TForm1::Quieter);
+    AddKey(keypad_minus_key_, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), &TForm1::Quieter);
+    AddKey(louder_key_, QKeySequence(Qt::CTRL | Qt::Key_Up), &TForm1::Louder);
+    AddKey(quieter_key_, QKeySequence(Qt::CTRL | Qt::Key_Down), &TForm1::Quieter);
     AddKey(alt_return_key_, QKeySequence(Qt::ALT | Qt::Key_Return), &TForm1::ToggleFullScreen);
     AddKey(alt_enter_key_, QKeySequence(Qt::ALT | Qt::Key_Enter), &TForm1::ToggleFullScreen);
     AddKey(help_key_, Qt::Key_F1, &TForm1::ShowKeyHelp);
@@ -137,22 +163,26 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     menuBar()->installEventFilter(this);
     prefetch_timer_.setSingleShot(true);
     prefetch_timer_.setInterval(kPrefetchDelay);
-    connect(&prefetch_timer_, &QTimer::timeout, this, [this] { story_->decoders.StartPrefetch(); });
-    MakeStory(story_root);
+    connect(&prefetch_timer_, &QTimer::timeout, this, [this] { story_->decoders.PageOnScreen(); });
+    MakeStory(story_root, { std::move(device), std::move(options.music_device) });
     story_->reader.OpenStory();
     // After the start-up: a start-up that ends the program destroys the
     // scroll area with this window half made.
     scroll_area_.viewport()->installEventFilter(this);
 }
 
-void TForm1::MakeStory(const std::filesystem::path& story_root)
+void TForm1::MakeStory(const std::filesystem::path& story_root, MusicChannel::Handover music)
 {
     // The story before goes first: its read-ahead stops with its decoders.
     story_.reset();
     story_ = std::make_unique<Story>(story_root,
         StoryControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
             Timer2, boxes_, *this },
-        *MediaPlayer1, convert_options_);
+        std::move(music.device), convert_options_);
+    if (music.arrival) {
+        story_->reader.ExpectMusicDevice(std::move(music.arrival));
+    }
+    ApplySoundLevel();
     // The next page's picture is decoded while the reader reads this one.
     story_->decoders.EnablePrefetch();
 }
@@ -164,8 +194,22 @@ void TForm1::OpenStory(const std::filesystem::path& story_root)
         return;
     }
     prefetch_timer_.stop();
-    MakeStory(story_root);
+    MusicChannel::Handover music = story_->reader.HandOverMusic();
+    if (music_for_another_story_) {
+        // One device at a time: the one that played closes before the next
+        // is made.
+        music = { std::make_unique<SilentMediaDevice>(), nullptr };
+        story_.reset();
+        music.arrival = music_for_another_story_(story_root);
+    }
+    const bool device_coming = music.arrival != nullptr;
+    MakeStory(story_root, std::move(music));
     story_->reader.OpenStory();
+    if (device_coming) {
+        // As at the start-up: a page 1 without a sound file takes the device
+        // once the page is on screen.
+        QTimer::singleShot(0, this, [this] { ConnectMusicDevice(); });
+    }
 }
 
 void TForm1::ChooseAnotherStory()
@@ -227,6 +271,31 @@ void TForm1::GoToPage(std::int32_t page)
     guard_.Run([this, page] { story_->reader.GoToPage(page); });
 }
 
+void TForm1::ToggleMute()
+{
+    sound_level_.ToggleMute();
+    ApplySoundLevel();
+}
+
+void TForm1::Louder()
+{
+    sound_level_.Louder();
+    ApplySoundLevel();
+    sound_level_.Save(places_);
+}
+
+void TForm1::Quieter()
+{
+    sound_level_.Quieter();
+    ApplySoundLevel();
+    sound_level_.Save(places_);
+}
+
+void TForm1::ApplySoundLevel()
+{
+    story_->reader.SetMusicVolume(sound_level_.Gain());
+}
+
 void TForm1::TogglePageTurns()
 {
     story_->reader.TogglePageTurns();
@@ -237,7 +306,6 @@ TForm1::~TForm1()
     scroll_area_.viewport()->removeEventFilter(this);
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
-    MediaPlayer1->Close();
 }
 
 void TForm1::ShowCentred()
@@ -290,8 +358,9 @@ void TForm1::EnterFullScreen()
     scroll_area_.verticalScrollBar()->setValue(0);
     const QRect whole_screen = screen()->geometry();
     showFullScreen();
-    // Without a window manager nothing else makes the window cover the screen.
-    if (geometry() != whole_screen) {
+    // Without a window manager (X11) nothing else makes the window cover the
+    // screen.
+    if (!CompositorPlacesWindows() && geometry() != whole_screen) {
         setGeometry(whole_screen);
     }
     page_fit_.Fit(scroll_area_.viewport()->size());
@@ -307,8 +376,16 @@ void TForm1::LeaveFullScreen()
     page_fit_.Undo();
     scroll_area_.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_area_.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setWindowState(normal_state_);
-    setGeometry(normal_geometry_);
+    if (CompositorPlacesWindows()) {
+        if (normal_state_ & Qt::WindowMaximized) {
+            showMaximized();
+        } else {
+            showNormal();
+        }
+    } else {
+        setWindowState(normal_state_);
+        setGeometry(normal_geometry_);
+    }
     // The scroll bars take their ranges once the window has its size again.
     scroll_to_restore_ = true;
     RestoreScroll();
@@ -351,8 +428,37 @@ bool TForm1::event(QEvent* event)
         // window system has shown it, and the next page's picture can be
         // read without competing with that.
         prefetch_timer_.start();
+        AnnouncePageIfTurned();
     }
     return handled;
+}
+
+QString TForm1::PageName() const
+{
+    return QStringLiteral("Page %1: %2")
+        .arg(story_->reader.counters().PageNo)
+        .arg(QString::fromStdString(story_->reader.ShownPictureName()));
+}
+
+QString TForm1::PageDescription() const
+{
+    return QStringLiteral("Page %1 of the story, showing the picture %2")
+        .arg(story_->reader.counters().PageNo)
+        .arg(QString::fromStdString(story_->reader.ShownPictureName()));
+}
+
+// The page area's name follows the page: a screen reader is told when it
+// changes (nothing is done while none listens).
+void TForm1::AnnouncePageIfTurned()
+{
+    if (!QAccessible::isActive() || story_->reader.counters().PageNo == announced_page_) {
+        return;
+    }
+    announced_page_ = story_->reader.counters().PageNo;
+    QAccessibleEvent name_changed(&canvas_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&name_changed);
+    QAccessibleEvent description_changed(&canvas_, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&description_changed);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -454,18 +560,15 @@ void TForm1::OnEndProcess()
     guard_.BeginEnding();
 }
 
-void TForm1::ConnectMusicDevice(
-    DeferredMediaDevice& stand_in, const std::function<std::unique_ptr<MediaDevice>()>& make_device)
+void TForm1::ConnectMusicDevice()
 {
     guard_.Run([&] {
-        std::unique_ptr<MediaDevice> device;
         try {
-            device = make_device();
+            story_->reader.ConnectMusicDevice();
         } catch (const std::exception& error) {
             boxes_.ErrorBox(error.what(), "error: " + DetailOf(error));
             EndProcess();
         }
-        story_->reader.ConnectMusicDevice(stand_in, std::move(device));
     });
 }
 
@@ -473,6 +576,11 @@ void TForm1::Timer1Timer()
 {
     story_->reader.TurnPage();
 }
+void TForm1::TurnBackByHand()
+{
+    story_->reader.TurnBackByHand();
+}
+
 void TForm1::TurnPageByHand()
 {
     story_->reader.TurnPageByHand();

@@ -9,11 +9,12 @@
 #include "app/text_label_widget.h"
 #include "core/handler_guard.h"
 #include "core/vcl_timer.h"
-#include "music/deferred_media_device.h"
 #include "music/media_device.h"
+#include "music/music_channel.h"
 #include "picture/scenario_picture_decoder.h"
 #include "reader/story_reader.h"
 #include "settings/settings_files.h"
+#include "settings/sound_level.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -40,6 +41,14 @@ public:
         bool few_colours = false;
         // Where the last folder chosen is kept (the story dialog).
         SettingsPlaces places;
+        // Waits for the music device that takes over from the one the window
+        // is made with (MusicChannel::ExpectDevice); none: that one stays.
+        MusicChannel::DeviceArrival music_device;
+        // For another story opened in the window: starts loading the music
+        // device its sounds need and returns the wait for it. None: the
+        // device of the story before plays on, its sound stopped.
+        std::function<MusicChannel::DeviceArrival(const std::filesystem::path& story_root)>
+            music_for_another_story;
     };
 
     // Runs the start-up: checks and loads the scenario of the story folder
@@ -54,14 +63,12 @@ public:
     // cannot hold it.
     void ShowCentred();
 
-    // The music device, loaded once the window is painted: MediaPlayer1 is
-    // `stand_in` (a DeferredMediaDevice) until then. Runs as a handler:
-    // `make_device` makes the device (an error there is shown in the error
-    // box and ends the program, as when it was made before the window), then
-    // the sound page 1 started plays on it; a sound it cannot open ends the
-    // story with the sound error.
-    void ConnectMusicDevice(
-        DeferredMediaDevice& stand_in, const std::function<std::unique_ptr<MediaDevice>()>& make_device);
+    // Takes the music device of Options::music_device now, unless a cue took
+    // it already. Runs as a handler: an error making the device is shown in
+    // the error box and ends the program, as when it is made before the
+    // window; a sound the device cannot open ends the story with the sound
+    // error.
+    void ConnectMusicDevice();
 
     // Event handlers.
     void Timer1Timer();
@@ -86,10 +93,18 @@ public:
     // Down and a click on the page turn the page; F11 switches full screen on
     // and off, Esc leaves it; Ctrl+Q quits as N21 does.
     void TurnPageByHand();
+    // Left, Page Up, Backspace: the page before.
+    void TurnBackByHand();
     void ToggleFullScreen();
     void LeaveFullScreen();
     // P: pauses a running page clock or starts it, as N19 and N18 do.
     void TogglePageTurns();
+    // M; +, - and Ctrl+Up, Ctrl+Down: the music's loudness. The volume is
+    // kept for the next start, a mute is for this run.
+    void ToggleMute();
+    void Louder();
+    void Quieter();
+    const SoundLevel& sound_level() const { return sound_level_; }
     // F1 and ?: the window that lists the keys and options.
     void ShowKeyHelp();
     // Ctrl+O: the folder dialog; a folder chosen there opens as OpenStory
@@ -110,8 +125,15 @@ public:
     QRect ShownPage() const;
     double PageScale() const { return page_fit_.factor(); }
 
+    // The page as assistive technologies name and describe it: its number
+    // and its picture file.
+    QString PageName() const;
+    QString PageDescription() const;
+
     bool Ending() const { return guard_.Ending(); }
     const PageCounters& counters() const { return story_->reader.counters(); }
+    // The pictures' decoders, which also read the next page's picture ahead.
+    ScenarioPictureDecoderFactory& pictures() { return story_->decoders; }
 
     // The controls, in creation order (the image panes and text lines also
     // stack in this order, bottom first).
@@ -127,7 +149,6 @@ public:
     TextLabelWidget Label3;
 
 private:
-    std::unique_ptr<MediaDevice> MediaPlayer1;
     QtCountdown countdown1_;
     QtCountdown countdown2_;
 
@@ -155,19 +176,22 @@ private:
     void EnterFullScreen();
     void FitIntoScreen();
     void RestoreScroll();
-    void MakeStory(const std::filesystem::path& story_root);
+    void ApplySoundLevel();
+    // Replaces the story with the one in `story_root`, played on `music`.
+    void MakeStory(const std::filesystem::path& story_root, MusicChannel::Handover music);
     void ClickOnPage();
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    void AnnouncePageIfTurned();
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
     // One story: its pictures' decoders and its reader.
     struct Story {
-        Story(const std::filesystem::path& root, const StoryControls& controls, MediaDevice& device,
-            JpegPicture::ConvertOptions options)
+        Story(const std::filesystem::path& root, const StoryControls& controls,
+            std::unique_ptr<MediaDevice> device, JpegPicture::ConvertOptions options)
             : decoders(options, root)
-            , reader(root, controls, device, decoders)
+            , reader(root, controls, std::move(device), decoders)
         {
         }
         ScenarioPictureDecoderFactory decoders;
@@ -181,6 +205,8 @@ private:
     ActionMenuItem n16_item_;
     JpegPicture::ConvertOptions convert_options_;
     SettingsPlaces places_;
+    SoundLevel sound_level_;
+    std::function<MusicChannel::DeviceArrival(const std::filesystem::path&)> music_for_another_story_;
     QTimer prefetch_timer_;
     std::unique_ptr<Story> story_;
 
@@ -188,6 +214,9 @@ private:
     QShortcut space_key_ { this };
     QShortcut right_key_ { this };
     QShortcut page_down_key_ { this };
+    QShortcut left_key_ { this };
+    QShortcut page_up_key_ { this };
+    QShortcut backspace_key_ { this };
     QShortcut full_screen_key_ { this };
     QShortcut escape_key_ { this };
     QShortcut quit_key_ { this };
@@ -197,6 +226,13 @@ private:
     QShortcut help_key_ { this };
     QShortcut question_key_ { this };
     QShortcut open_key_ { this };
+    QShortcut mute_key_ { this };
+    QShortcut plus_key_ { this };
+    QShortcut keypad_plus_key_ { this };
+    QShortcut minus_key_ { this };
+    QShortcut keypad_minus_key_ { this };
+    QShortcut louder_key_ { this };
+    QShortcut quieter_key_ { this };
     KeyHelpWindow* key_help_ = nullptr;
     // When the window last became the active one: the click that made it so
     // only brings it to the front.
@@ -210,6 +246,8 @@ private:
     QPoint normal_scroll_;
     QSize normal_viewport_;
     bool scroll_to_restore_ = false;
+    // The page assistive technologies were last told of.
+    std::int32_t announced_page_ = 0;
 };
 
 } // namespace pavo

@@ -16,11 +16,16 @@ namespace {
 // the level it had when the mixer played it.
 constexpr float kMixerMidiGain = 1.2f;
 
-// The General MIDI soundfonts Debian installs, after the mixer's default.
-constexpr const char* kDebianSoundFonts[] = {
+// The General MIDI soundfonts the distributions install, after the mixer's
+// (SDL_SOUNDFONTS): Fedora's and Arch's default, the shared sf2 folder, then
+// Debian's defaults.
+constexpr const char* kInstalledSoundFonts[] = {
+    "/usr/share/soundfonts/default.sf2",
+    "/usr/share/soundfonts/default.sf3",
+    "/usr/share/soundfonts/FluidR3_GM.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
     "/usr/share/sounds/sf3/default-GM.sf3",
     "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
 
@@ -44,7 +49,7 @@ std::vector<std::string> SoundFontCandidates()
             }
         }
     }
-    for (const char* file : kDebianSoundFonts) {
+    for (const char* file : kInstalledSoundFonts) {
         if (std::find(files.begin(), files.end(), file) == files.end())
             files.emplace_back(file);
     }
@@ -83,7 +88,7 @@ struct MidiSynth::State {
         }
         fluid_synth_set_gain(synth, kMixerMidiGain);
         // The mixer loads every soundfont it is given; the first one that
-        // loads here serves, and the Debian defaults only stand in for none.
+        // loads here serves, and the installed ones only stand in for none.
         std::string tried;
         for (const std::string& file : files) {
             if (fluid_is_soundfont(file.c_str())

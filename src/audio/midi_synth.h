@@ -47,9 +47,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The soundfonts the mixer would use, in its order: SDL_SOUNDFONTS (or what
-// the program set) through Mix_GetSoundFonts(), then the General MIDI
-// soundfonts that Debian installs.
+// The soundfonts to try, in order: SDL_SOUNDFONTS (or what the program set)
+// through Mix_GetSoundFonts(), then the General MIDI soundfonts where the
+// distributions install them (/usr/share/soundfonts/, /usr/share/sounds/sf2/,
+// Debian's defaults).
 std::vector<std::string> SoundFontCandidates();
 
 } // namespace pavo

@@ -3,7 +3,7 @@
 #include "audio/midi_synth.h"
 #include "core/program_errors.h"
 #include "music/sound_file_check.h"
-#include "music/sound_file_open.h"
+#include "music/sound_refusal.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -75,10 +75,14 @@ void SynthMessageOnce(int level, const char* message, void*)
     std::fprintf(stderr, "fluidsynth: %s\n", message ? message : "");
 }
 
+// Its informational and debugging messages (the file it loads, the tempo,
+// the driver it tries) are dropped: standard error is for trouble.
 void ShowSynthMessagesOnce()
 {
-    for (int level : { FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG })
+    for (int level : { FLUID_PANIC, FLUID_ERR, FLUID_WARN })
         fluid_set_log_function(level, SynthMessageOnce, nullptr);
+    for (int level : { FLUID_INFO, FLUID_DBG })
+        fluid_set_log_function(level, nullptr, nullptr);
 }
 
 // The mixer and SDL's audio state are global: a second device would take the
@@ -219,11 +223,6 @@ Mix_MusicType MixerType(SoundFormat format)
     return MUS_NONE;
 }
 
-MediaDeviceError CannotOpen(const std::filesystem::path& file, const std::string& reason)
-{
-    return SoundOpenError(file, reason);
-}
-
 // A sound file read through SDL's file stream, for the content check; the
 // same stream then goes to the decoder.
 class StreamBytes final : public SoundBytes {
@@ -271,7 +270,7 @@ std::int32_t DecodedLengthMs(Mix_Music* music)
     return static_cast<std::int32_t>(std::min(ms, double { kUnknownLength - 1 }));
 }
 
-// Ends the music when the pass that plays ends (FinishPass), from SDL's
+// Ends the music when the pass that plays ends (Repeat off), from SDL's
 // timer thread: `end` halts the mixer's music or ends the synthesizer's song. Only one device exists, so the
 // arming is global; each arming has its own number, and a timer whose arming was cancelled or replaced does
 // nothing.
@@ -332,103 +331,184 @@ private:
 
 } // namespace
 
+// The device's one state, changed only through CloseSound, Rest and PlayFrom:
+//
+//   Closed  --Open-->          Resting at 0
+//   Resting --Play-->          Playing (a sound without samples ends at once)
+//   Playing --Stop-->          Resting where it was
+//   Playing --Rewind-->        Playing from 0, or Resting at 0 once it ended
+//   any     --Open, Close-->   Closed first
+//
+// Playing includes a sound that has played to its end by itself (it is no
+// longer heard): its position is then its length until it is rewound.
 struct SdlMusicDevice::State {
+    enum class Phase { Closed, Resting, Playing };
+
+    // The open sound: the mixer's music, or a song for the synthesizer;
+    // neither for a sound without samples.
+    struct Sound {
+        MusicPtr music;
+        std::vector<std::uint8_t> midi;
+        std::int32_t length_ms = 0;
+        bool HasSamples() const { return music || !midi.empty(); }
+    };
+
     OnlyDeviceClaim claim;
     AudioOutput output;
     MidiSynth synth; // after the output: it renders into the open output
-    std::vector<std::uint8_t> midi; // the song the synthesizer plays
-    MusicPtr music; // the mixer's music, for every other format
-    bool open = false; // a file is open: `music`, `midi`, or a sound without samples
-    std::int32_t length_ms = 0;
-    std::int32_t rest_position_ms = 0; // where Play() starts while not playing
-    std::int64_t last_pass_end_ms = -1; // set by FinishPass: no pass after it
-    bool playing = false; // Play() ran and nothing halted it since
-    Clock::time_point play_started;
-    std::int32_t play_started_from_ms = 0;
+    Phase phase = Phase::Closed;
+    Sound sound;
+    std::int32_t rest_ms = 0; // Resting: where Play starts
+    Clock::time_point started; // Playing: when, and from where
+    std::int32_t started_from_ms = 0;
+    bool repeat = true; // Repeat(): a pass follows the last one
+    std::int64_t last_pass_end_ms = -1; // Playing without repeat: where it ends
 
-    bool HasSamples() const { return music || !midi.empty(); }
-
-    // Playing and not stopped by itself.
-    bool Sounding() const
+    void CloseSound()
     {
-        if (!playing)
-            return false;
-        if (!midi.empty())
-            return synth.Playing();
-        return music && Mix_PlayingMusic() != 0;
+        Halt();
+        phase = Phase::Closed;
+        sound = {};
     }
 
-    void OpenSilent()
+    void Rest(std::int32_t at_ms)
     {
-        open = true;
-        length_ms = 0;
-        rest_position_ms = 0;
-        playing = false;
+        Halt();
+        phase = Phase::Resting;
+        rest_ms = at_ms;
+    }
+
+    // Endless loops: the mixer (or the synthesizer's player, which the mixer
+    // used for MIDI too) repeats the sound at its end, without the gap that a
+    // restart from the program's loop timer would leave. Without repeat, a
+    // timer ends the pass.
+    void PlayFrom(std::int32_t from_ms)
+    {
+        Halt();
+        phase = Phase::Playing;
+        started = Clock::now();
+        started_from_ms = 0;
+        if (!sound.HasSamples())
+            return; // over at once
+        bool sounding = false;
+        if (!sound.midi.empty()) {
+            // The synthesizer's player cannot seek by time: MIDI starts over.
+            sounding = synth.Start(sound.midi);
+        } else {
+            sounding = Mix_PlayMusic(sound.music.get(), -1) == 0;
+            if (sounding && from_ms > 0 && Mix_SetMusicPosition(from_ms / 1000.0) == 0)
+                started_from_ms = from_ms;
+        }
+        if (sounding && !repeat)
+            EndThisPass();
+    }
+
+    // Heard: playing, and not stopped by itself.
+    bool Sounding() const
+    {
+        if (phase != Phase::Playing)
+            return false;
+        if (!sound.midi.empty())
+            return synth.Playing();
+        return sound.music && Mix_PlayingMusic() != 0;
+    }
+
+    std::int32_t Position() const
+    {
+        switch (phase) {
+        case Phase::Closed:
+            return 0;
+        case Phase::Resting:
+            return rest_ms;
+        case Phase::Playing:
+            return Sounding() ? SoundingPosition() : sound.length_ms; // at its end: waits to be rewound
+        }
+        return 0;
     }
 
     // The mixer's own position is unusable: it reports how far the decoder has
     // read ahead, and nothing at all for MIDI. The clock serves every format.
     std::int32_t SoundingPosition() const
     {
-        const auto elapsed
-            = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - play_started);
-        std::int64_t position = play_started_from_ms + elapsed.count();
-        if (length_ms == kUnknownLength)
+        std::int64_t position = FromStart();
+        if (sound.length_ms == kUnknownLength)
             return static_cast<std::int32_t>(std::min<std::int64_t>(position, kUnknownLength - 1));
         // The last pass: the timer that ends it may come a little late, but
         // no new pass begins.
         if (last_pass_end_ms >= 0)
             position = std::min(position, last_pass_end_ms - 1);
-        return static_cast<std::int32_t>(position % length_ms);
+        return static_cast<std::int32_t>(position % sound.length_ms);
     }
 
-    // Where the pass that plays now ends, counted as SoundingPosition counts
-    // before it wraps.
-    std::int64_t PassEndFromStart() const
+    // Milliseconds played, counted over the passes, from the sound's start.
+    std::int64_t FromStart() const
     {
-        const auto elapsed
-            = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - play_started);
-        const std::int64_t position = play_started_from_ms + elapsed.count();
-        return (position / length_ms + 1) * length_ms;
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        return started_from_ms + elapsed.count();
     }
 
-    // Endless loops: the mixer (or the synthesizer's player, which the mixer
-    // used for MIDI too) repeats the sound at its end, without the gap that
-    // a restart from the program's loop timer would leave.
-    void StartPlaying(std::int32_t from_ms)
+    // The mixer cannot change the loops of a sound it plays: a timer ends it
+    // where the pass ends by the position clock, as it does the synthesizer's
+    // song (whose player would only stop after the voices faded).
+    void EndThisPass()
     {
-        Halt();
-        if (!HasSamples()) {
-            playing = true; // a sound without samples is over at once
-            return;
-        }
-        if (!midi.empty()) {
-            // The synthesizer's player cannot seek by time: MIDI starts over.
-            playing = synth.Start(midi);
-            from_ms = 0;
+        if (!Sounding() || sound.length_ms == kUnknownLength || last_pass_end_ms >= 0)
+            return; // no known end: it stops when the decoder ends
+        last_pass_end_ms = (FromStart() / sound.length_ms + 1) * sound.length_ms;
+        const std::int32_t rest = static_cast<std::int32_t>(last_pass_end_ms - FromStart());
+        if (sound.midi.empty()) {
+            PassEndTimer::Arm(rest, [] { Mix_HaltMusic(); });
         } else {
-            playing = Mix_PlayMusic(music.get(), -1) == 0;
-            if (playing && from_ms > 0 && Mix_SetMusicPosition(from_ms / 1000.0) != 0)
-                from_ms = 0;
+            PassEndTimer::Arm(rest, [&synth = synth] { synth.EndPass(); });
         }
-        if (!playing)
-            return;
-        play_started = Clock::now();
-        play_started_from_ms = from_ms;
     }
 
-    // Silences whatever plays; the file stays open.
-    void Halt()
+    void KeepRepeating()
     {
         PassEndTimer::Cancel();
         last_pass_end_ms = -1;
+    }
+
+    // Silences whatever plays.
+    void Halt()
+    {
+        KeepRepeating();
         synth.Halt();
         Mix_HaltMusic();
     }
 
+    // MIDI goes to the program's own synthesizer from memory (it is small, and
+    // read whole for the check); the other formats stream from the file through
+    // the mixer.
+    Sound LoadSamples(
+        const std::filesystem::path& file, SoundFormat format, StreamPtr stream, SoundContent content)
+    {
+        const auto refuse = [&file](const std::string& why) {
+            return SoundRefused(file, { SoundRefusal::Kind::Decoder, why });
+        };
+        Sound sound;
+        if (format == SoundFormat::Midi) {
+            if (const std::string why = synth.Ready(); !why.empty())
+                throw refuse(why);
+            sound.midi = std::move(content.midi);
+            sound.length_ms = content.length_ms.value_or(kUnknownLength);
+            return sound;
+        }
+        if (SDL_RWseek(stream.get(), 0, RW_SEEK_SET) < 0)
+            throw refuse(SDL_GetError());
+        // The mixer closes the stream, also when it fails.
+        sound.music.reset(Mix_LoadMUSType_RW(stream.release(), MixerType(format), SDL_TRUE));
+        if (!sound.music)
+            throw refuse(Mix_GetError());
+        sound.length_ms = content.length_ms ? *content.length_ms : DecodedLengthMs(sound.music.get());
+        if (sound.length_ms == 0)
+            sound.music.reset();
+        return sound;
+    }
+
     void RequireOpen() const
     {
-        if (!open)
+        if (phase == Phase::Closed)
             throw MediaDeviceError::NoDevice();
     }
 };
@@ -440,7 +520,7 @@ SdlMusicDevice::SdlMusicDevice()
 
 SdlMusicDevice::~SdlMusicDevice()
 {
-    Close();
+    state_->CloseSound();
 }
 
 void SdlMusicDevice::WaitUntilOutputClosed()
@@ -450,65 +530,33 @@ void SdlMusicDevice::WaitUntilOutputClosed()
 
 void SdlMusicDevice::Open(const std::filesystem::path& file)
 {
-    Close();
-    const std::optional<SoundFormat> format = CheckSoundFileName(file);
+    State& state = *state_;
+    state.CloseSound();
+    const SoundFormat format = CheckSoundFileName(file);
     StreamPtr stream(SDL_RWFromFile(file.c_str(), "rb"));
     if (!stream)
-        throw CannotOpen(file, SDL_GetError());
+        throw SoundRefused(file, { SoundRefusal::Kind::Unreadable, SDL_GetError() });
     SoundContent content;
     try {
         StreamBytes bytes(stream.get());
-        content = CheckSoundContent(*format, bytes);
+        content = CheckSoundContent(format, bytes);
     } catch (const SoundContentError& error) {
-        throw CannotOpen(file, error.what());
+        throw SoundRefused(file, { SoundRefusal::Kind::Content, error.what() });
     }
-    State& state = *state_;
+    State::Sound sound;
     // A sound without samples opens, but is never handed to the mixer:
     // repeating it would keep the mixer busy without end. Its position and
     // length are both 0, so the loop timer rewinds it at every tick, silently.
-    if (content.length_ms == 0) {
-        state.OpenSilent();
-        return;
+    if (content.length_ms != 0) {
+        sound = state.LoadSamples(file, format, std::move(stream), std::move(content));
     }
-    // MIDI goes to the program's own synthesizer from memory (it is small,
-    // and read whole for the check); the other formats stream from the file
-    // through the mixer.
-    if (*format == SoundFormat::Midi) {
-        if (const std::string why = state.synth.Ready(); !why.empty())
-            throw CannotOpen(file, why);
-        state.midi = std::move(content.midi);
-        state.open = true;
-        state.length_ms = content.length_ms.value_or(kUnknownLength);
-        state.rest_position_ms = 0;
-        state.playing = false;
-        return;
-    }
-    if (SDL_RWseek(stream.get(), 0, RW_SEEK_SET) < 0)
-        throw CannotOpen(file, SDL_GetError());
-    // The mixer closes the stream, also when it fails.
-    MusicPtr music(Mix_LoadMUSType_RW(stream.release(), MixerType(*format), SDL_TRUE));
-    if (!music)
-        throw CannotOpen(file, Mix_GetError());
-    const std::int32_t length_ms = content.length_ms ? *content.length_ms : DecodedLengthMs(music.get());
-    if (length_ms == 0) {
-        state.OpenSilent();
-        return;
-    }
-    state.music = std::move(music);
-    state.open = true;
-    state.length_ms = length_ms;
-    state.rest_position_ms = 0;
-    state.playing = false;
+    state.sound = std::move(sound);
+    state.Rest(0);
 }
 
 void SdlMusicDevice::PrepareMidi()
 {
     state_->synth.StartLoading();
-}
-
-bool SdlMusicDevice::RepeatsItself() const
-{
-    return state_->HasSamples();
 }
 
 bool SdlMusicDevice::Sounding() const
@@ -518,7 +566,7 @@ bool SdlMusicDevice::Sounding() const
 
 bool SdlMusicDevice::IsOpen() const
 {
-    return state_->open;
+    return state_->phase != State::Phase::Closed;
 }
 
 void SdlMusicDevice::Play()
@@ -529,78 +577,53 @@ void SdlMusicDevice::Play()
         return;
     // After the sound stopped by itself there is nothing left to play from
     // where it was: it starts over.
-    state.StartPlaying(state.playing ? 0 : state.rest_position_ms);
+    state.PlayFrom(state.phase == State::Phase::Playing ? 0 : state.rest_ms);
 }
 
 void SdlMusicDevice::Stop()
 {
     State& state = *state_;
     state.RequireOpen();
-    if (state.playing)
-        state.rest_position_ms = state.Sounding() ? state.SoundingPosition() : 0;
-    state.Halt();
-    state.playing = false;
+    if (state.phase == State::Phase::Playing)
+        state.Rest(state.Sounding() ? state.SoundingPosition() : 0);
 }
 
 void SdlMusicDevice::Rewind()
 {
     State& state = *state_;
     state.RequireOpen();
-    state.rest_position_ms = 0;
     if (state.Sounding())
-        state.StartPlaying(0);
+        state.PlayFrom(0);
     else
-        state.playing = false;
+        state.Rest(0);
 }
 
 std::int32_t SdlMusicDevice::Position()
 {
-    const State& state = *state_;
-    if (!state.open)
-        return 0;
-    if (!state.playing)
-        return state.rest_position_ms;
-    if (!state.Sounding())
-        return state.length_ms; // played to its end: waits to be rewound
-    return state.SoundingPosition();
-}
-
-// The mixer cannot change the loops of a sound it plays: a timer ends it
-// where the pass ends by the position clock, as it does the synthesizer's
-// song (whose player would only stop after the voices faded).
-void SdlMusicDevice::FinishPass()
-{
-    State& state = *state_;
-    state.RequireOpen();
-    if (!state.Sounding() || state.length_ms == kUnknownLength)
-        return; // no known end: it stops when the decoder ends
-    state.last_pass_end_ms = state.PassEndFromStart();
-    if (state.midi.empty()) {
-        PassEndTimer::Arm(state.length_ms - state.SoundingPosition(), [] { Mix_HaltMusic(); });
-    } else {
-        MidiSynth& synth = state.synth;
-        PassEndTimer::Arm(state.length_ms - state.SoundingPosition(), [&synth] { synth.EndPass(); });
-    }
+    return state_->Position();
 }
 
 std::int32_t SdlMusicDevice::Length()
 {
     state_->RequireOpen();
-    return state_->length_ms;
+    return state_->sound.length_ms;
 }
 
-void SdlMusicDevice::Close()
+bool SdlMusicDevice::Repeat(bool on)
 {
     State& state = *state_;
-    if (!state.open)
-        return;
-    state.Halt();
-    state.open = false;
-    state.music.reset();
-    state.midi = {};
-    state.length_ms = 0;
-    state.rest_position_ms = 0;
-    state.playing = false;
+    state.repeat = on;
+    if (on)
+        state.KeepRepeating();
+    else
+        state.EndThisPass();
+    return state.phase == State::Phase::Closed || state.sound.HasSamples();
+}
+
+void SdlMusicDevice::SetVolume(double gain)
+{
+    // The mixer keeps the music's volume for every sound it plays later.
+    Mix_VolumeMusic(static_cast<int>(std::lround(std::clamp(gain, 0.0, 1.0) * MIX_MAX_VOLUME)));
 }
 
 } // namespace pavo

@@ -7,10 +7,10 @@
 namespace pavo {
 
 // The music device on SDL2_mixer (audio only). Positions and lengths are in
-// milliseconds. Play() lets the mixer repeat the sound without a gap (MIDI:
-// the device's own synthesizer, heard through the mixer), so Position()
-// equals Length() only if the sound stopped by itself, or at the end of the
-// pass that FinishPass() let finish.
+// milliseconds. While Repeat is on (as from the start) the mixer repeats the
+// sound without a gap (MIDI: the device's own synthesizer, heard through the
+// mixer), so Position() equals Length() only if the sound stopped by itself;
+// with Repeat off, also at the end of the pass that plays.
 // Only one device may exist at a time: the mixer has one music channel.
 class SdlMusicDevice final : public MediaDevice {
 public:
@@ -26,9 +26,8 @@ public:
     void Rewind() override;
     std::int32_t Position() override;
     std::int32_t Length() override;
-    void Close() override;
-    bool RepeatsItself() const override;
-    void FinishPass() override;
+    bool Repeat(bool on) override;
+    void SetVolume(double gain) override;
 
     // Starts loading the MIDI synthesizer's soundfont in the background, so
     // that a later MIDI cue finds it ready; a MIDI cue before that loads it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_replace.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -32,19 +34,12 @@ std::int32_t ParseBookmarkField(std::string_view field);
 // The first seven bytes of the file, or nothing when it cannot be read.
 std::optional<std::string> ReadBookmarkFile(const std::filesystem::path& file);
 
-// Writes `content` to a new file beside `file` and renames it over `file`
-// once every byte is on disk, so a failure never loses the old bookmark.
-// - An existing file the user may not write is refused (false), kept as is.
-// - The new file keeps the old one's permissions, and its owner and group as
-//   far as the user may give them (the group alone when not root).
-// - A symbolic link stays: the file it leads to is replaced, in its folder.
-// - The new file is "<file>.<pid>.XXXXXX" until the rename, locked with
-//   flock; such files of writers no longer running (killed mid-save) are
-//   removed by the next save. Two processes may save at once.
-// - When the folder takes no new file (no permission) but the file may be
-//   written, the bytes are written into it in place and synced.
-// `write` is the byte writer (fwrite; tests pass failing ones).
-using ByteWriter = std::size_t (*)(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
+// Replaces the bookmark `file` with `content` (ReplaceFileContent), so a
+// failure never loses the old bookmark. A symbolic link stays: the file it
+// leads to is replaced, in its folder, when that file lies in the bookmark's
+// own folder or below it; a link that leads out of it is refused (false) and
+// nothing is written. `write` is the byte writer (fwrite; tests pass failing
+// ones).
 bool WriteBookmarkFile(
     const std::filesystem::path& file, std::string_view content, ByteWriter write = &std::fwrite);
 

@@ -9,6 +9,7 @@
 #include "music/file_sound_bytes.h"
 #include "music/media_device.h"
 #include "music/sound_file_check.h"
+#include "picture/jpeg_decompressor.h"
 #include "picture/jpeg_picture.h"
 #include "picture/scenario_picture_decoder.h"
 #include "scenario/display_rules.h"
@@ -87,18 +88,6 @@ bool NearMiss(std::string_view line, TextEncoding encoding, std::string_view key
 bool Blank(std::string_view line)
 {
     return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-// libjpeg's text for a message code, where it needs no parameters.
-std::string JpegMessageText(int code)
-{
-    jpeg_error_mgr manager {};
-    jpeg_std_error(&manager);
-    if (code < 0 || code > manager.last_jpeg_message || manager.jpeg_message_table[code] == nullptr) {
-        return {};
-    }
-    const std::string text = manager.jpeg_message_table[code];
-    return text.find('%') == std::string::npos ? text : std::string();
 }
 
 class StoryChecker {

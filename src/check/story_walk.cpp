@@ -6,6 +6,8 @@
 #include "music/music_channel.h"
 #include "scenario/page_presenter.h"
 
+#include <memory>
+
 namespace pavo {
 namespace {
 
@@ -105,7 +107,7 @@ public:
     void Rewind() override { }
     std::int32_t Position() override { return 0; }
     std::int32_t Length() override { return 1; }
-    void Close() override { open_ = false; }
+    bool Repeat(bool) override { return true; }
 
     std::optional<std::filesystem::path> opened;
 
@@ -153,8 +155,9 @@ StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& roo
     const StoryControls controls { pane1, pane2, labels[0], labels[1], labels[2], start_item, save_item,
         bookmark_menu, page_clock, loop_timer, boxes, process };
     StoryStop stop(page_clock, loop_timer, boxes, process);
-    RecordingDevice device;
-    MusicChannel channel(device, loop_timer, stop, root);
+    auto recording_device = std::make_unique<RecordingDevice>();
+    RecordingDevice& device = *recording_device;
+    MusicChannel channel(std::move(recording_device), loop_timer, stop, root);
     RecordingCues cues(walk, channel, device);
     RecordingDecoders decoders(walk);
     PageCounters counters;

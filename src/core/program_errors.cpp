@@ -20,13 +20,6 @@ FileOpenError::FileOpenError(const std::string& path_utf8, std::string detail)
 {
 }
 
-JpegError::JpegError(int message_code, std::string detail)
-    : ProgramError("JPEG エラー #" + std::to_string(message_code),
-        detail.empty() ? "JPEG error #" + std::to_string(message_code) : std::move(detail))
-    , code_(message_code)
-{
-}
-
 MediaDeviceError MediaDeviceError::NoDevice()
 {
     return MediaDeviceError("MCI デバイスがありません");

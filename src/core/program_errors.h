@@ -37,16 +37,6 @@ public:
     explicit FileOpenError(const std::string& path_utf8, std::string detail = {});
 };
 
-// A fatal decoder error, carrying libjpeg's message code.
-class JpegError : public ProgramError {
-public:
-    explicit JpegError(int message_code, std::string detail = {});
-    int code() const { return code_; }
-
-private:
-    int code_;
-};
-
 // A request to the media device that the device cannot serve.
 class MediaDeviceError : public ProgramError {
 public:

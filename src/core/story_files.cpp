@@ -2,62 +2,67 @@
 
 #include "core/program_errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace pavo {
 
 namespace {
 
-// Reads a whole file into a byte container in one read of its size.
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+FileOpenError CannotOpen(
+    const std::filesystem::path& file, const std::string& shown_name, const std::string& why)
+{
+    return FileOpenError(shown_name, "cannot open " + shown_name + " (" + file.string() + "): it " + why);
+}
+
+// Opens `file` for reading and learns its size as the file system reports
+// it (0 for files that do not know theirs, such as most of /proc).
+File OpenSized(const std::filesystem::path& file, const std::string& shown_name, std::uintmax_t limit,
+    std::uintmax_t& size)
+{
+    if (const std::string why = WhyNotReadable(file); !why.empty()) {
+        throw CannotOpen(file, shown_name, why);
+    }
+    File stream(std::fopen(file.c_str(), "rb"));
+    struct stat info { };
+    if (!stream || fstat(fileno(stream.get()), &info) != 0) {
+        throw CannotOpen(file, shown_name, std::string("cannot be read: ") + std::strerror(errno));
+    }
+    size = info.st_size > 0 ? static_cast<std::uintmax_t>(info.st_size) : 0;
+    if (size > limit) {
+        throw FileTooLargeError(shown_name, file, limit);
+    }
+    return stream;
+}
+
+// Reads at most `size` bytes at the end of `content`; false on a read error.
+template <class Bytes> bool ReadInto(std::FILE* stream, Bytes& content, std::size_t size)
+{
+    const std::size_t before = content.size();
+    content.resize(before + size);
+    content.resize(before + std::fread(content.data() + before, 1, size, stream));
+    return !std::ferror(stream);
+}
+
 template <class Bytes>
 Bytes ReadAll(
     const std::filesystem::path& file, const std::string& shown_name, std::optional<std::uintmax_t> max_bytes)
 {
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    const auto cannot_open = [&](const std::string& why) {
-        return FileOpenError(shown_name, "cannot open " + shown_name + " (" + file.string() + "): it " + why);
-    };
-    if (const std::string why = WhyNotReadable(file); !why.empty()) {
-        throw cannot_open(why);
-    }
-    std::error_code error;
-    std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file.c_str(), "rb"));
-    if (!stream) {
-        throw cannot_open(std::string("cannot be read: ") + std::strerror(errno));
-    }
-    // At most one byte past the limit is read: enough to know it is passed.
-    const std::uintmax_t limit = max_bytes ? *max_bytes : UINTMAX_MAX;
+    std::uintmax_t size = 0;
+    const File stream = OpenSized(file, shown_name, max_bytes ? *max_bytes : UINTMAX_MAX, size);
     Bytes content;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (!error) {
-        if (size > limit) {
-            throw FileTooLargeError(shown_name, file, limit);
-        }
-        content.resize(static_cast<std::size_t>(size));
-        content.resize(std::fread(content.data(), 1, content.size(), stream.get()));
-    }
-    // A file that grew meanwhile, or whose size was not known, is read on.
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while (content.size() <= limit) {
-        const std::uintmax_t left = limit - content.size();
-        const std::size_t want = left < sizeof buffer ? static_cast<std::size_t>(left) + 1 : sizeof buffer;
-        if ((got = std::fread(buffer, 1, want, stream.get())) == 0) {
-            break;
-        }
-        content.insert(content.end(), buffer, buffer + got);
-    }
-    if (std::ferror(stream.get())) {
-        throw cannot_open(std::string("cannot be read: ") + std::strerror(errno));
-    }
-    if (content.size() > limit) {
-        throw FileTooLargeError(shown_name, file, limit);
+    if (!ReadInto(stream.get(), content, static_cast<std::size_t>(size))) {
+        throw CannotOpen(file, shown_name, std::string("cannot be read: ") + std::strerror(errno));
     }
     return content;
 }
@@ -82,6 +87,39 @@ std::vector<std::uint8_t> ReadFileBytes(
     const std::filesystem::path& file, const std::string& shown_name, std::optional<std::uintmax_t> max_bytes)
 {
     return ReadAll<std::vector<std::uint8_t>>(file, shown_name, max_bytes);
+}
+
+std::vector<std::uint8_t> ReadFileBytesUntil(const std::filesystem::path& file, const std::string& shown_name,
+    std::uintmax_t max_bytes,
+    const std::function<std::optional<std::size_t>(const std::vector<std::uint8_t>&)>& end)
+{
+    std::uintmax_t size = 0;
+    const File stream = OpenSized(file, shown_name, max_bytes, size);
+    std::vector<std::uint8_t> content;
+    // Room for the whole file up to 64 MiB, so that it is read without
+    // moving; pages that are never read into take no memory.
+    content.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, std::uintmax_t { 64 } << 20)));
+    std::size_t chunk = std::size_t { 64 } << 10;
+    while (content.size() < size) {
+        const std::size_t want
+            = static_cast<std::size_t>(std::min<std::uintmax_t>(chunk, size - content.size()));
+        const std::size_t before = content.size();
+        if (!ReadInto(stream.get(), content, want)) {
+            throw CannotOpen(file, shown_name, std::string("cannot be read: ") + std::strerror(errno));
+        }
+        if (const std::optional<std::size_t> kept = end(content)) {
+            if (*kept < content.size()) {
+                content.resize(*kept);
+                content.shrink_to_fit(); // what followed is not kept, nor its memory
+            }
+            break;
+        }
+        if (content.size() < before + want) {
+            break; // the file is shorter than it was
+        }
+        chunk = std::min(chunk * 2, std::size_t { 16 } << 20);
+    }
+    return content;
 }
 
 std::string WhyNotReadable(const std::filesystem::path& file)

@@ -8,15 +8,16 @@
 namespace pavo {
 
 // The music device lives in a module of its own (pavolinde-audio.so, the
-// SDL2_mixer device of src/audio), which the program loads once page 1 is
-// painted: the mixer's many libraries then cost the start-up nothing. The
-// module's one entry point, kAudioModuleEntry, is an extern "C" function
-// returning this table; the loader refuses a table of another version.
+// SDL2_mixer device of src/audio), which the program loads on a thread of its
+// own and only for a story with sound (MusicDeviceLoading): the mixer's many
+// libraries then cost the window's start-up nothing. The module's one entry
+// point, kAudioModuleEntry, is an extern "C" function returning this table;
+// the loader refuses a table of another version.
 struct AudioModule {
     // First, so that any version of the table can be told apart.
     std::uint32_t version;
     // Makes the device; throws MediaDeviceError when there is no audio output
-    // at all. One device at a time.
+    // at all. One device at a time; any thread.
     std::unique_ptr<MediaDevice> (*make_device)();
     // Starts loading the MIDI soundfont in the background (the device made by
     // make_device only).
@@ -25,7 +26,7 @@ struct AudioModule {
 
 // Changes whenever AudioModule or the device's interface (MediaDevice)
 // changes.
-inline constexpr std::uint32_t kAudioModuleVersion = 1;
+inline constexpr std::uint32_t kAudioModuleVersion = 2;
 inline constexpr const char* kAudioModuleEntry = "pavolinde_audio_module";
 inline constexpr const char* kAudioModuleFileName = "pavolinde-audio.so";
 

@@ -5,12 +5,14 @@
 
 namespace pavo {
 
-// The music device: one sound file open at a time.
+// The music device: one sound file open at a time, closed when the next one
+// opens or the device is destroyed.
 class MediaDevice {
 public:
     virtual ~MediaDevice() = default;
     // Closes the file that is open, then opens `file` positioned at its start.
-    // Throws MediaDeviceError when the file cannot be opened or decoded.
+    // Throws SoundRefused (music/sound_refusal.h) when the file cannot be
+    // opened or decoded.
     virtual void Open(const std::filesystem::path& file) = 0;
     virtual bool IsOpen() const = 0;
     // The requests below need an open file; without one they throw
@@ -22,15 +24,17 @@ public:
     // has played to its end and waits to be rewound.
     virtual std::int32_t Position() = 0;
     virtual std::int32_t Length() = 0;
-    virtual void Close() = 0;
-    // True while the device repeats the open sound by itself: the loop timer
-    // then only has to catch a sound that stops unexpectedly.
-    virtual bool RepeatsItself() const { return false; }
-    // The sound that plays goes on to the end of the pass it is in and stops
-    // there, instead of repeating: the position then equals the length. A
-    // device that never repeats by itself has nothing to do. Needs an open
-    // file, like the requests above.
-    virtual void FinishPass() { }
+    // The loop timer's switch, told to the device: while it is on, a device
+    // may repeat the open sound at its end by itself, without a gap, and
+    // returns true when it does (the loop timer then only has to catch a
+    // sound that stops unexpectedly); off, the sound that plays goes on to the
+    // end of the pass it is in and stops there, its position then equal to
+    // its length. Needs no open file; applies to the sounds opened later too.
+    virtual bool Repeat(bool on) = 0;
+    // How loud the device plays, from 0 (silent) to 1 (as the file is): the
+    // reader's volume, never a cue's. Needs no open file; applies to the
+    // sounds opened later too. A device that sounds nothing ignores it.
+    virtual void SetVolume(double gain) { static_cast<void>(gain); }
 };
 
 } // namespace pavo

@@ -2,30 +2,42 @@
 
 #include "core/data_path.h"
 #include "core/program_errors.h"
+#include "music/silent_media_device.h"
 
-#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace pavo {
-namespace {
-
-} // namespace
 
 MusicChannel::MusicChannel(
-    MediaDevice& device, Timer& loop_timer, StoryStop& stop, std::filesystem::path root)
-    : device_(device)
+    std::unique_ptr<MediaDevice> device, Timer& loop_timer, StoryStop& stop, std::filesystem::path root)
+    : device_(std::move(device))
     , loop_timer_(loop_timer)
-    , wrapped_loop_timer_(loop_timer, device)
+    , wrapped_loop_timer_(*this)
     , stop_(stop)
     , root_(std::move(root))
 {
+    if (!device_) {
+        throw std::logic_error("a music channel needs a device");
+    }
 }
 
 void MusicChannel::LoopTimer::SetEnabled(bool enabled)
 {
-    timer_.SetEnabled(enabled);
-    if (!enabled && device_.IsOpen()) {
-        device_.FinishPass();
+    if (enabled) {
+        channel_.FollowLoopTimer(true);
+        channel_.loop_timer_.SetEnabled(true);
+    } else {
+        channel_.loop_timer_.SetEnabled(false);
+        channel_.FollowLoopTimer(false);
+    }
+}
+
+void MusicChannel::FollowLoopTimer(bool on)
+{
+    const bool repeats = device_->Repeat(on);
+    if (on) {
+        loop_timer_.SetInterval(repeats ? kRepeatWatchInterval : kLoopInterval);
     }
 }
 
@@ -33,35 +45,82 @@ void MusicChannel::SetMusic(const SoundCue& name, std::int32_t action)
 {
     if (action == kStop) {
         // Nothing opened yet means silence already: nothing to stop.
-        if (device_.IsOpen()) {
-            device_.Stop();
+        if (device_->IsOpen()) {
+            device_->Stop();
+            stopped_ = true;
         }
         return;
     }
     if (action != kStart) {
         return;
     }
+    TakeExpectedDevice();
     started_name_ = name.text;
     started_encoding_ = name.encoding;
     StartFile(ResolveDataPath(name.text, root_, name.encoding), true);
 }
 
-void MusicChannel::ConnectDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device)
+void MusicChannel::ExpectDevice(DeviceArrival arrival)
 {
-    if (&stand_in != &device_) {
-        throw std::logic_error("the music device arrived at a stand-in the channel does not play on");
+    arrival_ = std::move(arrival);
+}
+
+void MusicChannel::ConnectDevice()
+{
+    TakeExpectedDevice();
+}
+
+void MusicChannel::TakeExpectedDevice()
+{
+    if (!arrival_) {
+        return;
     }
-    if (const std::optional<DeferredMediaDevice::Pending> pending = stand_in.Arrive(std::move(device))) {
-        StartFile(pending->file, pending->play);
+    const DeviceArrival arrival = std::exchange(arrival_, nullptr);
+    if (std::unique_ptr<MediaDevice> device = arrival()) {
+        ReplaceDevice(std::move(device));
+    }
+}
+
+MusicChannel::Handover MusicChannel::HandOver()
+{
+    if (device_->IsOpen()) {
+        device_->Stop();
+    }
+    opened_.reset();
+    stopped_ = false;
+    started_name_.clear();
+    return { std::exchange(device_, std::make_unique<SilentMediaDevice>()),
+        std::exchange(arrival_, nullptr) };
+}
+
+void MusicChannel::ReplaceDevice(std::unique_ptr<MediaDevice> device)
+{
+    if (!device) {
+        throw std::logic_error("no music device to play on");
+    }
+    device_ = std::move(device); // the one that played closes its file
+    if (volume_) {
+        device_->SetVolume(*volume_);
+    }
+    const bool loop_timer_on = loop_timer_.Enabled();
+    if (opened_) {
+        const std::filesystem::path file = *opened_; // StartFile forgets it first
+        StartFile(file, !stopped_ && loop_timer_on);
+    } else if (loop_timer_on) {
+        FollowLoopTimer(true);
+    }
+    if (!loop_timer_on) {
+        FollowLoopTimer(false);
     }
 }
 
 void MusicChannel::StartFile(const std::filesystem::path& file, bool play)
 {
     // Whatever the reason, a sound that cannot be opened ends the story.
+    opened_.reset();
     std::string reason;
     try {
-        device_.Open(file);
+        device_->Open(file);
     } catch (const std::exception& error) {
         reason = DetailOf(error);
     } catch (...) {
@@ -72,12 +131,11 @@ void MusicChannel::StartFile(const std::filesystem::path& file, bool play)
             "the story ends: sound " + ShownDataName(started_name_, started_encoding_) + " (" + file.string()
                 + "): " + reason);
     }
+    opened_ = file;
+    stopped_ = !play;
     if (play) {
-        device_.Play();
-    }
-    loop_timer_.SetInterval(device_.RepeatsItself() ? kRepeatWatchInterval : kLoopInterval);
-    if (play) {
-        loop_timer_.SetEnabled(true);
+        device_->Play();
+        wrapped_loop_timer_.SetEnabled(true);
     }
 }
 
@@ -93,19 +151,34 @@ void MusicChannel::ApplyCue(const SoundCue& cue)
     SetMusic(cue, kStart);
 }
 
+void MusicChannel::SetVolume(double gain)
+{
+    volume_ = gain;
+    device_->SetVolume(gain);
+}
+
+void MusicChannel::ContinueCue(const SoundCue& cue)
+{
+    const bool names_file = cue.text != kKeepMusicCue && cue.text != kStopMusicCue;
+    if (names_file && !stopped_ && opened_ == ResolveDataPath(cue.text, root_, cue.encoding)) {
+        return;
+    }
+    ApplyCue(cue);
+}
+
 void MusicChannel::StopMusic()
 {
     SetMusic({ kStopMusicCue }, kStop);
-    loop_timer_.SetEnabled(false);
+    wrapped_loop_timer_.SetEnabled(false);
 }
 
 void MusicChannel::LoopTick()
 {
-    const std::int32_t position = device_.Position();
-    const std::int32_t length = device_.Length();
+    const std::int32_t position = device_->Position();
+    const std::int32_t length = device_->Length();
     if (position == length) {
-        device_.Rewind();
-        device_.Play();
+        device_->Rewind();
+        device_->Play();
     }
 }
 

@@ -1,15 +1,11 @@
 #include "picture/jpeg_picture.h"
 
-#include "core/program_errors.h"
+#include "picture/jpeg_decompressor.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstddef>
-#include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <jerror.h>
-#include <jpeglib.h>
 #include <new>
-#include <string>
 #include <utility>
 
 namespace pavo {
@@ -20,130 +16,40 @@ namespace {
 // a byte of it is allocated.
 constexpr std::size_t kMaxBitmapBytes = std::size_t { 1 } << 30;
 
-// libjpeg's own ceiling for its whole-image buffers (progressive and
-// multi-scan pictures, two-pass quantization). Past it, libjpeg-turbo wants a
-// backing store it does not have and fails with JERR_NO_BACKING_STORE.
-constexpr long kMaxLibraryMemory = 1L << 30;
-
 constexpr int kPaletteColours = 236;
 
-// libjpeg's error manager, extended with the place a fatal error jumps to.
-// `pub` must stay the first member: libjpeg hands back a pointer to it.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    bool too_many_scans;
+// What the decoder is asked to give, from the picture's colour space.
+struct OutputPlan {
+    bool indexed = false; // quantized into a palette
+    bool cmyk = false; // libjpeg gives CMYK, converted here
+    bool inverted_cmyk = false;
+    int pixel_bytes = 3;
 };
 
-void JumpOnFatalError(j_common_ptr cinfo)
+// Sets the output colour space and quantization on `cinfo`. libjpeg-turbo
+// does not convert CMYK to RGB: CMYK comes out as CMYK (YCCK as CMYK too) and
+// is converted here. Any other space is asked for RGB; one libjpeg cannot
+// convert (2 or 5+ components) fails in jpeg_start_decompress with
+// JERR_CONVERSION_NOTIMPL.
+OutputPlan ChooseOutput(jpeg_decompress_struct& cinfo, bool quantize_all)
 {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    std::longjmp(err->jump, 1);
+    cinfo.dct_method = JDCT_FLOAT;
+    const J_COLOR_SPACE source = cinfo.jpeg_color_space;
+    const bool grey = source == JCS_GRAYSCALE;
+    OutputPlan plan;
+    plan.cmyk = source == JCS_CMYK || source == JCS_YCCK;
+    plan.inverted_cmyk = plan.cmyk && cinfo.saw_Adobe_marker;
+    plan.indexed = grey || quantize_all;
+    plan.pixel_bytes = plan.indexed ? 1 : 3;
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE : plan.cmyk ? JCS_CMYK : JCS_RGB;
+    if (plan.indexed) {
+        // Greyscale and CMYK get the one-pass quantizer (libjpeg's two-pass
+        // one works on three components only), RGB the two-pass one.
+        cinfo.quantize_colors = TRUE;
+        cinfo.desired_number_of_colors = kPaletteColours;
+    }
+    return plan;
 }
-
-// libjpeg calls its progress monitor at least once in every scan it reads,
-// after the scan's header: past the limit, decoding stops as on a fatal error.
-void CountScans(j_common_ptr cinfo)
-{
-    if (cinfo->is_decompressor
-        && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > JpegPicture::kMaxScans) {
-        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-        err->too_many_scans = true;
-        std::longjmp(err->jump, 1);
-    }
-}
-
-// Warnings (corrupt data, premature end) and traces are ignored: a damaged
-// picture shows as far as it decodes, and nothing is written to stderr.
-void IgnoreMessage(j_common_ptr cinfo, int msg_level)
-{
-    if (msg_level < 0) {
-        ++cinfo->err->num_warnings;
-    }
-}
-
-void IgnoreOutput(j_common_ptr) { }
-
-// One libjpeg decompress object, destroyed on every path. Each member that
-// calls libjpeg catches its fatal errors with setjmp and returns false; its
-// frame holds nothing with a destructor, so the longjmp skips no C++ cleanup.
-// The caller then throws with Fail(), outside any libjpeg frame.
-class Decompressor {
-public:
-    Decompressor()
-    {
-        cinfo_.err = jpeg_std_error(&err_.pub);
-        err_.pub.error_exit = JumpOnFatalError;
-        err_.pub.emit_message = IgnoreMessage;
-        err_.pub.output_message = IgnoreOutput;
-        progress_.progress_monitor = CountScans;
-    }
-    ~Decompressor() { jpeg_destroy_decompress(&cinfo_); } // no-op if never created
-
-    Decompressor(const Decompressor&) = delete;
-    Decompressor& operator=(const Decompressor&) = delete;
-
-    jpeg_decompress_struct& info() { return cinfo_; }
-
-    [[noreturn]] void Fail() const
-    {
-        if (err_.too_many_scans) {
-            throw TooManyScansError();
-        }
-        throw JpegError(err_.pub.msg_code);
-    }
-
-    // Creates the object over the bytes (an empty buffer is libjpeg's
-    // JERR_INPUT_EMPTY) and reads every marker up to the first scan.
-    bool ReadHeader(const std::uint8_t* data, std::size_t size)
-    {
-        if (setjmp(err_.jump)) {
-            return false;
-        }
-        jpeg_create_decompress(&cinfo_);
-        cinfo_.mem->max_memory_to_use = kMaxLibraryMemory;
-        cinfo_.progress = &progress_;
-        // libjpeg-turbo's memory source ends data that stop early with a
-        // fake EOI marker (after a JWRN_JPEG_EOF warning).
-        jpeg_mem_src(&cinfo_, data, static_cast<unsigned long>(size));
-        jpeg_read_header(&cinfo_, TRUE);
-        return true;
-    }
-
-    bool CalcOutputDimensions()
-    {
-        if (setjmp(err_.jump)) {
-            return false;
-        }
-        jpeg_calc_output_dimensions(&cinfo_);
-        return true;
-    }
-
-    bool Start()
-    {
-        if (setjmp(err_.jump)) {
-            return false;
-        }
-        jpeg_start_decompress(&cinfo_);
-        return true;
-    }
-
-    // Reads up to `count` rows; `*read` is how many came (0 only at the end).
-    bool ReadRows(JSAMPARRAY rows, JDIMENSION count, JDIMENSION* read)
-    {
-        *read = 0;
-        if (setjmp(err_.jump)) {
-            return false;
-        }
-        *read = jpeg_read_scanlines(&cinfo_, rows, count);
-        return true;
-    }
-
-private:
-    jpeg_decompress_struct cinfo_ {};
-    ErrorManager err_ {};
-    jpeg_progress_mgr progress_ {};
-};
 
 // a * b / 255, rounded, for a and b in 0..255.
 inline std::uint8_t MulDiv255(unsigned a, unsigned b)
@@ -173,47 +79,60 @@ int PaddedStride(std::size_t row_bytes)
     return static_cast<int>((row_bytes + 3) & ~std::size_t { 3 });
 }
 
-Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all, Bitmap recycled)
+// Where the rows libjpeg gives go.
+struct RowTarget {
+    int width = 0; // pixels kept of each row
+    int height = 0; // rows kept
+    int stride = 0;
+    bool via_scratch = false; // rows pass through scratch rows, and are converted or cut
+};
+
+// The shown part of the picture, and how its rows reach the bitmap. Wide RGB
+// pictures are cropped by the decoder to the shown width plus one block: the
+// smooth chroma upsampling of the last shown column needs the column beside
+// it, which a crop right there would replace with an edge. Quantized rows are
+// decoded whole (the dither runs along the full row) and cut in scratch.
+bool PlanRows(Decompressor& decompressor, const OutputPlan& plan, const JpegPicture::ConvertOptions& options,
+    RowTarget& target)
 {
-    Decompressor decompressor;
-    if (!decompressor.ReadHeader(content.data(), content.size())) {
-        decompressor.Fail();
-    }
     jpeg_decompress_struct& cinfo = decompressor.info();
-
-    cinfo.dct_method = JDCT_FLOAT;
-    const J_COLOR_SPACE source = cinfo.jpeg_color_space;
-    const bool grey = source == JCS_GRAYSCALE;
-    // libjpeg-turbo does not convert CMYK to RGB: CMYK comes out as CMYK (YCCK
-    // as CMYK too) and is converted here. Any other space is asked for RGB;
-    // one libjpeg cannot convert (2 or 5+ components) fails in
-    // jpeg_start_decompress with JERR_CONVERSION_NOTIMPL.
-    const bool cmyk = source == JCS_CMYK || source == JCS_YCCK;
-    const bool inverted_cmyk = cmyk && cinfo.saw_Adobe_marker;
-    const bool indexed = grey || quantize_all;
-    cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
-    if (indexed) {
-        // Greyscale and CMYK get the one-pass quantizer (libjpeg's two-pass one
-        // works on three components only), RGB the two-pass one.
-        cinfo.quantize_colors = TRUE;
-        cinfo.desired_number_of_colors = kPaletteColours;
-    }
-    if (!decompressor.CalcOutputDimensions()) {
-        decompressor.Fail();
-    }
-
     const JDIMENSION width = cinfo.output_width;
     const JDIMENSION height = cinfo.output_height;
+    const auto limit = [](JDIMENSION whole, int shown) {
+        return shown > 0 ? std::min(whole, static_cast<JDIMENSION>(shown)) : whole;
+    };
+    target.width = static_cast<int>(limit(width, options.shown_width));
+    target.height = static_cast<int>(limit(height, options.shown_height));
+    if (!plan.indexed && static_cast<JDIMENSION>(target.width) < width) {
+        const JDIMENSION block = static_cast<JDIMENSION>(cinfo.max_h_samp_factor * cinfo.min_DCT_scaled_size);
+        if (!decompressor.CropTo(std::min(width, static_cast<JDIMENSION>(target.width) + block))) {
+            return false;
+        }
+    }
+    if (!plan.indexed && !plan.cmyk) {
+        // RGB rows go straight into the bitmap; the columns a crop decodes
+        // beyond the shown width are cleared afterwards.
+        target.stride = PaddedStride(std::size_t { cinfo.output_width } * 3);
+        return true;
+    }
+    target.via_scratch
+        = (plan.cmyk && !plan.indexed) || static_cast<JDIMENSION>(target.width) < cinfo.output_width;
+    target.stride = PaddedStride(
+        std::size_t { static_cast<unsigned>(target.width) } * static_cast<unsigned>(plan.pixel_bytes));
+    return true;
+}
+
+// Takes the bitmap's memory from `recycled` and sizes it for `target`.
+Bitmap PrepareBitmap(const OutputPlan& plan, const RowTarget& target, Bitmap recycled)
+{
     Bitmap bitmap;
     bitmap.pixels = std::move(recycled.pixels);
-    bitmap.format = indexed ? Bitmap::Format::Indexed8 : Bitmap::Format::Rgb24;
-    bitmap.width = static_cast<int>(width);
-    bitmap.height = static_cast<int>(height);
-    bitmap.stride = PaddedStride(std::size_t { width } * (indexed ? 1 : 3));
-    const std::size_t bitmap_bytes = static_cast<std::size_t>(bitmap.stride) * height;
-    if (std::uint64_t { width } * height > JpegPicture::kMaxPixels) {
-        throw JpegError(JERR_IMAGE_TOO_BIG); // Load refuses these already
-    }
+    bitmap.format = plan.indexed ? Bitmap::Format::Indexed8 : Bitmap::Format::Rgb24;
+    bitmap.width = target.width;
+    bitmap.height = target.height;
+    bitmap.stride = target.stride;
+    const std::size_t bitmap_bytes
+        = static_cast<std::size_t>(bitmap.stride) * static_cast<std::size_t>(bitmap.height);
     if (bitmap_bytes > kMaxBitmapBytes) {
         throw JpegError(JERR_OUT_OF_MEMORY);
     }
@@ -222,120 +141,165 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, bool quantize_all, Bitma
     if (bitmap.pixels.capacity() / 2 > bitmap_bytes) {
         bitmap.pixels = std::vector<std::uint8_t>();
     }
-
-    // Rows go straight into the bitmap; CMYK goes through one strip of
-    // scratch rows, converted into the bitmap as each strip arrives.
-    // (std::bad_alloc from any allocation here becomes JERR_OUT_OF_MEMORY in Convert.)
-    const bool via_scratch = cmyk && !indexed;
-    std::vector<JSAMPROW> rows;
-    std::vector<JSAMPLE> scratch;
     // A recycled buffer that is large enough is used in place, without fresh
-    // pages to fault in; what the decoder does not write is zeroed below.
+    // pages to fault in; what the decoder does not write is cleared later.
+    // (std::bad_alloc here becomes JERR_OUT_OF_MEMORY in Convert.)
     bitmap.pixels.resize(bitmap_bytes);
-    if (!via_scratch) {
-        rows.resize(height);
-        for (std::size_t y = 0; y < rows.size(); ++y) {
-            rows[y] = bitmap.pixels.data() + y * bitmap.stride;
+    return bitmap;
+}
+
+// Reads the kept rows straight into the bitmap; returns how many came.
+JDIMENSION ReadRowsInPlace(Decompressor& decompressor, Bitmap& bitmap)
+{
+    jpeg_decompress_struct& cinfo = decompressor.info();
+    const auto height = static_cast<JDIMENSION>(bitmap.height);
+    std::vector<JSAMPROW> rows(height);
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = bitmap.pixels.data() + y * static_cast<std::size_t>(bitmap.stride);
+    }
+    while (cinfo.output_scanline < height) {
+        const JDIMENSION first = cinfo.output_scanline;
+        JDIMENSION read = 0;
+        if (!decompressor.ReadRows(rows.data() + first, height - first, &read)) {
+            decompressor.Fail();
+        }
+        if (read == 0) {
+            break; // cannot happen with a memory source; the rest is cleared
         }
     }
+    return std::min(cinfo.output_scanline, height);
+}
 
+// Reads the kept rows one strip of scratch rows at a time, converting CMYK to
+// RGB or cutting each row to the kept width; returns how many came.
+JDIMENSION ReadRowsViaScratch(Decompressor& decompressor, const OutputPlan& plan, Bitmap& bitmap)
+{
+    jpeg_decompress_struct& cinfo = decompressor.info();
+    const auto height = static_cast<JDIMENSION>(bitmap.height);
+    const JDIMENSION strip
+        = cinfo.rec_outbuf_height > 0 ? static_cast<JDIMENSION>(cinfo.rec_outbuf_height) : 1;
+    const std::size_t scratch_stride
+        = std::size_t { cinfo.output_width } * static_cast<unsigned>(cinfo.output_components);
+    std::vector<JSAMPLE> scratch(scratch_stride * strip);
+    std::vector<JSAMPROW> rows(strip);
+    for (JDIMENSION i = 0; i < strip; ++i) {
+        rows[i] = scratch.data() + i * scratch_stride;
+    }
+    const std::size_t width = static_cast<std::size_t>(bitmap.width);
+    JDIMENSION done = 0;
+    while (done < height) {
+        JDIMENSION read = 0;
+        if (!decompressor.ReadRows(rows.data(), strip, &read)) {
+            decompressor.Fail();
+        }
+        if (read == 0) {
+            break;
+        }
+        for (JDIMENSION i = 0; i < read && done < height; ++i, ++done) {
+            const JSAMPLE* in = rows[i];
+            std::uint8_t* out
+                = bitmap.pixels.data() + std::size_t { done } * static_cast<std::size_t>(bitmap.stride);
+            if (plan.cmyk && !plan.indexed) {
+                for (std::size_t x = 0; x < width; ++x, in += 4, out += 3) {
+                    CmykToRgb(in, plan.inverted_cmyk, out);
+                }
+            } else {
+                std::copy(in, in + width * static_cast<unsigned>(plan.pixel_bytes), out);
+            }
+        }
+    }
+    return done;
+}
+
+// Rows never decoded stay black, and so do the bytes that pad each row.
+void ClearUnwritten(Bitmap& bitmap, JDIMENSION decoded_rows, const OutputPlan& plan)
+{
+    const std::size_t stride = static_cast<std::size_t>(bitmap.stride);
+    std::fill(bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(std::size_t { decoded_rows } * stride),
+        bitmap.pixels.end(), std::uint8_t { 0 });
+    const std::size_t row_bytes
+        = static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(plan.pixel_bytes);
+    if (row_bytes < stride) {
+        for (std::size_t y = 0; y < decoded_rows; ++y) {
+            std::uint8_t* row = bitmap.pixels.data() + y * stride;
+            std::fill(row + row_bytes, row + stride, std::uint8_t { 0 });
+        }
+    }
+}
+
+// The colour map lives in libjpeg's image pool: it is copied before the
+// object goes.
+void CopyPalette(const jpeg_decompress_struct& cinfo, const OutputPlan& plan, Bitmap& bitmap)
+{
+    const int colours = cinfo.actual_number_of_colors;
+    const int components = cinfo.out_color_components;
+    if (cinfo.colormap == nullptr || colours <= 0 || colours > 256) {
+        throw JpegError(JERR_NOTIMPL); // libjpeg always supplies one; never expected
+    }
+    bitmap.palette.resize(static_cast<std::size_t>(colours));
+    for (int i = 0; i < colours; ++i) {
+        std::uint8_t rgb[3];
+        if (components == 1) {
+            rgb[0] = rgb[1] = rgb[2] = cinfo.colormap[0][i];
+        } else if (components == 4) {
+            const JSAMPLE cmyk_entry[4]
+                = { cinfo.colormap[0][i], cinfo.colormap[1][i], cinfo.colormap[2][i], cinfo.colormap[3][i] };
+            CmykToRgb(cmyk_entry, plan.inverted_cmyk, rgb);
+        } else {
+            rgb[0] = cinfo.colormap[0][i];
+            rgb[1] = cinfo.colormap[1][i];
+            rgb[2] = cinfo.colormap[2][i];
+        }
+        bitmap.palette[static_cast<std::size_t>(i)]
+            = 0xFF000000u | (std::uint32_t { rgb[0] } << 16) | (std::uint32_t { rgb[1] } << 8) | rgb[2];
+    }
+}
+
+// Decoding stops after the last row kept. What follows cannot fail the
+// picture any more: a picture of several scans was read whole by
+// jpeg_start_decompress, and the data of a single scan only ever brings
+// warnings. No jpeg_finish_decompress either: whatever follows the last scan
+// does not matter.
+Bitmap Decode(const std::vector<std::uint8_t>& content, const JpegPicture::ConvertOptions& options,
+    Bitmap recycled, const std::atomic<bool>* cancel)
+{
+    Decompressor decompressor(JpegPicture::kMaxScans, cancel);
+    if (!decompressor.ReadHeader(content.data(), content.size())) {
+        decompressor.Fail();
+    }
+    jpeg_decompress_struct& cinfo = decompressor.info();
+    const OutputPlan plan = ChooseOutput(cinfo, options.quantize_all);
+    if (!decompressor.CalcOutputDimensions()) {
+        decompressor.Fail();
+    }
+    if (std::uint64_t { cinfo.output_width } * cinfo.output_height > JpegPicture::kMaxPixels) {
+        throw JpegError(JERR_IMAGE_TOO_BIG); // Load refuses these already
+    }
     if (!decompressor.Start()) {
         decompressor.Fail();
     }
-
-    if (via_scratch) {
-        const JDIMENSION strip = cinfo.rec_outbuf_height > 0 ? cinfo.rec_outbuf_height : 1;
-        const std::size_t scratch_stride = std::size_t { width } * 4;
-        scratch.resize(scratch_stride * strip);
-        rows.resize(strip);
-        for (JDIMENSION i = 0; i < strip; ++i) {
-            rows[i] = scratch.data() + i * scratch_stride;
-        }
-        while (cinfo.output_scanline < height) {
-            const JDIMENSION first = cinfo.output_scanline;
-            JDIMENSION read = 0;
-            if (!decompressor.ReadRows(rows.data(), strip, &read)) {
-                decompressor.Fail();
-            }
-            if (read == 0) {
-                break; // cannot happen with a memory source; the rest stays zeroed
-            }
-            for (JDIMENSION i = 0; i < read && first + i < height; ++i) {
-                const JSAMPLE* in = rows[i];
-                std::uint8_t* out = bitmap.pixels.data() + std::size_t { first + i } * bitmap.stride;
-                for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
-                    CmykToRgb(in, inverted_cmyk, out);
-                }
-            }
-        }
-    } else {
-        while (cinfo.output_scanline < height) {
-            const JDIMENSION first = cinfo.output_scanline;
-            JDIMENSION read = 0;
-            if (!decompressor.ReadRows(rows.data() + first, height - first, &read)) {
-                decompressor.Fail();
-            }
-            if (read == 0) {
-                break;
-            }
-        }
+    RowTarget target;
+    if (!PlanRows(decompressor, plan, options, target)) {
+        decompressor.Fail();
     }
-
-    // Rows never decoded stay black, and so do the bytes that pad each row.
-    const std::size_t row_bytes = std::size_t { width } * (indexed ? 1 : 3);
-    std::fill(bitmap.pixels.begin()
-            + static_cast<std::ptrdiff_t>(std::size_t { cinfo.output_scanline } * bitmap.stride),
-        bitmap.pixels.end(), std::uint8_t { 0 });
-    if (row_bytes < static_cast<std::size_t>(bitmap.stride)) {
-        for (std::size_t y = 0; y < cinfo.output_scanline; ++y) {
-            std::uint8_t* row = bitmap.pixels.data() + y * bitmap.stride;
-            std::fill(row + row_bytes, row + bitmap.stride, std::uint8_t { 0 });
-        }
-    }
-
-    if (indexed) {
-        // The colour map lives in libjpeg's image pool: copy it before the
-        // object goes. No jpeg_finish_decompress: the picture is complete,
-        // and whatever follows its last scan does not matter.
-        const int colours = cinfo.actual_number_of_colors;
-        const int components = cinfo.out_color_components;
-        if (cinfo.colormap == nullptr || colours <= 0 || colours > 256) {
-            throw JpegError(JERR_NOTIMPL); // libjpeg always supplies one; never expected
-        }
-        bitmap.palette.resize(static_cast<std::size_t>(colours));
-        for (int i = 0; i < colours; ++i) {
-            std::uint8_t rgb[3];
-            if (components == 1) {
-                rgb[0] = rgb[1] = rgb[2] = cinfo.colormap[0][i];
-            } else if (components == 4) {
-                const JSAMPLE cmyk_entry[4] = { cinfo.colormap[0][i], cinfo.colormap[1][i],
-                    cinfo.colormap[2][i], cinfo.colormap[3][i] };
-                CmykToRgb(cmyk_entry, inverted_cmyk, rgb);
-            } else {
-                rgb[0] = cinfo.colormap[0][i];
-                rgb[1] = cinfo.colormap[1][i];
-                rgb[2] = cinfo.colormap[2][i];
-            }
-            bitmap.palette[static_cast<std::size_t>(i)]
-                = 0xFF000000u | (std::uint32_t { rgb[0] } << 16) | (std::uint32_t { rgb[1] } << 8) | rgb[2];
-        }
+    Bitmap bitmap = PrepareBitmap(plan, target, std::move(recycled));
+    const JDIMENSION decoded = target.via_scratch ? ReadRowsViaScratch(decompressor, plan, bitmap)
+                                                  : ReadRowsInPlace(decompressor, bitmap);
+    ClearUnwritten(bitmap, decoded, plan);
+    if (plan.indexed) {
+        CopyPalette(cinfo, plan, bitmap);
     }
     return bitmap;
 }
 
 } // namespace
 
-TooManyScansError::TooManyScansError()
-    : ProgramError("JPEG エラー: スキャンが " + std::to_string(JpegPicture::kMaxScans) + " を超えています")
-{
-}
-
 void JpegPicture::Load(std::vector<std::uint8_t> content)
 {
     int width = 0;
     int height = 0;
     if (!content.empty()) {
-        Decompressor decompressor;
+        Decompressor decompressor(kMaxScans);
         if (!decompressor.ReadHeader(content.data(), content.size())) {
             decompressor.Fail();
         }
@@ -353,10 +317,11 @@ void JpegPicture::Load(std::vector<std::uint8_t> content)
     height_ = height;
 }
 
-Bitmap JpegPicture::Convert(const ConvertOptions& options, Bitmap recycled) const
+Bitmap JpegPicture::Convert(
+    const ConvertOptions& options, Bitmap recycled, const std::atomic<bool>* cancel) const
 {
     try {
-        return Decode(content_, options.quantize_all, std::move(recycled));
+        return Decode(content_, options, std::move(recycled), cancel);
     } catch (const std::bad_alloc&) {
         throw JpegError(JERR_OUT_OF_MEMORY);
     }

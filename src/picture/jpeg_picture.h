@@ -1,24 +1,19 @@
 #pragma once
 
-#include "core/program_errors.h"
 #include "picture/bitmap.h"
+#include "picture/jpeg_error.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 namespace pavo {
 
-// A picture with more than JpegPicture::kMaxScans scans.
-class TooManyScansError : public ProgramError {
-public:
-    TooManyScansError();
-};
-
 // A JPEG picture held in memory, decoded with libjpeg on request.
-// Load keeps the bytes and reads the header; Convert decodes at full size with
-// the floating-point inverse DCT. Data that stops early is ended with an
-// end-of-image marker, warnings are ignored (a damaged picture shows as far as
-// it decodes), and a fatal fault throws JpegError with libjpeg's message code.
+// Load keeps the bytes and reads the header; Convert decodes with the
+// floating-point inverse DCT, at full size or only the part that is shown. Data that stops early is ended
+// with an end-of-image marker, warnings are ignored (a damaged picture shows as far as it decodes), and a
+// fatal fault throws JpegError with libjpeg's message code.
 class JpegPicture {
 public:
     // The largest picture accepted: 50 million pixels, more than an 8K screen
@@ -46,6 +41,12 @@ public:
         // Quantize every picture to at most 236 colours, as for a display of
         // eight or fewer bits per pixel. Greyscale pictures always are.
         bool quantize_all = false;
+        // Only the top-left part of this size is shown (0: the whole
+        // picture). The bitmap then holds that part alone, with exactly the
+        // pixels the whole picture has there, and any fault of the data below
+        // or beside it fails Convert as it fails a whole decode.
+        int shown_width = 0;
+        int shown_height = 0;
     };
 
     // Takes the file's whole content. A non-empty content must start with a
@@ -61,8 +62,13 @@ public:
     // longer needed, are reused when large enough, so a page turn needs no
     // fresh memory; memory more than twice the size needed is given back
     // instead, so one huge picture is not held for the rest of the story.
-    Bitmap Convert(const ConvertOptions& options, Bitmap recycled = {}) const;
+    // Once `*cancel` is set, Convert gives up soon with DecodeCancelled.
+    Bitmap Convert(
+        const ConvertOptions& options, Bitmap recycled = {}, const std::atomic<bool>* cancel = nullptr) const;
     Bitmap Convert() const { return Convert(ConvertOptions {}); }
+
+    // The content Load took.
+    const std::vector<std::uint8_t>& bytes() const { return content_; }
 
 private:
     std::vector<std::uint8_t> content_;

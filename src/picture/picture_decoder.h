@@ -2,6 +2,7 @@
 
 #include "core/text_encoding.h"
 #include "picture/bitmap.h"
+#include "picture/jpeg_error.h"
 
 #include <cstdint>
 #include <memory>
@@ -9,9 +10,9 @@
 
 namespace pavo {
 
-// The picture decoder of one ShowPage call: loading reads the file (up to the
-// size a picture within the pixel limit can need) and its header, converting
-// decodes it into a bitmap.
+// The picture decoder of one ShowPage call: loading reads the file (up to its
+// end-of-image marker, and up to the size a picture within the pixel limit
+// can need) and its header, converting decodes it into a bitmap.
 class PictureDecoder {
 public:
     virtual ~PictureDecoder() = default;

@@ -1,7 +1,7 @@
 #include "picture/picture_prefetch.h"
 
 #include "core/data_path.h"
-#include "core/story_files.h"
+#include "picture/jpeg_file.h"
 
 #include <system_error>
 
@@ -15,14 +15,14 @@ PicturePrefetch::PicturePrefetch(std::filesystem::path base, JpegPicture::Conver
 
 PicturePrefetch::~PicturePrefetch()
 {
-    Finish();
-}
-
-void PicturePrefetch::Finish()
-{
-    if (running_.valid()) {
-        finished_ = running_.get();
-        running_ = {};
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+        cancel_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) {
+        worker_.join();
     }
 }
 
@@ -36,60 +36,93 @@ void PicturePrefetch::Start()
     if (!asked_) {
         return;
     }
-    const std::string picture_line = std::move(asked_->first);
-    const TextEncoding encoding = asked_->second;
+    Job job { std::move(asked_->first), asked_->second, {} };
     asked_.reset();
-    Finish();
-    if (finished_ && finished_->bitmap.pixels.capacity() > spare_.pixels.capacity()) {
-        spare_ = std::move(finished_->bitmap);
+    std::unique_lock lock(mutex_);
+    cancel_ = true;
+    changed_.wait(lock, [this] { return !busy_; });
+    cancel_ = false;
+    if (result_ && result_->bitmap.pixels.capacity() > spare_.pixels.capacity()) {
+        spare_ = std::move(result_->bitmap);
     }
-    finished_.reset();
-    running_line_ = picture_line;
-    running_encoding_ = encoding;
-    Bitmap memory = std::move(spare_);
+    result_.reset();
+    if (!worker_.joinable()) {
+        try {
+            worker_ = std::thread([this] { Work(); });
+        } catch (const std::system_error&) {
+            return; // no thread to be had: the page turns decode by themselves
+        }
+    }
+    line_ = job.picture_line;
+    encoding_ = job.encoding;
+    job.memory = std::move(spare_);
     spare_ = Bitmap {};
+    job_ = std::move(job);
+    ++started_;
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void PicturePrefetch::Work()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return quit_ || job_; });
+        if (quit_) {
+            return;
+        }
+        Job job = std::move(*job_);
+        job_.reset();
+        busy_ = true;
+        lock.unlock();
+        Result result = Read(std::move(job));
+        lock.lock();
+        result_ = std::move(result);
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+PicturePrefetch::Result PicturePrefetch::Read(Job job) const
+{
+    Result result;
+    // Whatever fails is met again by the page turn itself.
     try {
-        running_ = std::async(std::launch::async,
-            [base = base_, options = options_, picture_line, encoding, memory = std::move(memory)]() mutable {
-                Result result;
-                // Whatever fails is met again by the page turn itself.
-                try {
-                    result.bytes = ReadFileBytes(ResolveDataPath(picture_line, base, encoding), picture_line,
-                        JpegPicture::kMaxFileBytes);
-                    JpegPicture picture;
-                    picture.Load(result.bytes);
-                    result.bitmap = picture.Convert(options, std::move(memory));
-                    result.decoded = true;
-                } catch (...) {
-                    result.decoded = false;
-                }
-                return result;
-            });
-    } catch (const std::system_error&) {
-        // No thread to be had: the page turn decodes the picture itself.
+        result.bytes = ReadJpegFile(
+            ResolveDataPath(job.picture_line, base_, job.encoding), job.picture_line, &cancel_);
+        JpegPicture picture;
+        picture.Load(result.bytes);
+        result.bitmap = picture.Convert(options_, std::move(job.memory), &cancel_);
+        result.decoded = true;
+    } catch (...) {
+        result.decoded = false;
     }
+    return result;
 }
 
-bool PicturePrefetch::Holds(
-    const std::string& picture_line, TextEncoding encoding, const std::vector<std::uint8_t>& bytes)
+std::optional<Bitmap> PicturePrefetch::Take(const std::string& picture_line, TextEncoding encoding,
+    const std::vector<std::uint8_t>& bytes, Bitmap& recycled)
 {
-    if (!running_.valid() && !finished_) {
-        return false;
+    std::unique_lock lock(mutex_);
+    if ((Idle() && !result_) || picture_line != line_ || encoding != encoding_) {
+        return std::nullopt;
     }
-    if (picture_line != running_line_ || encoding != running_encoding_) {
-        return false;
+    changed_.wait(lock, [this] { return Idle(); });
+    if (!result_ || !result_->decoded || result_->bytes != bytes) {
+        return std::nullopt;
     }
-    Finish();
-    return finished_->decoded && finished_->bytes == bytes;
-}
-
-Bitmap PicturePrefetch::Take(Bitmap recycled)
-{
-    Bitmap taken = std::move(finished_->bitmap);
-    finished_.reset();
+    Bitmap taken = std::move(result_->bitmap);
+    result_.reset();
     spare_ = std::move(recycled);
+    recycled = Bitmap {};
     ++taken_;
     return taken;
+}
+
+void PicturePrefetch::Wait()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return Idle(); });
 }
 
 } // namespace pavo

@@ -4,69 +4,90 @@
 #include "picture/bitmap.h"
 #include "picture/jpeg_picture.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <future>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace pavo {
 
-// The picture the next page turn will preload, read and decoded on another
-// thread while the reader looks at the page: the turn then only checks that
-// the file still holds the bytes that were decoded, and takes the bitmap.
-// Anything that went wrong is left for the turn to meet again itself, so
-// errors reach the reader exactly when and as they would without this.
+// The picture the next page turn will preload, read and decoded by one
+// worker thread (kept for the run) while the reader looks at the page: the
+// turn then only checks that the file still holds the bytes that were
+// decoded, and takes the bitmap. Anything that went wrong is left for the
+// turn to meet again itself, so errors reach the reader exactly when and as
+// they would without this.
 class PicturePrefetch {
 public:
     // Pictures are read below the story folder `base` and decoded with
     // `options`, as the decoders that take them would.
     PicturePrefetch(std::filesystem::path base, JpegPicture::ConvertOptions options);
+    // Gives up the picture being read, without waiting for it to be done.
     ~PicturePrefetch();
     PicturePrefetch(const PicturePrefetch&) = delete;
     PicturePrefetch& operator=(const PicturePrefetch&) = delete;
 
     // The picture of `picture_line` (in `encoding`) is the one to read next;
-    // a prefetch asked for earlier and not started is forgotten.
+    // a read asked for earlier and not started is forgotten.
     void Ask(const std::string& picture_line, TextEncoding encoding);
-    // Starts reading the picture asked for, if any; a prefetch that runs is
-    // waited for and dropped first. (The window starts it once the page is
-    // on screen, so that it does not compete with drawing it.)
+    // Starts reading the picture asked for, if any; a read still running is
+    // given up first.
     void Start();
 
-    // True when the prefetch read exactly `bytes` for this line and decoded
-    // them; Take() then hands the bitmap over. A prefetch of another line is
-    // not waited for.
-    bool Holds(
-        const std::string& picture_line, TextEncoding encoding, const std::vector<std::uint8_t>& bytes);
-    // The bitmap Holds() found, once; the memory of `recycled` is kept for
-    // the next prefetch.
-    Bitmap Take(Bitmap recycled);
+    // The bitmap read ahead for this line when it was decoded from exactly
+    // `bytes`, once; the memory of `recycled` is then kept for the next read.
+    // A read of this line that still runs is waited for, one of another line
+    // is not.
+    std::optional<Bitmap> Take(const std::string& picture_line, TextEncoding encoding,
+        const std::vector<std::uint8_t>& bytes, Bitmap& recycled);
 
     // Waits until the picture being read ahead is done (for tests).
-    void Wait() { Finish(); }
-    // How many prefetched pictures were taken (for tests and benchmarks).
+    void Wait();
+    // How many reads were started, and how many prefetched pictures were
+    // taken (for tests and benchmarks).
+    std::size_t started() const { return started_; }
     std::size_t taken() const { return taken_; }
 
 private:
+    struct Job {
+        std::string picture_line;
+        TextEncoding encoding {};
+        Bitmap memory;
+    };
     struct Result {
         bool decoded = false;
         std::vector<std::uint8_t> bytes;
         Bitmap bitmap;
     };
-    void Finish();
+    void Work();
+    Result Read(Job job) const;
+    bool Idle() const { return !job_ && !busy_; }
 
-    std::filesystem::path base_;
-    JpegPicture::ConvertOptions options_;
-    Bitmap spare_; // memory for the next prefetch
+    const std::filesystem::path base_;
+    const JpegPicture::ConvertOptions options_;
+    // The window's thread alone uses these.
     std::optional<std::pair<std::string, TextEncoding>> asked_;
-    std::string running_line_;
-    TextEncoding running_encoding_ {};
-    std::future<Result> running_;
-    std::optional<Result> finished_;
+    Bitmap spare_; // memory for the next read
+    std::size_t started_ = 0;
     std::size_t taken_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // Guarded by mutex_: the read handed over, the one running, its result.
+    std::optional<Job> job_;
+    bool busy_ = false;
+    std::string line_; // the line of the latest read handed over
+    TextEncoding encoding_ {};
+    std::optional<Result> result_;
+    bool quit_ = false;
+    std::atomic<bool> cancel_ { false };
+    std::thread worker_; // started by the first read; last, so it ends first
 };
 
 } // namespace pavo

@@ -1,7 +1,7 @@
 #include "picture/scenario_picture_decoder.h"
 
 #include "core/data_path.h"
-#include "core/story_files.h"
+#include "picture/jpeg_file.h"
 
 namespace pavo {
 
@@ -16,18 +16,19 @@ ScenarioPictureDecoder::ScenarioPictureDecoder(
 void ScenarioPictureDecoder::Load(
     std::int64_t /*line*/, const std::string& picture_line, TextEncoding encoding)
 {
-    // A file longer than any picture within the pixel limit can be is not read.
-    std::vector<std::uint8_t> bytes = ReadFileBytes(ResolveDataPath(picture_line, base_, encoding),
-        ShownDataName(picture_line, encoding), JpegPicture::kMaxFileBytes);
-    prefetched_ = prefetch_ && prefetch_->Holds(picture_line, encoding, bytes);
-    picture_.Load(std::move(bytes));
+    picture_.Load(
+        ReadJpegFile(ResolveDataPath(picture_line, base_, encoding), ShownDataName(picture_line, encoding)));
+    picture_line_ = picture_line;
+    encoding_ = encoding;
 }
 
 Bitmap ScenarioPictureDecoder::Convert(Bitmap recycled)
 {
-    if (prefetched_) {
-        prefetched_ = false;
-        return prefetch_->Take(std::move(recycled));
+    if (prefetch_) {
+        if (std::optional<Bitmap> read_ahead
+            = prefetch_->Take(picture_line_, encoding_, picture_.bytes(), recycled)) {
+            return std::move(*read_ahead);
+        }
     }
     return picture_.Convert(options_, std::move(recycled));
 }
@@ -51,7 +52,7 @@ void ScenarioPictureDecoderFactory::Prefetch(const std::string& picture_line, Te
     }
 }
 
-void ScenarioPictureDecoderFactory::StartPrefetch()
+void ScenarioPictureDecoderFactory::PageOnScreen()
 {
     if (prefetch_) {
         prefetch_->Start();

@@ -10,9 +10,9 @@
 namespace pavo {
 
 // Pictures named by scenario lines, read from the story's data folder below
-// the story folder `base` and decoded with libjpeg.
-// With a prefetch, a picture it has decoded from the very bytes loaded is
-// taken from it instead of being decoded again.
+// the story folder `base` and decoded with libjpeg. With a read-ahead, a
+// picture it has decoded from the very bytes loaded is taken from it instead
+// of being decoded again.
 class ScenarioPictureDecoder final : public PictureDecoder {
 public:
     ScenarioPictureDecoder(
@@ -24,7 +24,8 @@ private:
     std::filesystem::path base_;
     JpegPicture::ConvertOptions options_;
     PicturePrefetch* prefetch_;
-    bool prefetched_ = false; // the prefetch holds what Load read
+    std::string picture_line_; // what Load read
+    TextEncoding encoding_ {};
     JpegPicture picture_;
 };
 
@@ -39,12 +40,15 @@ public:
     }
     std::unique_ptr<PictureDecoder> MakeDecoder() override;
 
-    // From now on the picture Prefetch() names is read and decoded on
-    // another thread once StartPrefetch() is called (off by default: the
-    // decoders then work as they always did).
+    // The factory alone keeps the read-ahead: the presenter names the
+    // picture the next turn loads (Prefetch), the window says when a page is
+    // on screen, and the decoders take what was read. Off by default: the
+    // decoders then work as they always did.
     void EnablePrefetch();
     void Prefetch(const std::string& picture_line, TextEncoding encoding) override;
-    void StartPrefetch();
+    // The page is on screen: the picture named last is read and decoded on
+    // another thread from now on, so as not to compete with drawing the page.
+    void PageOnScreen();
     // Waits until the picture being read ahead is done (for tests).
     void WaitForPrefetch()
     {
@@ -52,6 +56,8 @@ public:
             prefetch_->Wait();
         }
     }
+    // How many reads ahead the page-on-screen moments started.
+    std::size_t ReadsAheadStarted() const { return prefetch_ ? prefetch_->started() : 0; }
     // How many pictures the decoders took from the prefetch.
     std::size_t PrefetchedPicturesTaken() const { return prefetch_ ? prefetch_->taken() : 0; }
 

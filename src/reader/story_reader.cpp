@@ -3,14 +3,15 @@
 #include "bookmark/bookmark_commands.h"
 #include "core/data_path.h"
 #include "core/story_files.h"
+#include "scenario/scenario_encoding.h"
 
 namespace pavo {
 
-StoryReader::StoryReader(std::filesystem::path root, const StoryControls& controls, MediaDevice& device,
-    PictureDecoderFactory& decoders)
+StoryReader::StoryReader(std::filesystem::path root, const StoryControls& controls,
+    std::unique_ptr<MediaDevice> device, PictureDecoderFactory& decoders)
     : root_(std::move(root))
     , c_(controls)
-    , music_(device, c_.loop_timer, stop_, root_)
+    , music_(std::move(device), c_.loop_timer, stop_, root_)
     , stop_(c_.page_clock, music_.loop_timer(), c_.boxes, c_.process)
     , presenter_(pages_, c_, stop_, counters_, decoders, music_)
     , bookmarks_(c_.boxes, counters_, pages_, presenter_, root_)
@@ -22,6 +23,12 @@ std::string StoryReader::WhyNoStory(const std::filesystem::path& root)
     const std::filesystem::path scenario = ResolveDataPath("data.txt", root);
     const std::string why = WhyNotReadable(scenario);
     return why.empty() ? why : "no scenario: data\\data.txt (" + scenario.string() + ") " + why;
+}
+
+std::string StoryReader::ShownPictureName() const
+{
+    const std::int64_t line = (static_cast<std::int64_t>(counters_.PageNo) - 1) * 6;
+    return lines_.Has(line) ? ToUtf8(lines_.Line(line), lines_.encoding()) : std::string();
 }
 
 void StoryReader::OpenStory()
@@ -52,10 +59,24 @@ void StoryReader::TurnPageByHand()
         return;
     }
     presenter_.TurnPage();
+    RestartRunningClock();
+}
+
+void StoryReader::RestartRunningClock()
+{
     if (c_.page_clock.Enabled()) {
         c_.page_clock.SetEnabled(false);
         c_.page_clock.SetEnabled(true);
     }
+}
+
+void StoryReader::TurnBackByHand()
+{
+    if (counters_.PageNo <= 1) {
+        return;
+    }
+    presenter_.TurnBack();
+    RestartRunningClock();
 }
 
 void StoryReader::LoopTick()
@@ -121,9 +142,14 @@ void StoryReader::Quit()
     c_.process.EndProcess();
 }
 
-void StoryReader::ConnectMusicDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device)
+void StoryReader::ExpectMusicDevice(MusicChannel::DeviceArrival arrival)
 {
-    music_.ConnectDevice(stand_in, std::move(device));
+    music_.ExpectDevice(std::move(arrival));
+}
+
+void StoryReader::ConnectMusicDevice()
+{
+    music_.ConnectDevice();
 }
 
 } // namespace pavo

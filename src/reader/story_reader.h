@@ -3,7 +3,6 @@
 #include "bookmark/bookmark_commands.h"
 #include "core/story_stop.h"
 #include "core/window_controls.h"
-#include "music/deferred_media_device.h"
 #include "music/media_device.h"
 #include "music/music_channel.h"
 #include "picture/picture_decoder.h"
@@ -26,8 +25,9 @@ namespace pavo {
 // commands and timer ticks here.
 class StoryReader {
 public:
-    StoryReader(std::filesystem::path root, const StoryControls& controls, MediaDevice& device,
-        PictureDecoderFactory& decoders);
+    // The music plays on `device` until ExpectMusicDevice's arrives.
+    StoryReader(std::filesystem::path root, const StoryControls& controls,
+        std::unique_ptr<MediaDevice> device, PictureDecoderFactory& decoders);
 
     // The start-up: loads the scenario and shows page 1. Without a scenario
     // it says so and ends the process.
@@ -40,6 +40,11 @@ public:
     // countdown again, so the new page gets its whole interval. Once the story
     // has ended (the start item greyed) it does nothing.
     void TurnPageByHand();
+    // Back to the page before the one shown (a key), as a bookmark of that
+    // page would show it, the music there playing on when it is the sound
+    // already playing; a running clock starts its countdown again. On page 1
+    // nothing happens.
+    void TurnBackByHand();
     // One tick of the loop timer.
     void LoopTick();
 
@@ -58,10 +63,15 @@ public:
     void GoToPage(std::int32_t page);
     [[noreturn]] void Quit();
 
-    // The music device has arrived at `stand_in`, the device the reader was
-    // made with (MusicChannel::ConnectDevice): the sound a cue started before
-    // now plays on it.
-    void ConnectMusicDevice(DeferredMediaDevice& stand_in, std::unique_ptr<MediaDevice> device);
+    // The music device that takes over from the one the reader was made
+    // with: taken by the first cue that opens a file, or by
+    // ConnectMusicDevice (MusicChannel::ExpectDevice).
+    void ExpectMusicDevice(MusicChannel::DeviceArrival arrival);
+    void ConnectMusicDevice();
+    // The reader's volume, 0 (silent) to 1 (MusicChannel::SetVolume).
+    void SetMusicVolume(double gain) { music_.SetVolume(gain); }
+    // Stops the music and gives its devices to the story that follows.
+    MusicChannel::Handover HandOverMusic() { return music_.HandOver(); }
 
     const PageCounters& counters() const { return counters_; }
     // Why the story folder `root` holds no story to read (its scenario is
@@ -69,8 +79,14 @@ public:
     // holds one.
     static std::string WhyNoStory(const std::filesystem::path& root);
     const std::filesystem::path& root() const { return root_; }
+    // The picture line of the page shown (UTF-8), as the scenario names the
+    // picture; empty before a scenario is read.
+    std::string ShownPictureName() const;
 
 private:
+    // A page turned by hand gives the new page the clock's whole interval.
+    void RestartRunningClock();
+
     std::filesystem::path root_;
     StoryControls c_;
     ScenarioLines lines_;

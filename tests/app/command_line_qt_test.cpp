@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace pavo {
 namespace {
@@ -56,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLineCase,
         ParseCase {
             "unknown_option", { "--bogus" }, Action::Exit, "", 2, "", "pavolinde: Unknown option 'bogus'" },
         ParseCase { "two_stories", { "a", "b" }, Action::Exit, "", 2, "", "pavolinde: one story at a time" },
-        ParseCase {
-            "choose_with_a_story", { "--choose", "a" }, Action::Exit, "", 2, "", "pavolinde: --choose" },
+        ParseCase { "choose_with_a_story_reads_it", { "--choose", "a" }, Action::Read, "a", 0, "", "" },
         ParseCase {
             "an_empty_story", { "" }, Action::Exit, "", 2, "", "pavolinde: the story is an empty name" },
         ParseCase { "check", { "--check" }, Action::Check, "", 0, "", "" },
@@ -139,9 +139,55 @@ TEST(ParseCommandLine, HelpListsTheWindowsKeysAndTheNewOptions)
 TEST(ParseCommandLine, AUsageErrorSaysHowToGetHelp)
 {
     const CommandLine line = ParseCommandLine({ "pavolinde", "--bogus" });
-    EXPECT_THAT(line.standard_error, HasSubstr("Usage: pavolinde [--choose] [STORY]\n"));
-    EXPECT_THAT(line.standard_error, HasSubstr("pavolinde --check [--json] [STORY]\n"));
+    EXPECT_THAT(line.standard_error, HasSubstr("Usage: pavolinde [OPTION]... [STORY]\n"));
+    EXPECT_THAT(line.standard_error, HasSubstr("\n  or:  pavolinde --check [--json] [STORY]\n"));
     EXPECT_THAT(line.standard_error, HasSubstr("Try 'pavolinde --help'"));
+}
+
+// The GNU layout: the usage lines first, the description after them, then
+// the tables with their texts in one column.
+TEST(ParseCommandLine, HelpHasTheUsageLinesFirstAndItsTablesAligned)
+{
+    const std::string help = ParseCommandLine({ "pavolinde", "--help" }).standard_output;
+    EXPECT_THAT(help,
+        StartsWith("Usage: pavolinde [OPTION]... [STORY]\n"
+                   "  or:  pavolinde --check [--json] [STORY]\n"
+                   "Reads a picture novel"));
+    EXPECT_THAT(help, HasSubstr("\nOptions:\n"));
+    EXPECT_THAT(help, HasSubstr("\nKeys in the window:\n"));
+    // In a table every text starts at one column: after the term (two
+    // spaces at least) on a row, after the indent on a continuation line.
+    bool in_table = false;
+    std::size_t column = 0;
+    std::size_t rows = 0;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) {
+            in_table = false;
+            continue;
+        }
+        if (line.back() == ':' && line.front() != ' ') {
+            in_table = true;
+            column = 0;
+            continue;
+        }
+        if (!in_table) {
+            continue;
+        }
+        ASSERT_EQ(line.rfind("  ", 0), 0u) << line;
+        const bool row = line[2] != ' ';
+        const std::size_t text
+            = row ? line.find_first_not_of(' ', line.find("  ", 2)) : line.find_first_not_of(' ');
+        ASSERT_NE(text, std::string::npos) << line;
+        if (column == 0) {
+            column = text;
+        }
+        EXPECT_EQ(text, column) << line;
+        rows += row ? 1 : 0;
+    }
+    EXPECT_GE(rows, 9u); // five options and four keys at least
+    EXPECT_THAT(help, HasSubstr("  F11, Alt+Enter  "));
+    EXPECT_THAT(help, HasSubstr("  --choose  "));
 }
 
 } // namespace

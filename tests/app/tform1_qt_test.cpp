@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 #include "audio/sdl_music_device.h"
+#include "support/fake_media_device.h"
 #include "support/fake_window.h"
 #include "support/jpeg_writer.h"
 #include "support/scenario_text.h"
@@ -105,6 +106,21 @@ void WriteStory(StoryFolder& folder)
     folder.Scenario(ScenarioText(kStory));
 }
 
+// A story over the red, green and blue pictures (kStory, or other pages
+// naming them), open in a window.
+struct StoryWindow {
+    explicit StoryWindow(const std::vector<PageLines>& pages = kStory)
+    {
+        WriteStory(folder);
+        folder.Scenario(ScenarioText(pages));
+        window.Open(folder.root());
+    }
+    TForm1& form() { return *window.form; }
+
+    StoryFolder folder;
+    Window window;
+};
+
 TEST(MainWindow, WithoutAScenarioShowsTheBoxAndEnds)
 {
     StoryFolder folder;
@@ -115,11 +131,8 @@ TEST(MainWindow, WithoutAScenarioShowsTheBoxAndEnds)
 
 TEST(MainWindow, StartsWithPageOneAndTheClockOff)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     EXPECT_EQ(form.windowTitle(), "pavoLinde");
     EXPECT_EQ(form.counters().PageNo, 1);
     EXPECT_EQ(form.counters().SwapCount, 1);
@@ -138,7 +151,7 @@ TEST(MainWindow, StartsWithPageOneAndTheClockOff)
     EXPECT_EQ(form.Label3.pos(), QPoint(20, 380));
     EXPECT_EQ(form.Label1.fontColor(), QColor(255, 255, 0));
     EXPECT_EQ(form.Label1.font().pixelSize(), 24);
-    EXPECT_TRUE(window.log.empty());
+    EXPECT_TRUE(story.window.log.empty());
 }
 
 // A scenario saved as UTF-8 shows the same glyphs as the same story in
@@ -252,11 +265,8 @@ TEST(MainWindow, AVeryLongTextLineIsCutWhereNoScreenReaches)
 
 TEST(MainWindow, ClockTurnsPagesByTheParityAndStopsAtTheEnd)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     form.N18Click();
     EXPECT_TRUE(form.Timer1.Enabled());
     form.Timer1Timer();
@@ -282,11 +292,8 @@ TEST(MainWindow, ClockTurnsPagesByTheParityAndStopsAtTheEnd)
 
 TEST(MainWindow, IntervalPauseAndQuit)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     form.N3.trigger();
     EXPECT_EQ(form.Timer1.Interval(), 1000u);
     EXPECT_FALSE(form.Timer1.Enabled());
@@ -297,7 +304,7 @@ TEST(MainWindow, IntervalPauseAndQuit)
     form.N19.trigger();
     EXPECT_FALSE(form.Timer1.Enabled());
     form.N21.trigger();
-    EXPECT_EQ(window.ends, 1);
+    EXPECT_EQ(story.window.ends, 1);
     EXPECT_TRUE(form.Ending());
     form.N18.trigger(); // nothing runs once the end is under way
     EXPECT_FALSE(form.Timer1.Enabled());
@@ -305,33 +312,27 @@ TEST(MainWindow, IntervalPauseAndQuit)
 
 TEST(MainWindow, AnErrorInACommandGoesToTheErrorBoxAndTheProgramGoesOn)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
+    StoryWindow story;
     // The first picture turns into an empty file: the beginning command can
     // still load it, but not decode it.
-    std::ofstream(folder.root() / "data/red.jpg", std::ios::trunc);
-    window.form->N14.trigger();
-    ASSERT_EQ(window.log.size(), 1u);
-    EXPECT_THAT(window.log[0], ::testing::StartsWith("error box JPEG エラー #"));
-    EXPECT_FALSE(window.form->Ending());
-    EXPECT_EQ(window.ends, 0);
+    std::ofstream(story.folder.root() / "data/red.jpg", std::ios::trunc);
+    story.form().N14.trigger();
+    ASSERT_EQ(story.window.log.size(), 1u);
+    EXPECT_THAT(story.window.log[0], ::testing::StartsWith("error box JPEG エラー #"));
+    EXPECT_FALSE(story.form().Ending());
+    EXPECT_EQ(story.window.ends, 0);
 }
 
 TEST(MainWindow, APictureThatCannotBeLoadedEndsTheProgram)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    fs::remove(folder.root() / "data/blue.jpg");
-    window.form->N18.trigger();
-    EXPECT_THROW(window.form->Timer1Timer(), ProcessExit);
-    EXPECT_THAT(window.log, ::testing::ElementsAre("custom box 画像ファイル名が不正です。"));
-    EXPECT_TRUE(window.form->Ending());
-    EXPECT_FALSE(window.form->Timer1.Enabled());
-    EXPECT_FALSE(window.form->Timer2.Enabled());
+    StoryWindow story;
+    fs::remove(story.folder.root() / "data/blue.jpg");
+    story.form().N18.trigger();
+    EXPECT_THROW(story.form().Timer1Timer(), ProcessExit);
+    EXPECT_THAT(story.window.log, ::testing::ElementsAre("custom box 画像ファイル名が不正です。"));
+    EXPECT_TRUE(story.form().Ending());
+    EXPECT_FALSE(story.form().Timer1.Enabled());
+    EXPECT_FALSE(story.form().Timer2.Enabled());
 }
 
 // A bookmark whose page's picture is gone: the error box, then the page is
@@ -341,19 +342,16 @@ class FailedResume : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(FailedResume, ShowsBlackWithThePagesText)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     form.Timer1Timer(); // page 2: both panes hold a picture
     ASSERT_FALSE(form.Image1.picture().isNull());
     ASSERT_FALSE(form.Image2.picture().isNull());
-    std::ofstream(folder.root() / "data/shiori.txt", std::ios::binary) << GetParam();
-    fs::remove(folder.root() / "data/green.jpg");
+    std::ofstream(story.folder.root() / "data/shiori.txt", std::ios::binary) << GetParam();
+    fs::remove(story.folder.root() / "data/green.jpg");
     form.N15.trigger();
-    ASSERT_EQ(window.log.size(), 1u);
-    EXPECT_THAT(window.log[0], ::testing::StartsWith("error box "));
+    ASSERT_EQ(story.window.log.size(), 1u);
+    EXPECT_THAT(story.window.log[0], ::testing::StartsWith("error box "));
     QWidget& canvas = *form.Image1.parentWidget();
     const QImage shot = canvas.grab().toImage();
     for (const QPoint at : { QPoint(10, 10), QPoint(320, 200), QPoint(630, 470) }) {
@@ -368,11 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Parities, FailedResume, ::testing::Values("0002003", "0
 
 TEST(MainWindow, MenuCarriesTheDesignedTree)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     QStringList bar;
     for (QAction* action : form.menuBar()->actions()) {
         bar << action->text();
@@ -400,11 +395,8 @@ TEST(MainWindow, MenuCarriesTheDesignedTree)
 
 TEST(MainWindow, ScrollBarsOnlyWhenSmallerThanTheControls)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     form.show();
     auto* area = qobject_cast<QScrollArea*>(form.centralWidget());
     ASSERT_NE(area, nullptr);
@@ -424,11 +416,8 @@ TEST(MainWindow, ScrollBarsOnlyWhenSmallerThanTheControls)
 
 TEST(MainWindow, ShowsCentredOnTheDesktop)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     form.ShowCentred();
     const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
     const QSize outer = form.frameGeometry().size();
@@ -483,12 +472,8 @@ const std::vector<PageLines> kFivePages = {
 
 TEST(MainWindowKeys, SpaceRightPageDownAndAClickTurnPagesUpToTheEnd)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    folder.Scenario(ScenarioText(kFivePages));
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story(kFivePages);
+    TForm1& form = story.form();
     ShowActive(form);
     ASSERT_FALSE(form.Timer1.Enabled());
     EXPECT_TRUE(PressKey(form, Qt::Key_Space));
@@ -511,17 +496,14 @@ TEST(MainWindowKeys, SpaceRightPageDownAndAClickTurnPagesUpToTheEnd)
     ClickOn(form.Image1, { 10, 10 });
     EXPECT_EQ(form.counters().PageNo, 5);
     EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kGreen));
-    EXPECT_TRUE(window.log.empty());
+    EXPECT_TRUE(story.window.log.empty());
     form.hide();
 }
 
 TEST(MainWindowKeys, AKeyTurnsWhileTheClockRunsAndTheClockGoesOn)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     form.N18.trigger();
     PressKey(form, Qt::Key_Space);
@@ -532,15 +514,12 @@ TEST(MainWindowKeys, AKeyTurnsWhileTheClockRunsAndTheClockGoesOn)
 
 TEST(MainWindowKeys, CtrlQQuitsAsTheQuitCommandDoes)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     form.N18.trigger();
     EXPECT_TRUE(PressKey(form, Qt::Key_Q, Qt::ControlModifier));
-    EXPECT_EQ(window.ends, 1);
+    EXPECT_EQ(story.window.ends, 1);
     EXPECT_TRUE(form.Ending());
     EXPECT_FALSE(form.Timer1.Enabled());
     PressKey(form, Qt::Key_Space); // nothing runs once the end is under way
@@ -550,21 +529,15 @@ TEST(MainWindowKeys, CtrlQQuitsAsTheQuitCommandDoes)
 
 TEST(MainWindow, TheMenuBarKeepsTheSystemsMenuFont)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    EXPECT_EQ(window.form->menuBar()->font(), QApplication::font(window.form->menuBar()));
-    EXPECT_EQ(window.form->Label1.font().pixelSize(), 24);
+    StoryWindow story;
+    EXPECT_EQ(story.form().menuBar()->font(), QApplication::font(story.form().menuBar()));
+    EXPECT_EQ(story.form().Label1.font().pixelSize(), 24);
 }
 
 TEST(MainWindow, TheClientAreaHasTheDesignedSize)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     if (form.devicePixelRatioF() != 1) {
         GTEST_SKIP() << "the designed size is for a device pixel ratio of 1";
     }
@@ -679,11 +652,8 @@ TEST(MainWindowFullScreen, F11FitsThePageToTheScreenCentredOnBlack)
 
 TEST(MainWindowFullScreen, PageTurnsInFullScreenShowTheNextPictureScaled)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     PressKey(form, Qt::Key_F11);
     ASSERT_TRUE(form.FullScreen());
@@ -698,16 +668,61 @@ TEST(MainWindowFullScreen, PageTurnsInFullScreenShowTheNextPictureScaled)
     form.hide();
 }
 
-// Full screen is left by Esc or by F11 again; the window is then as it was.
-class LeavingFullScreen : public ::testing::TestWithParam<int> { };
-
-TEST_P(LeavingFullScreen, RestoresTheWindowAsItWas)
+// Once page 1 is on screen the window's decoders read page 3's picture
+// ahead, and the turn to page 2, which preloads it, takes it.
+TEST(MainWindow, ATurnTakesThePictureReadAhead)
 {
     StoryFolder folder;
     WriteStory(folder);
     Window window;
     window.Open(folder.root());
     TForm1& form = *window.form;
+    ShowActive(form);
+    // The moment comes from the window system a little after the paint.
+    for (int i = 0; i < 400 && form.pictures().ReadsAheadStarted() == 0; ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        ::usleep(5000);
+    }
+    ASSERT_EQ(form.pictures().ReadsAheadStarted(), 1u);
+    PressKey(form, Qt::Key_Space);
+    EXPECT_EQ(form.counters().PageNo, 2);
+    EXPECT_EQ(form.pictures().PrefetchedPicturesTaken(), 1u);
+    EXPECT_TRUE(Near(form.Image1.picture().pixelColor(10, 10), kBlue)); // preloaded for page 3
+    form.hide();
+}
+
+// F11 makes one scaled picture for each pane's picture, and painting it
+// again makes none.
+TEST(MainWindowFullScreen, TheToggleScalesEachPictureOnce)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    ASSERT_EQ(form.Image1.scalings(), 0);
+    ASSERT_TRUE(PressKey(form, Qt::Key_F11));
+    ASSERT_TRUE(form.FullScreen());
+    QWidget& viewport = *form.Image1.parentWidget()->parentWidget();
+    viewport.grab();
+    viewport.grab();
+    EXPECT_EQ(form.Image1.scalings(), 1);
+    EXPECT_EQ(form.Image2.scalings(), 1);
+    ASSERT_TRUE(PressKey(form, Qt::Key_F11));
+    viewport.grab();
+    EXPECT_EQ(form.Image1.scalings(), 1);
+    EXPECT_EQ(form.Image2.scalings(), 1);
+    form.hide();
+}
+
+// Full screen is left by Esc or by F11 again; the window is then as it was.
+class LeavingFullScreen : public ::testing::TestWithParam<int> { };
+
+TEST_P(LeavingFullScreen, RestoresTheWindowAsItWas)
+{
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     form.resize(300, 200);
     QApplication::processEvents();
@@ -779,11 +794,8 @@ protected:
 
 TEST_F(MainWindowHiDpi, TheWindowShrinksIntoTheScreenWithScrollBars)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     form.ShowCentred();
     QApplication::processEvents();
     const QRect available = form.screen()->availableGeometry();
@@ -823,11 +835,8 @@ TEST_F(MainWindowHiDpi, PicturesAreScaledSmoothlyToDevicePixels)
 
 TEST_F(MainWindowHiDpi, FullScreenFitsTheLogicalScreen)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     ASSERT_TRUE(PressKey(form, Qt::Key_F11));
     const QRect page = form.ShownPage();
@@ -1033,6 +1042,229 @@ TEST(MainWindowAnotherStory, AFolderWithoutAStorySaysSoAndKeepsTheStory)
     EXPECT_EQ(form.counters().PageNo, 2);
     EXPECT_TRUE(form.Timer1.Enabled());
     EXPECT_EQ(s.window.ends, 0);
+}
+
+// The music device that takes over from the one the window is made with:
+// an error making it is shown in the error box and ends the program, from
+// the handler that takes it after the first paint as during the start-up,
+// where page 1's file cue takes it (and no window shows).
+TEST(MainWindowMusicDevice, AnErrorMakingItShowsTheErrorBoxAndEnds)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    int made = 0;
+    window.options.music_device = [&made]() -> std::unique_ptr<MediaDevice> {
+        ++made;
+        throw MediaDeviceError("音声出力を開けません: none", "no audio output");
+    };
+    window.Open(folder.root()); // page 1's cue is "on": nothing waits for the device
+    EXPECT_EQ(made, 0);
+    window.form->ConnectMusicDevice();
+    EXPECT_EQ(made, 1);
+    EXPECT_THAT(window.log, ::testing::ElementsAre("error box 音声出力を開けません: none"));
+    EXPECT_EQ(window.ends, 1);
+    EXPECT_TRUE(window.form->Ending());
+}
+
+TEST(MainWindowMusicDevice, PageOnesFileCueWaitsForItBeforeTheWindowIsMade)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    std::vector<PageLines> story = kStory;
+    story[0].cue = "music.wav";
+    folder.Scenario(ScenarioText(story));
+    fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "fixtures/sounds/tone_200ms.wav",
+        folder.root() / "data/music.wav");
+    Window window;
+    window.options.music_device = []() -> std::unique_ptr<MediaDevice> {
+        throw MediaDeviceError("音声出力を開けません: none", "no audio output");
+    };
+    EXPECT_THROW(window.Open(folder.root()), MediaDeviceError);
+    EXPECT_EQ(window.form, nullptr);
+
+    Window playing;
+    playing.options.music_device = [&playing, &folder] {
+        playing.log.push_back("device arrives");
+        return std::make_unique<testing::FakeMediaDevice>(playing.log, folder.root());
+    };
+    playing.Open(folder.root());
+    EXPECT_THAT(playing.log, ::testing::ElementsAre("device arrives", "open data/music.wav", "play"));
+    EXPECT_TRUE(playing.form->Timer2.Enabled());
+}
+
+} // namespace
+} // namespace pavo
+
+namespace pavo {
+namespace {
+
+// ---------------------------------------------------------------- back a page, sound level
+
+TEST(MainWindowKeys, LeftPageUpAndBackspaceShowThePageBefore)
+{
+    for (const int key : { Qt::Key_Left, Qt::Key_PageUp, Qt::Key_Backspace }) {
+        StoryFolder folder;
+        WriteStory(folder);
+        Window window;
+        window.Open(folder.root());
+        TForm1& form = *window.form;
+        ShowActive(form);
+        EXPECT_TRUE(PressKey(form, key)); // page 1: nothing
+        EXPECT_EQ(form.counters().PageNo, 1);
+        form.Timer1Timer();
+        form.Timer1Timer();
+        EXPECT_TRUE(PressKey(form, key));
+        EXPECT_EQ(form.counters().PageNo, 2) << key;
+        EXPECT_EQ(form.Label1.text(), "page two");
+        EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kGreen)) << key;
+        form.hide();
+    }
+}
+
+// The window's music through a device the test sees.
+struct SoundWindow {
+    SoundWindow()
+    {
+        WriteStory(folder);
+        window.options.places.config = config.root();
+        auto owned = std::make_unique<testing::FakeMediaDevice>(window.log, folder.root());
+        device = owned.get();
+        window.form = std::make_unique<TForm1>(folder.root(), window.boxes, std::move(owned), window.options);
+        ShowActive(*window.form);
+    }
+    std::string Kept() const
+    {
+        std::ifstream file(config.root() / "sound");
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    StoryFolder folder;
+    StoryFolder config;
+    Window window;
+    testing::FakeMediaDevice* device = nullptr;
+};
+
+TEST(MainWindowKeys, MMutesAndUnmutesWithoutKeepingTheMute)
+{
+    SoundWindow s;
+    EXPECT_EQ(s.device->volume, 1.0);
+    EXPECT_TRUE(PressKey(*s.window.form, Qt::Key_M));
+    EXPECT_EQ(s.device->volume, 0.0);
+    EXPECT_TRUE(PressKey(*s.window.form, Qt::Key_M));
+    EXPECT_EQ(s.device->volume, 1.0);
+    EXPECT_EQ(s.Kept(), ""); // a mute is for this run
+    s.window.form->hide();
+}
+
+TEST(MainWindowKeys, PlusMinusAndCtrlArrowsStepTheVolumeAndKeepIt)
+{
+    SoundWindow s;
+    TForm1& form = *s.window.form;
+    EXPECT_TRUE(PressKey(form, Qt::Key_Minus));
+    EXPECT_TRUE(PressKey(form, Qt::Key_Down, Qt::ControlModifier));
+    EXPECT_TRUE(PressKey(form, Qt::Key_Minus, Qt::KeypadModifier));
+    EXPECT_DOUBLE_EQ(s.device->volume, 0.7);
+    EXPECT_EQ(s.Kept(), "volume=70\n");
+    EXPECT_TRUE(PressKey(form, Qt::Key_M));
+    EXPECT_TRUE(PressKey(form, Qt::Key_Plus)); // louder also ends the mute
+    EXPECT_DOUBLE_EQ(s.device->volume, 0.8);
+    EXPECT_TRUE(PressKey(form, Qt::Key_Up, Qt::ControlModifier));
+    EXPECT_DOUBLE_EQ(s.device->volume, 0.9);
+    EXPECT_EQ(s.Kept(), "volume=90\n");
+    // The cues do what they do at any level: nothing here stopped the music.
+    EXPECT_THAT(s.window.log, ::testing::Not(::testing::Contains("stop")));
+    form.hide();
+
+    // The next start plays at the kept volume.
+    SoundWindow next;
+    std::ofstream(next.config.root() / "sound") << "volume=40\n";
+    Window again;
+    again.options.places.config = next.config.root();
+    auto owned = std::make_unique<testing::FakeMediaDevice>(again.log, next.folder.root());
+    testing::FakeMediaDevice& device = *owned;
+    again.form = std::make_unique<TForm1>(next.folder.root(), again.boxes, std::move(owned), again.options);
+    EXPECT_DOUBLE_EQ(device.volume, 0.4);
+    next.window.form->hide();
+}
+
+// A device that says when it is made and when it is gone.
+class NamedDevice final : public MediaDevice {
+public:
+    NamedDevice(std::string name, testing::EventLog& log)
+        : name_(std::move(name))
+        , log_(log)
+    {
+        log_.push_back(name_ + " made");
+    }
+    ~NamedDevice() override { log_.push_back(name_ + " gone"); }
+    void Open(const std::filesystem::path& file) override
+    {
+        open_ = true;
+        log_.push_back(name_ + " open " + file.filename().string());
+    }
+    bool IsOpen() const override { return open_; }
+    void Play() override { log_.push_back(name_ + " play"); }
+    void Stop() override { log_.push_back(name_ + " stop"); }
+    void Rewind() override { }
+    std::int32_t Position() override { return 0; }
+    std::int32_t Length() override { return 1000; }
+    bool Repeat(bool) override { return true; }
+    void SetVolume(double gain) override { log_.push_back(name_ + " volume " + std::to_string(gain)); }
+
+private:
+    std::string name_;
+    testing::EventLog& log_;
+    bool open_ = false;
+};
+
+// Stories whose page 1 plays a sound.
+void WriteSoundStory(StoryFolder& folder, const char* picture, const char* sound)
+{
+    folder.Picture(picture, 640, 480, kBlue);
+    fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "fixtures/sounds/tone_200ms.wav",
+        folder.root() / "data" / sound);
+    folder.Scenario(ScenarioText({ { picture, "words", "2", "3", sound, "w" }, { picture } }));
+}
+
+TEST(MainWindowAnotherStory, TheDeviceBeforeIsGoneBeforeTheNextStoryLoadsItsOwn)
+{
+    StoryFolder first;
+    StoryFolder second;
+    WriteSoundStory(first, "one.jpg", "first.wav");
+    WriteSoundStory(second, "two.jpg", "second.wav");
+    testing::EventLog devices;
+    Window window;
+    window.options.music_device = [&devices] { return std::make_unique<NamedDevice>("A", devices); };
+    window.options.music_for_another_story = [&devices](const fs::path& root) {
+        devices.push_back("load for " + root.filename().string());
+        return MusicChannel::DeviceArrival(
+            [&devices] { return std::make_unique<NamedDevice>("B", devices); });
+    };
+    window.form = std::make_unique<TForm1>(
+        first.root(), window.boxes, std::make_unique<NamedDevice>("stand-in", devices), window.options);
+    ASSERT_THAT(devices, ::testing::Contains("A play"));
+    devices.clear();
+    window.form->OpenStory(second.root());
+    EXPECT_THAT(devices,
+        ::testing::ElementsAre("A stop", "A gone", "load for " + second.root().filename().string(), "B made",
+            "B volume 1.000000", "B open second.wav", "B play"));
+    EXPECT_EQ(window.form->StoryRoot(), second.root());
+}
+
+TEST(MainWindowAnotherStory, WithoutALoaderTheDeviceBeforePlaysTheNextStorysSound)
+{
+    StoryFolder first;
+    StoryFolder second;
+    WriteSoundStory(first, "one.jpg", "first.wav");
+    WriteSoundStory(second, "two.jpg", "second.wav");
+    testing::EventLog devices;
+    Window window;
+    window.form = std::make_unique<TForm1>(
+        first.root(), window.boxes, std::make_unique<NamedDevice>("A", devices), window.options);
+    devices.clear();
+    window.form->OpenStory(second.root());
+    EXPECT_THAT(
+        devices, ::testing::ElementsAre("A stop", "A volume 1.000000", "A open second.wav", "A play"));
 }
 
 } // namespace

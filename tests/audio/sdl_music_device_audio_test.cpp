@@ -1,3 +1,4 @@
+#include "audio/midi_synth.h"
 #include "audio/sdl_music_device.h"
 #include "core/program_errors.h"
 #include "support/sound_bytes.h"
@@ -86,12 +87,6 @@ bool MixerPlaying(const SdlMusicDevice& device)
 
 class SdlMusicDeviceTest : public ::testing::Test {
 protected:
-    void ExpectOpenFails(const fs::path& file)
-    {
-        EXPECT_THROW(device.Open(file), MediaDeviceError) << file;
-        EXPECT_FALSE(device.IsOpen()) << file;
-    }
-
     SdlMusicDevice device;
     ScratchDir scratch;
 };
@@ -164,95 +159,6 @@ TEST_F(SdlMusicDeviceTest, RiffMidiIsUnwrapped)
     }
 }
 
-// What the content check refuses is tested on the check itself
-// (tests/music/sound_file_check_test.cpp); here, that a refusal or a decoder
-// failure ends in MediaDeviceError and closes the file that was open.
-TEST_F(SdlMusicDeviceTest, BadFilesOfEveryFormatFailAtOpen)
-{
-    const std::string garbage = "This is not a sound file, only some text.\n"s + std::string(400, 'x');
-    struct Format {
-        const char* extension;
-        const char* good_file;
-    };
-    const Format formats[] = {
-        { ".wav", "tone_200ms.wav" },
-        { ".mid", "tone_500ms.mid" },
-        { ".rmi", "tone_500ms.mid" },
-        { ".mp3", "tone_200ms.mp3" },
-        { ".ogg", "tone_200ms.ogg" },
-        { ".flac", "tone_200ms.flac" },
-    };
-    for (const Format& format : formats) {
-        SCOPED_TRACE(format.extension);
-        const std::string ext = format.extension;
-        device.Open(kSounds / format.good_file);
-        ExpectOpenFails(scratch.Path("missing" + ext));
-        device.Open(kSounds / format.good_file);
-        ExpectOpenFails(scratch.Write("garbage" + ext, garbage));
-        ExpectOpenFails(scratch.Write("empty" + ext, ""));
-    }
-    // The check reads an MPEG frame's header only; the decoder refuses the rest.
-    for (const std::string& bytes : { "\xFF\xFB\x90\x00"s, "\xFF\xFB\x90\x00"s + garbage }) {
-        device.Open(kSounds / "tone_200ms.mp3");
-        ExpectOpenFails(scratch.Write("frame_then_garbage.mp3", bytes));
-    }
-}
-
-// A WAV whose format chunk says 0 channels: the decoder would divide by them
-// and end the program with SIGFPE.
-TEST_F(SdlMusicDeviceTest, WavOfZeroChannelsFailsAtOpen)
-{
-    device.Open(kSounds / "tone_200ms.wav");
-    ExpectOpenFails(kSounds / "zero_channels.wav");
-    device.Open(kSounds / "tone_200ms.wav");
-    device.Play();
-    EXPECT_TRUE(MixerPlaying(device));
-}
-
-// 1,000 note pairs at tick 0 in a song of 1 ms: repeated, the synthesizer
-// would spin both the audio thread and the window and flood standard error.
-TEST_F(SdlMusicDeviceTest, MidiTooDenseToRenderFailsAtOpen)
-{
-    std::string events = "\x00\x90\x3C\x64"s;
-    for (int i = 1; i < 2000; ++i)
-        events += i % 2 ? "\x00\x3C\x00"s : "\x00\x3C\x64"s;
-    events += "\x01\xFF\x2F\x00"s;
-    ExpectOpenFails(scratch.Write("dense.mid", Header(0, 1, 32767) + Track(events)));
-}
-
-TEST_F(SdlMusicDeviceTest, OtherExtensionsFailEvenWithPlayableContent)
-{
-    const std::string wav = ReadFile(kSounds / "tone_200ms.wav");
-    for (const char* name : { "tone.xyz", "tone", "tone.wav.bak", "tone.aiff", "tone.wa" }) {
-        SCOPED_TRACE(name);
-        ExpectOpenFails(scratch.Write(name, wav));
-    }
-    fs::create_directory(scratch.Path("folder.wav"));
-    ExpectOpenFails(scratch.Path("folder.wav"));
-}
-
-// Standard error gets the reason in English; the caller adds the file.
-TEST_F(SdlMusicDeviceTest, ARefusedFileHasItsReasonInEnglish)
-{
-    const std::pair<fs::path, std::string> cases[] = {
-        { scratch.Path("missing.wav"), "not a sound the player can open: the file is missing" },
-        { scratch.Write("tone.xyz", ReadFile(kSounds / "tone_200ms.wav")),
-            "not a sound the player can open: the file name's extension is none of .wav .mid .midi .rmi .mp3 "
-            ".ogg .flac" },
-        { scratch.Write("empty.ogg", ""), "not a sound the player can open: the file is empty" },
-    };
-    for (const auto& [file, detail] : cases) {
-        SCOPED_TRACE(file);
-        try {
-            device.Open(file);
-            ADD_FAILURE() << "opened";
-        } catch (const MediaDeviceError& error) {
-            EXPECT_EQ(error.detail(), detail);
-            EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
-        }
-    }
-}
-
 // A sound of length 0 is over as soon as it starts: the loop timer finds its
 // position equal to its length and rewinds it at every tick, and the mixer is
 // never kept busy with it.
@@ -270,7 +176,7 @@ TEST_F(SdlMusicDeviceTest, SoundsWithoutSamplesOpenAndStaySilent)
         ASSERT_TRUE(fs::is_regular_file(file));
         device.Open(file);
         EXPECT_TRUE(device.IsOpen());
-        EXPECT_FALSE(device.RepeatsItself());
+        EXPECT_FALSE(device.Repeat(true)) << "the loop timer rewinds it";
         EXPECT_EQ(device.Length(), 0);
         for (int tick = 0; tick < 3; ++tick) {
             device.Play();
@@ -287,7 +193,7 @@ TEST_F(SdlMusicDeviceTest, ShortSoundRepeatsWhileTheLoopTimerPolls)
 {
     device.Open(kSounds / "short_50ms.wav");
     device.Play();
-    EXPECT_TRUE(device.RepeatsItself());
+    EXPECT_TRUE(device.Repeat(true));
     // Like the program's 10 ms loop timer: equality would restart the sound.
     for (int poll = 0; poll < 30; ++poll) {
         std::this_thread::sleep_for(10ms);
@@ -397,13 +303,13 @@ TEST_F(SdlMusicDeviceTest, ReopeningTheSameFileStartsItOver)
 // With the loop timer switched off, the sound plays to the end of its pass
 // and does not start again; it then waits to be rewound, as a sound that
 // stopped by itself.
-TEST_F(SdlMusicDeviceTest, FinishPassStopsTheSoundAtTheEndOfItsPass)
+TEST_F(SdlMusicDeviceTest, RepeatOffStopsTheSoundAtTheEndOfItsPass)
 {
     for (const char* file : { "tone_200ms.wav", "tone_200ms.ogg", "tone_500ms.mid" }) {
         SCOPED_TRACE(file);
         device.Open(kSounds / file);
         device.Play();
-        device.FinishPass();
+        EXPECT_TRUE(device.Repeat(false));
         EXPECT_TRUE(MixerPlaying(device)) << "the pass goes on";
         EXPECT_LT(device.Position(), device.Length());
         ASSERT_TRUE(FallsSilentWithinThePass(device));
@@ -414,6 +320,7 @@ TEST_F(SdlMusicDeviceTest, FinishPassStopsTheSoundAtTheEndOfItsPass)
         EXPECT_EQ(device.Position(), device.Length());
 
         // The loop timer's answer, once it runs again: the sound repeats.
+        EXPECT_TRUE(device.Repeat(true));
         device.Rewind();
         device.Play();
         std::this_thread::sleep_for(std::chrono::milliseconds(device.Length() + 100));
@@ -421,11 +328,12 @@ TEST_F(SdlMusicDeviceTest, FinishPassStopsTheSoundAtTheEndOfItsPass)
     }
 }
 
-// Stopping, rewinding or another sound cancels the end of the pass: what
-// plays next repeats past it.
-TEST_F(SdlMusicDeviceTest, WhatPlaysAfterAFinishedPassRepeatsAgain)
+// The switch holds for what plays later: while it is off every start plays
+// one pass (a stopped sound played again, a rewind, another sound); on
+// again, the sound that plays goes on past the end of its pass.
+TEST_F(SdlMusicDeviceTest, TheRepeatSwitchHoldsForWhatPlaysLater)
 {
-    const std::pair<const char*, std::function<void()>> cases[] = {
+    const std::pair<const char*, std::function<void()>> starts[] = {
         { "stop and play",
             [&] {
                 device.Stop();
@@ -438,41 +346,46 @@ TEST_F(SdlMusicDeviceTest, WhatPlaysAfterAFinishedPassRepeatsAgain)
                 device.Play();
             } },
     };
-    for (const auto& [name, next] : cases) {
+    for (const auto& [name, start] : starts) {
         SCOPED_TRACE(name);
         device.Open(kSounds / "tone_200ms.wav");
         device.Play();
         std::this_thread::sleep_for(50ms);
-        device.FinishPass();
-        next();
-        std::this_thread::sleep_for(400ms); // past the end of the finished pass
+        device.Repeat(false);
+        start();
+        EXPECT_TRUE(MixerPlaying(device));
+        ASSERT_TRUE(FallsSilentWithinThePass(device));
+        EXPECT_EQ(device.Position(), device.Length());
+
+        device.Rewind();
+        device.Play();
+        device.Repeat(true);
+        std::this_thread::sleep_for(400ms); // past the end of the pass
         EXPECT_TRUE(MixerPlaying(device));
         EXPECT_LT(device.Position(), device.Length());
     }
     device.Open(kSounds / "tone_500ms.mid");
     device.Play();
-    device.FinishPass();
-    device.Rewind();
+    device.Repeat(false);
+    device.Repeat(true);
     std::this_thread::sleep_for(700ms);
-    EXPECT_TRUE(MixerPlaying(device)) << "MIDI after a rewind";
+    EXPECT_TRUE(MixerPlaying(device)) << "MIDI on again";
 }
 
-TEST_F(SdlMusicDeviceTest, FinishPassOfAStoppedOrSilentSoundChangesNothing)
+TEST_F(SdlMusicDeviceTest, RepeatOffKeepsAStoppedOrSilentSoundAsItIs)
 {
     device.Open(kSounds / "tone_200ms.wav");
     device.Play();
     std::this_thread::sleep_for(50ms);
     device.Stop();
     const std::int32_t stopped_at = device.Position();
-    device.FinishPass();
+    device.Repeat(false);
     EXPECT_EQ(device.Position(), stopped_at);
-    device.Play();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(MixerPlaying(device));
+    EXPECT_FALSE(MixerPlaying(device));
 
     device.Open(kSounds / "no_samples.wav");
     device.Play();
-    device.FinishPass();
+    EXPECT_FALSE(device.Repeat(false));
     EXPECT_EQ(device.Position(), device.Length());
 }
 
@@ -488,17 +401,17 @@ TEST_F(SdlMusicDeviceTest, RequestsWithoutAFileAreRefused)
         }
     };
     for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round == 0 ? "never opened" : "after Close");
+        SCOPED_TRACE(round == 0 ? "never opened" : "after a refused open");
         EXPECT_FALSE(device.IsOpen());
         expect_no_device([&] { device.Play(); });
         expect_no_device([&] { device.Stop(); });
         expect_no_device([&] { device.Rewind(); });
-        expect_no_device([&] { device.FinishPass(); });
         expect_no_device([&] { device.Length(); });
         EXPECT_EQ(device.Position(), 0);
+        EXPECT_TRUE(device.Repeat(true)) << "nothing open to restart";
         device.Open(kSounds / "tone_200ms.wav");
         device.Play();
-        device.Close();
+        EXPECT_THROW(device.Open(scratch.Path("gone.wav")), MediaDeviceError);
         EXPECT_FALSE(MixerPlaying(device));
     }
 }
@@ -581,6 +494,39 @@ TEST(SdlMusicDeviceLifetime, SynthesizerMessagesReachStandardErrorOncePerKind)
     EXPECT_LE(LinesContaining(errors, "Test kind"), 32) << errors;
     EXPECT_LE(LinesContaining(errors, "fluidsynth: further messages are not shown"), 1) << errors;
     EXPECT_EQ(LinesContaining(errors, "fluidsynth: "), LinesContaining(errors, "")) << errors;
+}
+
+// Its informational and debugging messages never reach standard error.
+TEST(SdlMusicDeviceLifetime, SynthesizerChatterIsDropped)
+{
+    SdlMusicDevice device;
+    ::testing::internal::CaptureStderr();
+    fluid_log(FLUID_INFO, "Test loading midifile from memory");
+    fluid_log(FLUID_DBG, "Test tempo=500000");
+    device.Open(kSounds / "tone_500ms.mid");
+    device.Play();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// SDL_SOUNDFONTS first, then where the distributions put their General MIDI
+// soundfonts.
+TEST(SoundFonts, TheEnvironmentsFirstThenTheDistributionsPlaces)
+{
+    // The mixer's list: SDL_SOUNDFONTS, unless the program set one (as an
+    // earlier device may have).
+    EnvironmentOverride environment("SDL_SOUNDFONTS", "/my/own.sf2:/my/other.sf2");
+    Mix_SetSoundFonts(nullptr);
+    const std::vector<std::string> files = SoundFontCandidates();
+    ASSERT_GE(files.size(), 4u);
+    EXPECT_EQ(files[0], "/my/own.sf2");
+    EXPECT_EQ(files[1], "/my/other.sf2");
+    const auto place = [&files](const std::string& file) {
+        return std::find(files.begin(), files.end(), file) - files.begin();
+    };
+    EXPECT_LT(place("/usr/share/soundfonts/default.sf2"), place("/usr/share/sounds/sf2/FluidR3_GM.sf2"));
+    EXPECT_LT(place("/usr/share/sounds/sf2/FluidR3_GM.sf2"), place("/usr/share/sounds/sf2/default-GM.sf2"));
+    EXPECT_LT(place("/usr/share/sounds/sf2/default-GM.sf2"), static_cast<std::ptrdiff_t>(files.size()));
 }
 
 TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)

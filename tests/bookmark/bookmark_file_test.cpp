@@ -582,6 +582,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, BookmarkFileLink,
             } }),
     [](const auto& info) { return info.param.name; });
 
+// A link that leads out of the bookmark's folder is refused, and nothing is
+// written anywhere: not the file it leads to, not a temporary file beside it.
+struct OutwardLinkCase {
+    const char* name;
+    // Makes data/shiori.txt a link leading into `home`, beside `data`.
+    std::function<void(const fs::path& data, const fs::path& home)> make;
+};
+
+class BookmarkFileOutwardLink : public BookmarkFile,
+                                public ::testing::WithParamInterface<OutwardLinkCase> { };
+
+TEST_P(BookmarkFileOutwardLink, IsRefusedAndNothingIsWritten)
+{
+    const fs::path data = folder_ / "data";
+    const fs::path home = folder_ / "home";
+    fs::create_directories(data);
+    fs::create_directories(home);
+    Put(home / ".bashrc", "echo hello\n");
+    GetParam().make(data, home);
+    const fs::path bookmark = data / "shiori.txt";
+    EXPECT_FALSE(WriteBookmarkFile(bookmark, "0012003"));
+    EXPECT_EQ(Bytes(home / ".bashrc"), "echo hello\n");
+    std::vector<std::string> in_home;
+    for (const auto& entry : fs::directory_iterator(home)) {
+        in_home.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(in_home, ElementsAre(".bashrc"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(bookmark)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BookmarkFileOutwardLink,
+    ::testing::Values(OutwardLinkCase { "relative_up",
+                          [](const fs::path& data, const fs::path&) {
+                              fs::create_symlink("../home/.bashrc", data / "shiori.txt");
+                          } },
+        OutwardLinkCase { "absolute",
+            [](const fs::path& data, const fs::path& home) {
+                fs::create_symlink(home / ".bashrc", data / "shiori.txt");
+            } },
+        OutwardLinkCase { "chain_that_leaves_at_its_last_link",
+            [](const fs::path& data, const fs::path&) {
+                fs::create_symlink("../home/.bashrc", data / "saved.txt");
+                fs::create_symlink("saved.txt", data / "shiori.txt");
+            } },
+        OutwardLinkCase { "through_a_linked_folder",
+            [](const fs::path& data, const fs::path& home) {
+                fs::create_directory_symlink(home, data / "saves");
+                fs::create_symlink("saves/.bashrc", data / "shiori.txt");
+            } },
+        OutwardLinkCase { "to_a_file_not_made_yet",
+            [](const fs::path& data, const fs::path&) {
+                fs::create_symlink("../home/new.txt", data / "shiori.txt");
+            } }),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(BookmarkFile, ALinkThatLeadsInACircleFails)
 {
     fs::create_symlink("shiori.txt", file_);

@@ -83,7 +83,11 @@ cp "$demo/data/haru.jpg" "$work/tail/data/a.jpg"
     head -c 100663296 /dev/zero | tr '\0' '\n'
 } >"$work/tail/data/data.txt"
 status=0
-out=$(cd "$work" && ulimit -v 1500000 && env -u DISPLAY "$program" --check tail 2>"$work/err") || status=$?
+# (A sanitized build reserves terabytes of address space for its shadow
+# memory, so there the limit is left out.)
+limit=1500000
+ldd "$program" | grep -q libasan && limit=unlimited
+out=$(cd "$work" && ulimit -v "$limit" && env -u DISPLAY "$program" --check tail 2>"$work/err") || status=$?
 [[ $status == 0 ]] || fail "a long blank tail: status $status: $out $(cat "$work/err")"
 rm -rf "$work/tail"
 

@@ -16,6 +16,13 @@ status=0
 env -u DISPLAY "$program" --no-such-option 2>"$E2E_DIR/usage.err" || status=$?
 [[ $status == 2 ]] || e2e_fail "an unknown option ended with status $status"
 grep -q "^pavolinde: Unknown option 'no-such-option'" "$E2E_DIR/usage.err" || e2e_fail "no usage error"
+# A help or a version that cannot be written is a failure.
+for option in --help --version; do
+    status=0
+    env -u DISPLAY "$program" $option >/dev/full 2>"$E2E_DIR/full.err" || status=$?
+    [[ $status == 1 ]] || e2e_fail "$option into a full disk ended with status $status"
+    grep -q '^pavolinde: write error: ' "$E2E_DIR/full.err" || e2e_fail "$option into a full disk: $(cat "$E2E_DIR/full.err")"
+done
 
 # The story lives in shelf/story; the program runs in $E2E_DIR, which holds
 # no data/ of its own.
@@ -25,8 +32,10 @@ story_scenario red.jpg 1 2 3 on w green.jpg 1 2 3 on w end
 mkdir -p "$E2E_DIR/shelf/story"
 mv "$E2E_DIR/data" "$E2E_DIR/shelf/story/data"
 
-for argument in shelf/story "$E2E_DIR/shelf/story/data/data.txt"; do
-    e2e_launch "$program" LANG=ja_JP.UTF-8 -- "$argument"
+# --choose with a story (the desktop entry's "Open With") reads it at once.
+for argument in shelf/story "$E2E_DIR/shelf/story/data/data.txt" "--choose shelf/story"; do
+    # shellcheck disable=SC2086 # the last case is two arguments
+    e2e_launch "$program" LANG=ja_JP.UTF-8 -- $argument
     wid=$(e2e_wait_window '^pavoLinde$')
     read -r x y < <(e2e_window_origin "$wid")
     e2e_wait_pixel $((x + 300)) $((y + STORY_MENU_HEIGHT + 150)) 220,30,30 30

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The window's own keys in the real program, without a window manager: Space
+# The window's own keys in the real program, without a window manager (and
+# its X11 class, as the desktop entry has it): Space
 # turns the pages in order with the clock off and nothing after the end; F11
 # covers the screen with the page fitted on black, Esc gives the window back;
 # Ctrl+Q quits with status 0.
@@ -24,6 +25,13 @@ e2e_launch "$program" LANG=ja_JP.UTF-8
 wid=$(e2e_wait_window '^pavoLinde$')
 read -r x y < <(e2e_window_origin "$wid")
 read -r width height < <(e2e_window_size "$wid")
+
+# The window's class is the one the desktop entry names, so that docks
+# group the window with its launcher.
+class=$(sed -n 's/^StartupWMClass=//p' "$E2E_ROOT/share/applications/io.github.pavolinde.Pavolinde.desktop")
+[[ -n $class ]] || e2e_fail "the desktop entry names no StartupWMClass"
+wm_class=$(xprop -id "$wid" WM_CLASS)
+[[ $wm_class == *", \"$class\"" ]] || e2e_fail "the window's class is $wm_class, the desktop entry's $class"
 px=$((x + 300)) py=$((y + STORY_MENU_HEIGHT + 150))
 e2e_wait_pixel $px $py $red 20
 

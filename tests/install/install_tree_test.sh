@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks the tree: exactly the
-# expected files (no tests), the icon sizes, the desktop entry and the
-# AppStream metainfo through their validators, the manual page rendered by
-# man without warnings, the demo story unchanged.
+# expected files (no tests), the icon sizes, the desktop entry (and the
+# window's ids it names) and the AppStream metainfo through their validators,
+# the manual page rendered by man without warnings, the demo story as git
+# tracks it, Debian's copyright and changelog.
 #
 #   tests/install/install_tree_test.sh BUILD_DIR VERSION
 set -euo pipefail
@@ -15,7 +16,7 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-for tool in desktop-file-validate appstreamcli man identify rsvg-convert compare; do
+for tool in desktop-file-validate appstreamcli man identify rsvg-convert compare git; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
 done
 
@@ -41,9 +42,10 @@ module=$libdir/pavolinde/pavolinde-audio.so
         echo "share/icons/hicolor/${size}x${size}/apps/$id.png"
     done
     echo share/man/man1/pavolinde.1.gz
-    (cd "$root/demo" && find data -type f | sed 's|^|share/pavolinde/demo/|')
+    git -C "$root" ls-files demo/data | sed 's|^demo/|share/pavolinde/demo/|'
     echo share/doc/pavolinde/README.md
-    echo share/doc/pavolinde/LICENSE
+    echo share/doc/pavolinde/copyright
+    echo share/doc/pavolinde/changelog.gz
 } | sort >"$work/expected"
 (cd "$prefix" && find . -type f -o -type l) | sed 's|^\./||' | sort >"$work/installed"
 diff -u "$work/expected" "$work/installed" >&2 || fail "the installed files differ from the list above (- expected, + installed)"
@@ -57,8 +59,44 @@ diff -u "$work/expected" "$work/installed" >&2 || fail "the installed files diff
     fail "bin/pavolinde links the audio libraries itself"
 readelf -d "$prefix/$module" | grep -q 'NEEDED.*libSDL2_mixer' ||
     fail "$module does not link SDL2_mixer (the package's dependencies come from it)"
-diff -r "$root/demo/data" "$prefix/share/pavolinde/demo/data" >&2 || fail "the installed demo story differs from demo/data"
-cmp -s "$root/LICENSE" "$prefix/share/doc/pavolinde/LICENSE" || fail "the installed LICENSE differs"
+for file in $(git -C "$root" ls-files demo/data); do
+    cmp -s "$root/$file" "$prefix/share/pavolinde/$file" || fail "the installed $file differs from the clone's"
+done
+
+# The demo's files are the ones git tracks, whatever else the working tree
+# holds (a bookmark left by a run): the install rule on a clone of its own.
+scratch=$work/clone
+mkdir -p "$scratch/demo/data"
+git -C "$scratch" init -q
+printf 'x\r\n' >"$scratch/demo/data/data.txt"
+git -C "$scratch" add demo/data/data.txt
+printf '0002001' >"$scratch/demo/data/shiori.txt"
+: >"$scratch/demo/data/untracked.jpg"
+cmake -DPAVO_SOURCE_DIR="$scratch" -DPAVO_DEMO_DESTINATION="$work/demo-from-clone" \
+    -P "$root/cmake/install_demo.cmake" >/dev/null || fail "cmake/install_demo.cmake failed on a clone"
+[[ $(ls "$work/demo-from-clone") == data.txt ]] ||
+    fail "from a clone the demo install took: $(ls "$work/demo-from-clone" | xargs)"
+# Outside a clone (a source archive): every file but the bookmark.
+rm -rf "$scratch/.git"
+cmake -DPAVO_SOURCE_DIR="$scratch" -DPAVO_DEMO_DESTINATION="$work/demo-from-archive" \
+    -P "$root/cmake/install_demo.cmake" >/dev/null || fail "cmake/install_demo.cmake failed outside a clone"
+[[ $(ls "$work/demo-from-archive" | xargs) == "data.txt untracked.jpg" ]] ||
+    fail "outside a clone the demo install took: $(ls "$work/demo-from-archive" | xargs)"
+
+# Debian's documents: the licence in the machine-readable copyright format,
+# and a changelog whose newest entry is this version.
+copyright=$prefix/share/doc/pavolinde/copyright
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat licence"
+# The licence text, each line indented by one space, an empty line as " .".
+sed -n '/^Permission is hereby granted/,$p' "$root/LICENSE" | sed 's/^$/./; s/^/ /' >"$work/licence.expected"
+sed -n '/^ Permission is hereby granted/,$p' "$copyright" >"$work/licence.installed"
+diff -u "$work/licence.expected" "$work/licence.installed" >&2 || fail "the copyright file's licence text differs from LICENSE"
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$root/LICENSE")" "$copyright" ||
+    fail "the copyright file's holder differs from LICENSE's"
+changelog=$(gzip -dc "$prefix/share/doc/pavolinde/changelog.gz")
+[[ $changelog == "pavolinde ($version) "* ]] || fail "the changelog's newest entry is not version $version: ${changelog%%$'\n'*}"
 
 # Icons: each PNG has the size of its folder and is the SVG rendered at that
 # size (share/icons/make-icons was run after the SVG last changed).
@@ -79,6 +117,14 @@ desktop-file-validate "$desktop" >&2 || fail "desktop-file-validate rejects $des
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [[ -x $prefix/bin/${exec_line%% *} ]] || fail "Exec=$exec_line does not start an installed program"
 [[ $(sed -n 's/^Icon=//p' "$desktop") == "$id" ]] || fail "the desktop entry's icon is not $id"
+# A folder given by the launcher ("Open With", a folder dropped on it) is
+# the story; without one the program asks for it.
+[[ $exec_line == "pavolinde --choose %f" ]] || fail "Exec=$exec_line does not pass the folder (%f) with --choose"
+# The window names the entry: its Wayland app id is the entry's name, its X11
+# class (the program's name) is StartupWMClass.
+[[ $(strings "$prefix/bin/pavolinde" | grep -x "$id") == "$id" ]] || fail "bin/pavolinde does not carry the app id $id"
+[[ $(sed -n 's/^StartupWMClass=//p' "$desktop") == pavolinde ]] ||
+    fail "the desktop entry's StartupWMClass is not the window's class pavolinde"
 
 # The metainfo: valid, launches the desktop entry, its newest release is this version.
 metainfo=$prefix/share/metainfo/$id.metainfo.xml

@@ -1,8 +1,9 @@
 #include "core/cp932.h"
-#include "music/deferred_media_device.h"
 #include "music/music_channel.h"
+#include "music/silent_media_device.h"
 #include "support/fake_media_device.h"
 #include "support/fake_window.h"
+#include "support/scenario_text.h"
 #include "support/story_folder.h"
 
 #include <cstdlib>
@@ -27,26 +28,44 @@ using testing::EventLog;
 using testing::FakeMediaDevice;
 using testing::FakeWindow;
 using ::testing::IsEmpty;
+using testing::PageLines;
+using testing::ScenarioText;
 using testing::StoryFolder;
+
+// A cue as the scenario has it.
+SoundCue Cue(const std::string& text, TextEncoding encoding = TextEncoding::Cp932)
+{
+    static std::vector<std::unique_ptr<std::string>> kept; // the view outlives the call
+    kept.push_back(std::make_unique<std::string>(text));
+    return { *kept.back(), encoding };
+}
 
 // A music channel over fakes; the device logs into the window's log.
 struct Channel {
+    explicit Channel(const std::string& scenario_text = {})
+        : lines(scenario_text)
+    {
+    }
+
     // Starts `name` as a cue would, then forgets what that logged.
     void StartPlaying(const std::string& name)
     {
-        channel.ApplyCue({ name });
+        channel.ApplyCue(Cue(name, lines.encoding()));
         window.log.clear();
     }
-    void ApplyCue(const std::string& cue, TextEncoding encoding = TextEncoding::Cp932)
+    void ApplyCue(const std::string& cue)
     {
         window.log.clear();
-        channel.ApplyCue({ cue, encoding });
+        channel.ApplyCue(Cue(cue, lines.encoding()));
     }
 
     StoryFolder folder;
+    ScenarioLines lines;
     FakeWindow window;
-    FakeMediaDevice device { window.log, folder.path };
-    MusicChannel channel { device, window.Timer2, window.stop, folder.path };
+    std::unique_ptr<FakeMediaDevice> owned_device
+        = std::make_unique<FakeMediaDevice>(window.log, folder.path);
+    FakeMediaDevice& device = *owned_device; // the channel's
+    MusicChannel channel { std::move(owned_device), window.Timer2, window.stop, folder.path };
 };
 
 const std::vector<std::string> kStart = { "open data/b.wav", "play", "Timer2 on" };
@@ -79,7 +98,7 @@ std::vector<std::string> StartOf(const std::string& name)
 INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelCue,
     ::testing::Values(CueCase { "on_while_playing", "on", true, {} },
         CueCase { "on_in_silence", "on", false, {} },
-        CueCase { "off_while_playing", "off", true, { "stop", "Timer2 off" } },
+        CueCase { "off_while_playing", "off", true, { "stop", "Timer2 off", "repeat off" } },
         CueCase { "off_before_any_file", "off", false, { "Timer2 off" } },
         CueCase { "file_in_silence", "b.wav", false, kStart },
         CueCase { "file_while_playing", "b.wav", true, kStart },
@@ -91,66 +110,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelCue,
         CueCase { "folder_in_the_name", "bgm\\c.wav", false, StartOf("data/bgm/c.wav") }),
     [](const auto& info) { return info.param.name; });
 
-TEST(MusicChannel, OnLeavesTheLoopTimerAsItIs)
-{
-    Channel m;
-    m.StartPlaying("a.wav");
-    m.ApplyCue("on");
-    EXPECT_TRUE(m.window.Timer2.Enabled());
-    EXPECT_EQ(m.device.opened(), "data/a.wav");
+// Cues one after another: what the last one does, and where the music and
+// the loop timer are left.
+struct SequenceCase {
+    const char* name;
+    std::vector<std::string> before; // applied first, their log dropped
+    std::string cue;
+    std::vector<std::string> log;
+    bool loop_timer_on;
+    std::string open; // the device's open file afterwards
+};
 
-    Channel silent;
-    silent.ApplyCue("on");
-    EXPECT_FALSE(silent.window.Timer2.Enabled());
-    EXPECT_FALSE(silent.device.IsOpen());
+class MusicChannelSequence : public ::testing::TestWithParam<SequenceCase> { };
+
+TEST_P(MusicChannelSequence, LeavesTheMusicAsTheCuesSay)
+{
+    const SequenceCase& c = GetParam();
+    Channel m;
+    for (const std::string& cue : c.before) {
+        m.channel.ApplyCue(Cue(cue));
+    }
+    m.ApplyCue(c.cue);
+    EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
+    EXPECT_EQ(m.window.Timer2.Enabled(), c.loop_timer_on);
+    EXPECT_EQ(m.device.opened(), c.open);
 }
 
-TEST(MusicChannel, TheSameFileIsOpenedAnewEveryTime)
-{
-    Channel m;
-    m.window.log.clear();
-    m.channel.ApplyCue({ "a.wav" });
-    m.channel.ApplyCue({ "a.wav" });
-    EXPECT_THAT(m.window.log,
-        ElementsAre("open data/a.wav", "play", "Timer2 on", "open data/a.wav", "play", "Timer2 on"));
-    EXPECT_THAT(m.window.log, ::testing::Not(::testing::Contains("stop")));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelSequence,
+    ::testing::Values(SequenceCase { "on_keeps_the_music", { "a.wav" }, "on", {}, true, "data/a.wav" },
+        SequenceCase { "on_keeps_the_silence", {}, "on", {}, false, "" },
+        // The same file twice: it starts over, without a stop.
+        SequenceCase {
+            "the_same_file_opens_anew", { "a.wav" }, "a.wav", StartOf("data/a.wav"), true, "data/a.wav" },
+        SequenceCase { "off_then_on_stays_silent", { "a.wav", "off" }, "on", {}, false, "data/a.wav" },
+        SequenceCase { "off_then_a_file_starts_it", { "a.wav", "off" }, "b.wav", kStart, true, "data/b.wav" },
+        SequenceCase { "off_before_any_file_then_on", { "off" }, "on", {}, false, "" }),
+    [](const auto& info) { return info.param.name; });
 
-TEST(MusicChannel, TheLoopTimerLooksLessOftenWhileTheDeviceRepeatsTheSound)
+// The loop timer looks every 10 ms, or once a second while the device
+// repeats the sound itself.
+TEST(MusicChannel, TheLoopTimerLooksAsOftenAsTheDeviceNeeds)
 {
     Channel m;
-    m.device.repeats_itself = true;
-    m.channel.ApplyCue({ "a.ogg" });
-    EXPECT_TRUE(m.window.Timer2.Enabled());
-    EXPECT_EQ(m.window.Timer2.Interval(), kRepeatWatchInterval);
-    m.device.repeats_itself = false;
-    m.channel.ApplyCue({ "silent.wav" });
-    EXPECT_TRUE(m.window.Timer2.Enabled());
-    EXPECT_EQ(m.window.Timer2.Interval(), kLoopInterval);
-}
-
-TEST(MusicChannel, OffThenOnKeepsTheSilenceAndOffThenAFileStartsIt)
-{
-    Channel m;
-    m.StartPlaying("a.wav");
-    m.channel.ApplyCue({ "off" });
-    m.channel.ApplyCue({ "on" });
-    EXPECT_THAT(m.window.log, ElementsAre("stop", "Timer2 off"));
-    EXPECT_FALSE(m.window.Timer2.Enabled());
-    m.ApplyCue("b.wav");
-    EXPECT_THAT(m.window.log, ElementsAreArray(kStart));
-    EXPECT_TRUE(m.window.Timer2.Enabled());
-}
-
-TEST(MusicChannel, OffBeforeAnyFileThenOnStaysSilentWithoutError)
-{
-    Channel m;
-    m.window.Timer2.SetEnabled(true);
-    m.window.log.clear();
-    EXPECT_NO_THROW(m.channel.ApplyCue({ "off" }));
-    EXPECT_NO_THROW(m.channel.ApplyCue({ "on" }));
-    EXPECT_THAT(m.window.log, ElementsAre("Timer2 off"));
-    EXPECT_FALSE(m.device.IsOpen());
+    for (const bool repeats : { true, false, true }) {
+        m.device.repeats_itself = repeats;
+        m.channel.ApplyCue(Cue("a.ogg"));
+        EXPECT_TRUE(m.window.Timer2.Enabled());
+        EXPECT_EQ(m.window.Timer2.Interval(), repeats ? kRepeatWatchInterval : kLoopInterval);
+        EXPECT_TRUE(m.device.repeating);
+    }
 }
 
 // Whatever Open throws, the story ends with the sound error.
@@ -168,7 +176,7 @@ TEST_P(MusicChannelOpenError, StopsBothTimersShowsTheBoxAndEnds)
     m.StartPlaying("a.wav");
     m.device.failing = { "data/bad.wav" };
     m.device.open_error = GetParam().error;
-    EXPECT_THROW(m.channel.ApplyCue({ "bad.wav" }), ProcessExit);
+    EXPECT_THROW(m.channel.ApplyCue(Cue("bad.wav")), ProcessExit);
     EXPECT_THAT(m.window.log,
         ElementsAre("open data/bad.wav", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。",
             "end process"));
@@ -189,7 +197,7 @@ TEST(MusicChannel, TheEmptyCueNamesTheDataFolderAndEndsTheStory)
     Channel m;
     m.window.Timer1.SetEnabled(true);
     m.window.log.clear();
-    EXPECT_THROW(m.channel.ApplyCue({ "" }), ProcessExit);
+    EXPECT_THROW(m.channel.ApplyCue(Cue("")), ProcessExit);
     EXPECT_THAT(m.window.log,
         ElementsAre(
             "open data", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。", "end process"));
@@ -200,50 +208,55 @@ TEST(MusicChannel, TheEmptyCueNamesTheDataFolderAndEndsTheStory)
 TEST(MusicChannel, AUtf8ScenariosCueOpensTheFileAsWritten)
 {
     const std::string cue = "あい.wav";
-    Channel m;
+    Channel m(ScenarioText({ { "a.jpg", "1", "2", "3", cue } }));
+    ASSERT_EQ(m.lines.encoding(), TextEncoding::Utf8);
     for (const std::string& name : { cue, Cp932ToUtf8(cue) }) {
         std::ofstream(m.folder.path / "data" / name) << "x";
     }
-    m.ApplyCue(cue, TextEncoding::Utf8);
+    m.ApplyCue(cue);
     EXPECT_THAT(m.window.log, ElementsAreArray(StartOf("data/" + cue)));
 }
 
-TEST(MusicChannel, SetMusicStartsWithActionOne)
+// SetMusic(name, action): 1 starts the file, 2 stops the music (the loop
+// timer is the caller's), any other action does nothing.
+struct SetMusicCase {
+    const char* name;
+    std::int32_t action;
+    bool playing_before; // a.wav was started first
+    std::vector<std::string> log;
+};
+
+class MusicChannelSetMusic : public ::testing::TestWithParam<SetMusicCase> { };
+
+TEST_P(MusicChannelSetMusic, DoesWhatTheActionSays)
 {
+    const SetMusicCase& c = GetParam();
     Channel m;
+    if (c.playing_before) {
+        m.StartPlaying("a.wav");
+    }
     m.window.log.clear();
-    m.channel.SetMusic({ "a.wav" }, MusicChannel::kStart);
-    EXPECT_THAT(m.window.log, ElementsAre("open data/a.wav", "play", "Timer2 on"));
+    m.channel.SetMusic(Cue("b.wav"), c.action);
+    EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
 }
 
-TEST(MusicChannel, SetMusicStopsWithActionTwo)
+std::vector<SetMusicCase> SetMusicCases()
 {
-    Channel m;
-    m.StartPlaying("a.wav");
-    m.channel.SetMusic({ "b.wav" }, MusicChannel::kStop);
-    EXPECT_THAT(m.window.log, ::testing::Contains("stop"));
-    EXPECT_THAT(m.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("open"))));
-    EXPECT_THAT(m.window.log, ::testing::Not(::testing::Contains("play")));
+    std::vector<SetMusicCase> cases = {
+        { "start", MusicChannel::kStart, false, kStart },
+        { "start_while_playing", MusicChannel::kStart, true, kStart },
+        { "stop", MusicChannel::kStop, true, { "stop" } },
+        { "stop_in_silence", MusicChannel::kStop, false, {} },
+    };
+    for (const std::int32_t other : { 0, 3, -1, -2, 2147483647, -2147483647 - 1 }) {
+        cases.push_back({ "other", other, true, {} });
+        cases.push_back({ "other_in_silence", other, false, {} });
+    }
+    return cases;
 }
 
-class MusicChannelOtherAction : public ::testing::TestWithParam<std::int32_t> { };
-
-TEST_P(MusicChannelOtherAction, DoesNothing)
-{
-    Channel playing;
-    playing.StartPlaying("a.wav");
-    playing.channel.SetMusic({ "b.wav" }, GetParam());
-    EXPECT_THAT(playing.window.log, IsEmpty());
-    EXPECT_EQ(playing.device.opened(), "data/a.wav");
-
-    Channel silent;
-    silent.window.log.clear();
-    silent.channel.SetMusic({ "b.wav" }, GetParam());
-    EXPECT_THAT(silent.window.log, IsEmpty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MusicChannelOtherAction, ::testing::Values(0, 3, -1, -2, 2147483647, -2147483647 - 1));
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelSetMusic, ::testing::ValuesIn(SetMusicCases()),
+    [](const auto& info) { return std::string(info.param.name) + "_" + std::to_string(info.index); });
 
 struct TickCase {
     const char* name;
@@ -294,18 +307,19 @@ TEST_P(MusicChannelHandedOutLoopTimer, SwitchingItOffFinishesThePass)
     const HandedOutTimerCase& c = GetParam();
     Channel m;
     if (*c.before != '\0') {
-        m.channel.ApplyCue({ c.before });
+        m.channel.ApplyCue(Cue(c.before));
     }
     m.window.log.clear();
     m.channel.loop_timer().SetEnabled(c.enable);
     EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
     EXPECT_EQ(m.window.Timer2.Enabled(), c.enable);
     EXPECT_EQ(m.channel.loop_timer().Enabled(), c.enable);
+    EXPECT_EQ(m.device.repeating, c.enable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelHandedOutLoopTimer,
     ::testing::Values(
-        HandedOutTimerCase { "off_while_playing", "a.wav", false, { "Timer2 off", "finish pass" } },
+        HandedOutTimerCase { "off_while_playing", "a.wav", false, { "Timer2 off", "repeat off" } },
         HandedOutTimerCase { "off_with_nothing_open", "", false, { "Timer2 off" } },
         HandedOutTimerCase { "on_while_playing", "a.wav", true, { "Timer2 on" } }),
     [](const auto& info) { return info.param.name; });
@@ -330,12 +344,12 @@ TEST(MusicChannel, TheStoryStopLetsTheMusicFinishItsPassBeforeTheBox)
     m.StartPlaying("a.wav");
     EXPECT_THROW(stop.StopWithBox("画像ファイル名が不正です。", "picture"), ProcessExit);
     EXPECT_THAT(m.window.log,
-        ElementsAre("Timer1 off", "Timer2 off", "finish pass", "custom box 画像ファイル名が不正です。",
+        ElementsAre("Timer1 off", "Timer2 off", "repeat off", "custom box 画像ファイル名が不正です。",
             "end process"));
 }
 
-// The channel over the stand-in the program starts with; the device arrives
-// later (ConnectDevice). Sound files are real: the stand-in checks them.
+// The channel over the silent stand-in the program starts with; another
+// device takes over later. Sound files are real: the stand-in checks them.
 struct ChannelOverStandIn {
     ChannelOverStandIn()
     {
@@ -344,87 +358,94 @@ struct ChannelOverStandIn {
                 folder.path / "data" / name);
         }
     }
-    // Hands over a fake device, then forgets what came before.
-    FakeMediaDevice& Connect(bool repeats_itself = true, std::set<std::string> failing = {})
+    std::unique_ptr<FakeMediaDevice> MakeDevice(bool repeats_itself = true)
     {
         auto device = std::make_unique<FakeMediaDevice>(window.log, folder.path);
         device->repeats_itself = repeats_itself;
-        device->failing = std::move(failing);
+        return device;
+    }
+    // Puts a fake in place of the stand-in, then forgets what came before.
+    FakeMediaDevice& Replace(bool repeats_itself = true)
+    {
+        std::unique_ptr<FakeMediaDevice> device = MakeDevice(repeats_itself);
         FakeMediaDevice& fake = *device;
         window.log.clear();
-        channel.ConnectDevice(stand_in, std::move(device));
+        channel.ReplaceDevice(std::move(device));
         return fake;
     }
 
     StoryFolder folder;
+    ScenarioLines lines;
     FakeWindow window;
-    DeferredMediaDevice stand_in;
-    MusicChannel channel { stand_in, window.Timer2, window.stop, folder.path };
+    MusicChannel channel { std::make_unique<SilentMediaDevice>(), window.Timer2, window.stop, folder.path };
 };
 
-struct ConnectCase {
+struct ReplaceCase {
     const char* name;
-    std::vector<std::string> cues; // applied before the device arrives
+    std::vector<std::string> cues; // applied on the stand-in
     bool repeats_itself;
-    std::vector<std::string> log; // what the arrival does
+    std::vector<std::string> log; // what the replacement does
     std::uint32_t interval; // the loop timer's afterwards
+    bool loop_timer_on;
 };
 
-class MusicChannelConnect : public ::testing::TestWithParam<ConnectCase> { };
+class MusicChannelReplaceDevice : public ::testing::TestWithParam<ReplaceCase> { };
 
-TEST_P(MusicChannelConnect, ReplaysThePendingSoundOnceAsSetMusicWould)
+TEST_P(MusicChannelReplaceDevice, GoesOnWithWhatTheCuesStartedOnTheNewDevice)
 {
+    const ReplaceCase& c = GetParam();
     ChannelOverStandIn m;
-    for (const std::string& cue : GetParam().cues) {
-        m.channel.ApplyCue({ cue });
+    for (const std::string& cue : c.cues) {
+        m.channel.ApplyCue(Cue(cue));
     }
-    // Before the device the loop timer has nothing to catch.
-    EXPECT_EQ(m.window.Timer2.Interval(), GetParam().cues.empty() ? 4000u : kRepeatWatchInterval);
-    m.Connect(GetParam().repeats_itself);
-    EXPECT_THAT(m.window.log, ElementsAreArray(GetParam().log));
-    EXPECT_EQ(m.window.Timer2.Interval(), GetParam().interval);
+    // Nothing ends on the stand-in: the loop timer has nothing to catch.
+    EXPECT_EQ(m.window.Timer2.Interval(), c.cues.empty() ? 4000u : kRepeatWatchInterval);
+    const FakeMediaDevice& device = m.Replace(c.repeats_itself);
+    EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
+    EXPECT_EQ(m.window.Timer2.Interval(), c.interval);
+    EXPECT_EQ(m.window.Timer2.Enabled(), c.loop_timer_on);
+    EXPECT_EQ(device.repeating, c.loop_timer_on);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelConnect,
-    ::testing::Values(ConnectCase { "no_cue", {}, true, {}, 4000 },
-        ConnectCase {
-            "a_file", { "a.wav" }, true, { "open data/a.wav", "play", "Timer2 on" }, kRepeatWatchInterval },
-        ConnectCase { "a_file_on_a_device_that_does_not_repeat", { "a.wav" }, false,
-            { "open data/a.wav", "play", "Timer2 on" }, kLoopInterval },
-        ConnectCase { "the_last_file", { "a.wav", "on", "b.wav" }, true,
-            { "open data/b.wav", "play", "Timer2 on" }, kRepeatWatchInterval },
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelReplaceDevice,
+    ::testing::Values(ReplaceCase { "no_cue", {}, true, {}, 4000, false },
+        ReplaceCase { "a_file", { "a.wav" }, true, { "open data/a.wav", "play", "Timer2 on" },
+            kRepeatWatchInterval, true },
+        ReplaceCase { "a_file_on_a_device_that_does_not_repeat", { "a.wav" }, false,
+            { "open data/a.wav", "play", "Timer2 on" }, kLoopInterval, true },
+        ReplaceCase { "the_last_file", { "a.wav", "on", "b.wav" }, true,
+            { "open data/b.wav", "play", "Timer2 on" }, kRepeatWatchInterval, true },
         // "off" stops the sound and the loop timer: it stays open, silent.
-        ConnectCase {
-            "a_file_then_off", { "a.wav", "off" }, true, { "open data/a.wav" }, kRepeatWatchInterval },
-        ConnectCase { "off_then_a_file", { "a.wav", "off", "b.wav" }, true,
-            { "open data/b.wav", "play", "Timer2 on" }, kRepeatWatchInterval }),
+        ReplaceCase { "a_file_then_off", { "a.wav", "off" }, true, { "open data/a.wav", "repeat off" },
+            kRepeatWatchInterval, false },
+        ReplaceCase { "off_then_a_file", { "a.wav", "off", "b.wav" }, true,
+            { "open data/b.wav", "play", "Timer2 on" }, kRepeatWatchInterval, true }),
     [](const auto& info) { return info.param.name; });
 
-TEST(MusicChannelConnect, AfterTheArrivalCuesGoToTheDevice)
+TEST(MusicChannelReplaceDevice, LaterCuesGoToTheNewDeviceOnly)
 {
     ChannelOverStandIn m;
-    m.channel.ApplyCue({ "a.wav" });
-    FakeMediaDevice& device = m.Connect(false);
+    m.channel.ApplyCue(Cue("a.wav"));
+    FakeMediaDevice& device = m.Replace(false);
     m.window.log.clear();
-    m.channel.ApplyCue({ "missing.wav" }); // the device, not the stand-in, decides: the fake opens it
-    m.channel.ApplyCue({ "off" });
-    EXPECT_THAT(
-        m.window.log, ElementsAre("open data/missing.wav", "play", "Timer2 on", "stop", "Timer2 off"));
+    m.channel.ApplyCue(Cue("missing.wav")); // the new device decides: the fake opens it
+    m.channel.ApplyCue(Cue("off"));
+    EXPECT_THAT(m.window.log,
+        ElementsAre("open data/missing.wav", "play", "Timer2 on", "stop", "Timer2 off", "repeat off"));
     EXPECT_EQ(device.opened(), "data/missing.wav");
-    EXPECT_EQ(m.window.Timer2.Interval(), kLoopInterval);
 }
 
-// The device refuses what the stand-in's check let through: the story ends
-// with the sound error, as at any cue.
-TEST(MusicChannelConnect, ARefusedReplayEndsTheStoryWithTheSoundError)
+// The new device refuses what the stand-in let through: the story ends with
+// the sound error, as at any cue.
+TEST(MusicChannelReplaceDevice, ARefusalOfTheNewDeviceEndsTheStoryWithTheSoundError)
 {
     ChannelOverStandIn m;
     m.window.Timer1.SetEnabled(true);
-    m.channel.ApplyCue({ "a.wav" });
-    auto device = std::make_unique<FakeMediaDevice>(m.window.log, m.folder.path);
+    m.channel.ApplyCue(Cue("a.wav"));
+    std::unique_ptr<FakeMediaDevice> device = m.MakeDevice();
     device->failing = { "data/a.wav" };
     m.window.log.clear();
-    EXPECT_THROW(m.channel.ConnectDevice(m.stand_in, std::move(device)), ProcessExit);
+    EXPECT_THROW(m.channel.ReplaceDevice(std::move(device)), ProcessExit);
     EXPECT_THAT(m.window.log,
         ElementsAre("open data/a.wav", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。",
             "end process"));
@@ -434,14 +455,64 @@ TEST(MusicChannelConnect, ARefusedReplayEndsTheStoryWithTheSoundError)
             + "): cannot open data/a.wav");
 }
 
-TEST(MusicChannelConnect, OnlyTheChannelsOwnStandInTakesTheDevice)
+// The expected device: the first cue that opens a file waits for it, so the
+// file is opened (and checked) once, on the device that plays it.
+struct ArrivalCase {
+    const char* name;
+    std::vector<std::string> cues;
+    std::vector<std::string> log;
+};
+
+class MusicChannelExpectedDevice : public ::testing::TestWithParam<ArrivalCase> { };
+
+TEST_P(MusicChannelExpectedDevice, ComesAtTheFirstCueThatOpensAFile)
 {
     ChannelOverStandIn m;
-    DeferredMediaDevice other;
-    EXPECT_THROW(
-        m.channel.ConnectDevice(other, std::make_unique<FakeMediaDevice>(m.window.log)), std::logic_error);
-    EXPECT_FALSE(other.Arrived());
-    EXPECT_FALSE(m.stand_in.Arrived());
+    int arrivals = 0;
+    m.channel.ExpectDevice([&] {
+        ++arrivals;
+        m.window.log.push_back("arrives");
+        return m.MakeDevice();
+    });
+    for (const std::string& cue : GetParam().cues) {
+        m.channel.ApplyCue(Cue(cue));
+    }
+    EXPECT_THAT(m.window.log, ElementsAreArray(GetParam().log));
+    m.channel.ConnectDevice(); // came already, or comes now: once either way
+    EXPECT_EQ(arrivals, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelExpectedDevice,
+    ::testing::Values(
+        ArrivalCase { "a_file", { "a.wav" }, { "arrives", "open data/a.wav", "play", "Timer2 on" } },
+        ArrivalCase { "on_and_off_need_no_device", { "on", "off" }, { "Timer2 off" } },
+        ArrivalCase { "off_then_a_file", { "off", "b.wav", "a.wav" },
+            { "Timer2 off", "arrives", "open data/b.wav", "play", "Timer2 on", "open data/a.wav", "play",
+                "Timer2 on" } }),
+    [](const auto& info) { return info.param.name; });
+
+TEST(MusicChannelExpectedDevice, NoneComingLeavesTheStandInPlaying)
+{
+    ChannelOverStandIn m;
+    m.channel.ExpectDevice([] { return nullptr; });
+    m.channel.ApplyCue(Cue("a.wav"));
+    EXPECT_THAT(m.window.log, ElementsAre("Timer2 on"));
+    EXPECT_EQ(m.window.Timer2.Interval(), kRepeatWatchInterval);
+    // The stand-in still refuses a missing file.
+    EXPECT_THROW(m.channel.ApplyCue(Cue("gone.wav")), ProcessExit);
+}
+
+// What making the device throws leaves the cue unapplied and reaches the
+// caller (at start-up: no window, the error box); the stand-in stays.
+TEST(MusicChannelExpectedDevice, AnErrorMakingItLeavesTheCue)
+{
+    ChannelOverStandIn m;
+    m.channel.ExpectDevice(
+        []() -> std::unique_ptr<MediaDevice> { throw MediaDeviceError("no audio output"); });
+    EXPECT_THROW(m.channel.ApplyCue(Cue("a.wav")), MediaDeviceError);
+    EXPECT_FALSE(m.window.Timer2.Enabled());
+    m.channel.ApplyCue(Cue("a.wav")); // expected no more: the stand-in takes it
+    EXPECT_TRUE(m.window.Timer2.Enabled());
 }
 
 } // namespace

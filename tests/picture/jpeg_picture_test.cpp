@@ -5,6 +5,7 @@
 #include "picture/scenario_picture_decoder.h"
 #include "support/jpeg_writer.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -562,19 +563,6 @@ TEST(JpegPicture, ZeroDimensionsAreAnError)
     EXPECT_EQ(LoadErrorCode(jpeg), JERR_EMPTY_IMAGE);
 }
 
-TEST(JpegPicture, ProgressivePictureDecodes)
-{
-    CompressOptions options;
-    options.progressive = true;
-    const Bytes jpeg = RedBluePicture(64, 48, options);
-    ASSERT_NE(FindMarker(jpeg, 0xC2), std::string::npos);
-    const Bitmap bitmap = Decode(jpeg);
-    EXPECT_EQ(bitmap.format, Bitmap::Format::Rgb24);
-    ExpectWellFormed(bitmap, 64, 48);
-    ExpectRedBlue(bitmap, 24);
-    ExpectRedBlue(Decode(jpeg, true), 40);
-}
-
 // For each scan, the offset halfway through its entropy-coded data.
 std::vector<std::size_t> ScanDataMiddles(const Bytes& jpeg)
 {
@@ -618,29 +606,6 @@ TEST(JpegPicture, ProgressivePictureCutInAnyScanDecodes)
     }
 }
 
-TEST(JpegPicture, ArithmeticCodedPictureDecodes)
-{
-    CompressOptions options;
-    options.arithmetic = true;
-    const Bytes jpeg = RedBluePicture(64, 48, options);
-    ASSERT_NE(FindMarker(jpeg, 0xC9), std::string::npos);
-    const Bitmap bitmap = Decode(jpeg);
-    ExpectWellFormed(bitmap, 64, 48);
-    ExpectRedBlue(bitmap, 24);
-}
-
-TEST(JpegPicture, ProgressiveArithmeticCodedPictureDecodes)
-{
-    CompressOptions options;
-    options.progressive = true;
-    options.arithmetic = true;
-    const Bytes jpeg = RedBluePicture(64, 48, options);
-    ASSERT_NE(FindMarker(jpeg, 0xCA), std::string::npos);
-    const Bitmap bitmap = Decode(jpeg);
-    ExpectWellFormed(bitmap, 64, 48);
-    ExpectRedBlue(bitmap, 24);
-}
-
 TEST(JpegPicture, TwelveBitPictureIsRefused)
 {
     // libjpeg62-turbo is built for 8-bit samples: a 12-bit frame header
@@ -680,46 +645,242 @@ std::vector<std::uint8_t> RedBlueCmyk(int width, int height, bool inverted)
     return samples;
 }
 
-TEST(JpegPicture, AdobeCmykPictureDecodesToRgb)
+// Every kind of JPEG file the decoder reads, as a red-blue picture: each
+// decodes to RGB with the right halves, and quantizes.
+struct VariantCase {
+    const char* name;
+    std::function<Bytes()> make;
+    std::uint8_t marker; // a marker that shows the kind of file
+    bool marker_present;
+    int tolerance;
+};
+
+class JpegPictureVariant : public ::testing::TestWithParam<VariantCase> { };
+
+TEST_P(JpegPictureVariant, DecodesToRgbWithTheRightColours)
 {
-    // libjpeg's compressor writes an Adobe marker for CMYK: the inks are taken
-    // as inverted, as in Photoshop files.
-    const Bytes jpeg = Compress(64, 48, 4, JCS_CMYK, RedBlueCmyk(64, 48, true));
-    ASSERT_NE(FindMarker(jpeg, 0xEE), std::string::npos);
+    const Bytes jpeg = GetParam().make();
+    EXPECT_EQ(FindMarker(jpeg, GetParam().marker) != std::string::npos, GetParam().marker_present);
     const Bitmap bitmap = Decode(jpeg);
     EXPECT_EQ(bitmap.format, Bitmap::Format::Rgb24);
     ExpectWellFormed(bitmap, 64, 48);
-    ExpectRedBlue(bitmap, 24);
+    ExpectRedBlue(bitmap, GetParam().tolerance);
+    const Bitmap indexed = Decode(jpeg, true);
+    EXPECT_EQ(indexed.format, Bitmap::Format::Indexed8);
+    ExpectWellFormed(indexed, 64, 48);
+    ExpectRedBlue(indexed, 40);
 }
 
-TEST(JpegPicture, PlainCmykPictureDecodesToRgb)
+CompressOptions Options(std::function<void(CompressOptions&)> set)
 {
     CompressOptions options;
-    options.adobe_marker = false;
-    const Bytes jpeg = Compress(64, 48, 4, JCS_CMYK, RedBlueCmyk(64, 48, false), options);
-    ASSERT_EQ(FindMarker(jpeg, 0xEE), std::string::npos);
-    const Bitmap bitmap = Decode(jpeg);
-    ExpectWellFormed(bitmap, 64, 48);
-    ExpectRedBlue(bitmap, 24);
+    set(options);
+    return options;
 }
 
-TEST(JpegPicture, YcckPictureDecodesToRgb)
+INSTANTIATE_TEST_SUITE_P(Cases, JpegPictureVariant,
+    ::testing::Values(
+        VariantCase { "progressive",
+            [] { return RedBluePicture(64, 48, Options([](auto& o) { o.progressive = true; })); }, 0xC2, true,
+            24 },
+        VariantCase { "arithmetic",
+            [] { return RedBluePicture(64, 48, Options([](auto& o) { o.arithmetic = true; })); }, 0xC9, true,
+            24 },
+        VariantCase { "progressive_arithmetic",
+            [] {
+                return RedBluePicture(64, 48, Options([](auto& o) {
+                    o.progressive = true;
+                    o.arithmetic = true;
+                }));
+            },
+            0xCA, true, 24 },
+        // libjpeg's compressor writes an Adobe marker for CMYK: the inks are
+        // taken as inverted, as in Photoshop files.
+        VariantCase { "adobe_cmyk", [] { return Compress(64, 48, 4, JCS_CMYK, RedBlueCmyk(64, 48, true)); },
+            0xEE, true, 24 },
+        VariantCase { "plain_cmyk",
+            [] {
+                return Compress(64, 48, 4, JCS_CMYK, RedBlueCmyk(64, 48, false),
+                    Options([](auto& o) { o.adobe_marker = false; }));
+            },
+            0xEE, false, 24 },
+        VariantCase { "ycck",
+            [] {
+                return Compress(64, 48, 4, JCS_CMYK, RedBlueCmyk(64, 48, true),
+                    Options([](auto& o) { o.file_space = JCS_YCCK; }));
+            },
+            0xEE, true, 24 },
+        // An Adobe-marked file that stores RGB rather than YCbCr.
+        VariantCase { "rgb_stored",
+            [] { return RedBluePicture(64, 48, Options([](auto& o) { o.file_space = JCS_RGB; })); }, 0xEE,
+            true, 24 }),
+    [](const auto& info) { return info.param.name; });
+
+// ---- the part that is shown ----------------------------------------------
+
+// A picture of noise that changes at every pixel, so that any difference in
+// upsampling, IDCT or dithering between two decodes shows.
+Rgb Speckle(int x, int y)
 {
-    CompressOptions options;
-    options.file_space = JCS_YCCK;
-    const Bytes jpeg = Compress(64, 48, 4, JCS_CMYK, RedBlueCmyk(64, 48, true), options);
-    const Bitmap bitmap = Decode(jpeg);
-    ExpectWellFormed(bitmap, 64, 48);
-    ExpectRedBlue(bitmap, 24);
+    const unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
+    return Rgb { static_cast<int>(h & 255), static_cast<int>((h >> 8) & 255),
+        static_cast<int>((h >> 16) & 255) };
 }
 
-TEST(JpegPicture, CmykPictureQuantizes)
+Bytes SpecklePicture(int width, int height, const CompressOptions& options = {})
 {
-    const Bytes jpeg = Compress(64, 48, 4, JCS_CMYK, RedBlueCmyk(64, 48, true));
-    const Bitmap bitmap = Decode(jpeg, true);
-    EXPECT_EQ(bitmap.format, Bitmap::Format::Indexed8);
-    ExpectWellFormed(bitmap, 64, 48);
-    ExpectRedBlue(bitmap, 40);
+    return RgbPicture(width, height, Speckle, options);
+}
+
+Bytes SpeckleOfComponents(
+    int width, int height, int components, J_COLOR_SPACE space, const CompressOptions& options = {})
+{
+    std::vector<std::uint8_t> samples;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = Speckle(x, y);
+            const int values[4] = { c.r, c.g, c.b, (c.r + c.b) / 2 };
+            samples.insert(samples.end(), values, values + components);
+        }
+    }
+    return Compress(width, height, components, space, samples, options);
+}
+
+// `jpeg` with the bytes of the second half of its (single) scan's data
+// overwritten: the picture's lower part decodes to garbage, with warnings.
+Bytes SpoiledBelow(Bytes jpeg)
+{
+    const std::size_t scan = FindMarker(jpeg, 0xDA);
+    const std::size_t data = scan + 2 + (jpeg[scan + 2] * 256u + jpeg[scan + 3]);
+    const std::size_t end = jpeg.size() - 2;
+    std::mt19937 random(7);
+    for (std::size_t i = data + (end - data) * 2 / 3; i < end; ++i) {
+        jpeg[i] = static_cast<std::uint8_t>(random() % 255); // never 0xFF: no markers made
+    }
+    return jpeg;
+}
+
+struct ShownCase {
+    const char* name;
+    std::function<Bytes()> make;
+    bool quantize_all;
+};
+
+class JpegPictureShownPart : public ::testing::TestWithParam<ShownCase> { };
+
+// Decoding only the top-left part gives exactly the whole picture's pixels
+// there, for any part size, and the same palette; what lies beyond the part
+// (even data that fails) changes nothing in it.
+TEST_P(JpegPictureShownPart, IsTheWholePictureCut)
+{
+    JpegPicture picture;
+    picture.Load(GetParam().make());
+    JpegPicture::ConvertOptions options;
+    options.quantize_all = GetParam().quantize_all;
+    const Bitmap whole = picture.Convert(options);
+    const int pixel_bytes = whole.format == Bitmap::Format::Rgb24 ? 3 : 1;
+    for (const auto& [shown_width, shown_height] : std::vector<std::pair<int, int>> { { 40, 30 }, { 33, 17 },
+             { 1, 1 }, { 64, 16 }, { picture.width(), picture.height() }, { 1000, 1000 } }) {
+        SCOPED_TRACE(std::to_string(shown_width) + "x" + std::to_string(shown_height));
+        options.shown_width = shown_width;
+        options.shown_height = shown_height;
+        const Bitmap part = picture.Convert(options);
+        ASSERT_EQ(part.width, std::min(shown_width, whole.width));
+        ASSERT_EQ(part.height, std::min(shown_height, whole.height));
+        EXPECT_EQ(part.format, whole.format);
+        EXPECT_EQ(part.palette, whole.palette);
+        EXPECT_EQ(part.stride % 4, 0);
+        ASSERT_EQ(part.pixels.size(), static_cast<std::size_t>(part.stride) * part.height);
+        const std::size_t row_bytes = static_cast<std::size_t>(part.width) * pixel_bytes;
+        for (int y = 0; y < part.height; ++y) {
+            const auto* shown = part.pixels.data() + static_cast<std::size_t>(y) * part.stride;
+            const auto* expected = whole.pixels.data() + static_cast<std::size_t>(y) * whole.stride;
+            ASSERT_TRUE(std::equal(shown, shown + row_bytes, expected)) << "row " << y;
+            ASSERT_TRUE(std::all_of(shown + row_bytes, shown + part.stride, [](auto b) { return b == 0; }))
+                << "padding of row " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JpegPictureShownPart,
+    ::testing::Values(ShownCase { "chroma_halved_both_ways", [] { return SpecklePicture(100, 70); }, false },
+        ShownCase { "chroma_halved_across",
+            [] {
+                return SpecklePicture(
+                    100, 70, Options([](auto& o) { o.luma_h_samp = 2, o.luma_v_samp = 1; }));
+            },
+            false },
+        ShownCase { "chroma_whole",
+            [] {
+                return SpecklePicture(
+                    100, 70, Options([](auto& o) { o.luma_h_samp = 1, o.luma_v_samp = 1; }));
+            },
+            false },
+        ShownCase { "odd_size", [] { return SpecklePicture(97, 61); }, false },
+        ShownCase { "progressive",
+            [] { return SpecklePicture(100, 70, Options([](auto& o) { o.progressive = true; })); }, false },
+        ShownCase { "arithmetic",
+            [] { return SpecklePicture(100, 70, Options([](auto& o) { o.arithmetic = true; })); }, false },
+        ShownCase { "restart_every_row",
+            [] { return SpecklePicture(100, 70, Options([](auto& o) { o.restart_rows = 1; })); }, false },
+        ShownCase { "cmyk", [] { return SpeckleOfComponents(100, 70, 4, JCS_CMYK); }, false },
+        ShownCase { "ycck",
+            [] {
+                return SpeckleOfComponents(
+                    100, 70, 4, JCS_CMYK, Options([](auto& o) { o.file_space = JCS_YCCK; }));
+            },
+            false },
+        ShownCase { "grey", [] { return SpeckleOfComponents(100, 70, 1, JCS_GRAYSCALE); }, false },
+        ShownCase { "quantized", [] { return SpecklePicture(100, 70); }, true },
+        ShownCase { "quantized_cmyk", [] { return SpeckleOfComponents(100, 70, 4, JCS_CMYK); }, true },
+        ShownCase { "spoiled_below", [] { return SpoiledBelow(SpecklePicture(100, 70)); }, false },
+        ShownCase { "spoiled_below_quantized", [] { return SpoiledBelow(SpecklePicture(100, 70)); }, true },
+        ShownCase { "cut_short",
+            [] {
+                Bytes jpeg = SpecklePicture(100, 70);
+                jpeg.resize(jpeg.size() * 3 / 5);
+                return jpeg;
+            },
+            false }),
+    [](const auto& info) { return info.param.name; });
+
+// A fault the decoder cannot pass over fails the decode of the shown part as
+// it fails the whole one, with the same code, wherever the fault lies.
+TEST(JpegPicture, AFaultBeyondTheShownPartFailsItToo)
+{
+    CompressOptions progressive;
+    progressive.progressive = true;
+    Bytes jpeg = SpecklePicture(100, 70, progressive);
+    // The last scan's header says it is one byte longer than it is.
+    std::size_t last_scan = 0;
+    for (std::size_t at = 0; (at = FindMarkerFrom(jpeg, 0xDA, at + 1)) != std::string::npos;) {
+        last_scan = at;
+    }
+    ASSERT_GT(last_scan, 0u);
+    ++jpeg[last_scan + 3];
+    const int whole = ConvertErrorCode(jpeg);
+    EXPECT_EQ(whole, JERR_BAD_LENGTH);
+    EXPECT_EQ(JpegErrorCode([&] {
+        JpegPicture picture;
+        picture.Load(jpeg);
+        JpegPicture::ConvertOptions options;
+        options.shown_width = 8;
+        options.shown_height = 8;
+        (void)picture.Convert(options);
+    }),
+        whole);
+}
+
+// A decode whose result is no longer wanted (a read-ahead given up, the
+// window closing) stops at the next row of blocks instead of finishing.
+TEST(JpegPicture, ADecodeAskedToStopGivesUp)
+{
+    JpegPicture picture;
+    picture.Load(NoisyPicture(64, 48));
+    std::atomic<bool> stop { true };
+    EXPECT_THROW((void)picture.Convert({}, {}, &stop), pavo::DecodeCancelled);
+    stop = false;
+    EXPECT_EQ(picture.Convert({}, {}, &stop).pixels, picture.Convert().pixels);
 }
 
 TEST(JpegPicture, TruncatedCmykPictureDecodes)
@@ -727,17 +888,6 @@ TEST(JpegPicture, TruncatedCmykPictureDecodes)
     const Bytes whole = Compress(64, 48, 4, JCS_CMYK, RedBlueCmyk(64, 48, true));
     const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 3 / 4));
     ExpectWellFormed(Decode(cut), 64, 48);
-}
-
-TEST(JpegPicture, RgbStoredPictureDecodes)
-{
-    // An Adobe-marked file that stores RGB rather than YCbCr.
-    CompressOptions options;
-    options.file_space = JCS_RGB;
-    const Bytes jpeg = RedBluePicture(64, 48, options);
-    const Bitmap bitmap = Decode(jpeg);
-    ExpectWellFormed(bitmap, 64, 48);
-    ExpectRedBlue(bitmap, 24);
 }
 
 TEST(JpegPicture, PictureOfUnknownColourSpaceFailsCleanly)

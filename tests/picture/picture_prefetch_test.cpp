@@ -51,7 +51,7 @@ TEST(PicturePrefetch, ThePictureReadAheadIsTakenAndIsTheOneADecoderMakes)
     ScenarioPictureDecoderFactory ahead({}, story.path);
     ahead.EnablePrefetch();
     ahead.Prefetch("a.jpg", TextEncoding::Cp932);
-    ahead.StartPrefetch();
+    ahead.PageOnScreen();
     const Loaded taken = Load(ahead, "a.jpg");
     EXPECT_EQ(ahead.PrefetchedPicturesTaken(), 1u);
     const Loaded decoded = Load(plain, "a.jpg");
@@ -86,7 +86,7 @@ TEST_P(PicturePrefetchMiss, TheTurnReadsTheFileItself)
     ahead.EnablePrefetch();
     ahead.Prefetch("a.jpg", TextEncoding::Cp932);
     if (c.start) {
-        ahead.StartPrefetch();
+        ahead.PageOnScreen();
         ahead.WaitForPrefetch(); // it has read the file as `before` left it
     }
     c.after(data);

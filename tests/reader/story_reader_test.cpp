@@ -1,12 +1,16 @@
+#include "music/silent_media_device.h"
 #include "reader/story_reader.h"
 #include "support/reader_over_fakes.h"
 #include "support/scenario_text.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 
 namespace pavo {
@@ -239,7 +243,7 @@ TEST(StoryReader, AStoryStopClosesBothClocksBeforeTheBox)
     // stop unwinds the page turn.
     ASSERT_GE(r.window.log.size(), 6u);
     EXPECT_THAT(std::vector<std::string>(r.window.log.end() - 6, r.window.log.end()),
-        ElementsAre("Timer1 off", "Timer2 off", "finish pass", "custom box 画像ファイル名が不正です。",
+        ElementsAre("Timer1 off", "Timer2 off", "repeat off", "custom box 画像ファイル名が不正です。",
             "end process", "decoder released"));
 }
 
@@ -258,10 +262,10 @@ TEST(StoryReader, ASoundThatCannotBeOpenedStopsTheStoryTheSameWay)
             + "): cannot open data/bad.wav");
 }
 
-// The program's reader starts over the stand-in device: page 1's cue waits
-// for the device, which may still refuse the sound; the story then ends as
-// at any cue that cannot be opened.
-TEST(StoryReader, PageOnesSoundRefusedWhenTheDeviceArrivesStopsTheStory)
+// The program's reader starts over the silent stand-in and expects the
+// mixer's device: page 1's cue takes it before it opens its file, so the
+// device's refusal ends the story during the start-up, as at any cue.
+TEST(StoryReader, PageOnesCueOpensItsFileOnTheExpectedDevice)
 {
     testing::StoryFolder folder;
     std::ofstream(folder.path / "data" / "data.txt", std::ios::binary) << ScenarioText(kThreePages);
@@ -270,22 +274,28 @@ TEST(StoryReader, PageOnesSoundRefusedWhenTheDeviceArrivesStopsTheStory)
     testing::FakeWindow window;
     testing::FakePictures pictures;
     testing::FakeDecoderFactory decoders { window.log, pictures };
-    DeferredMediaDevice stand_in;
-    StoryReader reader { folder.path, window.Controls(), stand_in, decoders };
-    reader.OpenStory();
-    EXPECT_TRUE(window.Timer2.Enabled());
-    window.Timer1.SetEnabled(true);
-    auto device = std::make_unique<testing::FakeMediaDevice>(window.log, folder.path);
-    device->failing.insert("data/bgm.wav");
-    window.log.clear();
-    EXPECT_THROW(reader.ConnectMusicDevice(stand_in, std::move(device)), ProcessExit);
-    EXPECT_THAT(window.log,
-        ElementsAre("open data/bgm.wav", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。",
-            "end process"));
+    StoryReader reader { folder.path, window.Controls(), std::make_unique<SilentMediaDevice>(), decoders };
+    int arrivals = 0;
+    reader.ExpectMusicDevice([&] {
+        ++arrivals;
+        window.log.push_back("device arrives");
+        auto device = std::make_unique<testing::FakeMediaDevice>(window.log, folder.path);
+        device->failing.insert("data/bgm.wav");
+        return device;
+    });
+    EXPECT_THROW(reader.OpenStory(), ProcessExit);
+    EXPECT_EQ(arrivals, 1);
+    const auto arrival = std::find(window.log.begin(), window.log.end(), "device arrives");
+    ASSERT_NE(arrival, window.log.end());
+    EXPECT_THAT(std::vector<std::string>(arrival, window.log.end()),
+        ElementsAre("device arrives", "open data/bgm.wav", "Timer1 off", "Timer2 off",
+            "custom box 音声ファイル名が不正です。", "end process"));
     ASSERT_EQ(window.boxes.details.size(), 1u);
     EXPECT_EQ(window.boxes.details[0],
         "the story ends: sound data\\bgm.wav (" + (folder.path / "data/bgm.wav").string()
             + "): cannot open data/bgm.wav");
+    reader.ConnectMusicDevice(); // taken already: nothing comes twice
+    EXPECT_EQ(arrivals, 1);
 }
 
 TEST(StoryReaderPause, PStartsAStoppedClockPausesARunningOneAndStartsNothingAfterTheEnd)
@@ -335,6 +345,152 @@ TEST(StoryReaderGoToPage, ShowsThePageAsItsBookmarkWouldAndRefusesAPageTheScenar
             r.window.log, ElementsAre("Timer1 off", std::string("information box ") + kBookmarkPageMissing));
         EXPECT_EQ(r.reader.counters().PageNo, 1);
     }
+}
+
+// ---------------------------------------------------------------- back a page
+
+// Pictures that repeat (pages 2 and 3 share one) and every kind of cue.
+const std::vector<PageLines> kFivePages = {
+    { "a.jpg", "one", "2", "3", "bgm.wav", "y" },
+    { "b.jpg", "two", "2", "3", "on" },
+    { "b.jpg", "three", "2", "3", "other.wav" },
+    { "c.jpg", "four", "2", "3", "off" },
+    { "a.jpg", "five", "2", "3", "on" },
+};
+
+bool IsMusicOrClock(const std::string& line)
+{
+    for (const char* start : { "open ", "play", "stop", "rewind", "position", "length", "repeat", "Timer" }) {
+        if (line.rfind(start, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the window was told, without the music device and the clocks.
+std::vector<std::string> ScreenLog(const testing::EventLog& log)
+{
+    std::vector<std::string> screen;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(screen),
+        [](const std::string& line) { return !IsMusicOrClock(line); });
+    return screen;
+}
+
+std::string Bookmark(std::int32_t page, std::int32_t swap_count)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%03d", page, swap_count);
+    return text;
+}
+
+// From every page reached by the clock, going back shows the page before
+// exactly as loading a bookmark of it with the same counters does.
+TEST(StoryReaderTurnBack, ShowsThePageBeforeAsItsBookmarkWould)
+{
+    for (std::int32_t from = 2; from <= 5; ++from) {
+        Reader back(kFivePages);
+        back.Open();
+        for (std::int32_t page = 1; page < from; ++page) {
+            back.reader.TurnPage();
+        }
+        ASSERT_EQ(back.reader.counters().PageNo, from);
+        const std::int32_t swap_count = back.reader.counters().SwapCount;
+        back.window.log.clear();
+        back.reader.TurnBackByHand();
+
+        Reader resumed(kFivePages);
+        resumed.Open();
+        std::ofstream(resumed.folder.path / "data" / "shiori.txt") << Bookmark(from - 1, swap_count);
+        resumed.window.log.clear();
+        resumed.reader.LoadBookmark();
+
+        EXPECT_EQ(ScreenLog(back.window.log), ScreenLog(resumed.window.log)) << "from page " << from;
+        EXPECT_EQ(back.reader.counters().PageNo, from - 1);
+        EXPECT_EQ(back.reader.counters().SwapCount, resumed.reader.counters().SwapCount) << "from " << from;
+        EXPECT_EQ(back.window.ShownPane().picture(), resumed.window.ShownPane().picture()) << "from " << from;
+    }
+}
+
+struct BackMusicCase {
+    std::int32_t from;
+    std::vector<std::string> music; // what the device is told
+};
+
+class TurnBackMusic : public ::testing::TestWithParam<BackMusicCase> { };
+
+// The music in force at the page before plays on when it is the sound that
+// plays; otherwise it changes as a bookmark's page would change it.
+TEST_P(TurnBackMusic, GoesOnOrChangesAsTheCuesInForceSay)
+{
+    Reader r(kFivePages);
+    r.Open();
+    for (std::int32_t page = 1; page < GetParam().from; ++page) {
+        r.reader.TurnPage();
+    }
+    r.window.log.clear();
+    r.reader.TurnBackByHand();
+    std::vector<std::string> music;
+    std::copy_if(r.window.log.begin(), r.window.log.end(), std::back_inserter(music),
+        [](const std::string& l) { return IsMusicOrClock(l) && l.rfind("Timer", 0) != 0; });
+    EXPECT_EQ(music, GetParam().music);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TurnBackMusic,
+    ::testing::Values(BackMusicCase { 2, {} }, // bgm.wav plays on
+        BackMusicCase { 3, { "open data/bgm.wav", "play" } }, // other.wav gives way to bgm.wav
+        BackMusicCase { 4, { "open data/other.wav", "play" } }, // after "off": it starts again
+        BackMusicCase { 5, { "stop", "repeat off" } })); // "off" is in force: silence
+
+TEST(StoryReaderTurnBack, DoesNothingOnPageOne)
+{
+    Reader r(kFivePages);
+    r.Open();
+    r.window.Timer1.SetEnabled(true);
+    r.window.log.clear();
+    r.reader.TurnBackByHand();
+    EXPECT_THAT(r.window.log, IsEmpty());
+    EXPECT_EQ(r.reader.counters().PageNo, 1);
+}
+
+TEST(StoryReaderTurnBack, GivesTheNewPageTheRunningClocksWholeInterval)
+{
+    Reader r(kFivePages);
+    r.Open();
+    r.reader.TurnPage();
+    r.window.Timer1.SetEnabled(true);
+    r.window.log.clear();
+    r.reader.TurnBackByHand();
+    const auto off = std::find(r.window.log.begin(), r.window.log.end(), "Timer1 off");
+    ASSERT_NE(off, r.window.log.end());
+    EXPECT_EQ(*std::next(off), "Timer1 on");
+    EXPECT_TRUE(r.window.Timer1.Enabled());
+}
+
+// After the end the menu is as the beginning command leaves it, the clock
+// can start again, and a bookmark saved then holds the page gone back to.
+TEST(StoryReaderTurnBack, AfterTheEndEnablesWhatTheBeginningWouldAndSavesThatPage)
+{
+    Reader r;
+    r.Open();
+    r.window.Timer1.SetEnabled(true);
+    r.reader.TurnPage();
+    r.reader.TurnPage(); // the last page: the clock stops, start is greyed
+    ASSERT_FALSE(r.window.N18.enabled());
+    r.reader.TurnBackByHand();
+    EXPECT_TRUE(r.window.N18.enabled());
+    EXPECT_TRUE(r.window.N17.enabled());
+    EXPECT_TRUE(r.window.N16.enabled());
+    EXPECT_FALSE(r.window.Timer1.Enabled());
+    EXPECT_EQ(r.window.ShownPane().picture(), "b.jpg");
+    const std::int32_t swap_count = r.reader.counters().SwapCount;
+    r.reader.SaveBookmark();
+    std::ifstream saved(r.folder.path / "data" / "shiori.txt");
+    std::string content;
+    std::getline(saved, content);
+    EXPECT_EQ(content, Bookmark(2, swap_count));
+    r.reader.TurnPageByHand();
+    EXPECT_EQ(r.window.ShownPane().picture(), "c.jpg");
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 
 // A media device that plays nothing and writes what is asked of it into the
 // event log shared with the window fakes ("open data/x.wav", "play", "stop",
-// "rewind", "position", "length", "finish pass", "close").
+// "rewind", "position", "length"; "repeat off" while a file is open, where it
+// lets the sound that plays end its pass).
 
 #include "core/program_errors.h"
 #include "music/media_device.h"
@@ -35,7 +36,12 @@ public:
     // What Position() and Length() report while a file is open.
     std::int32_t position = 0;
     std::int32_t length = 1000;
+    // What Repeat(true) answers: whether the device repeats the sound itself.
     bool repeats_itself = false;
+    // The last Repeat() switch.
+    bool repeating = true;
+    // The last SetVolume(); 1 before any.
+    double volume = 1.0;
 
     void Open(const std::filesystem::path& file) override
     {
@@ -55,11 +61,18 @@ public:
         opened_ = name;
     }
     bool IsOpen() const override { return open_; }
-    bool RepeatsItself() const override { return repeats_itself; }
     void Play() override { Request("play"); }
     void Stop() override { Request("stop"); }
     void Rewind() override { Request("rewind"); }
-    void FinishPass() override { Request("finish pass"); }
+    bool Repeat(bool on) override
+    {
+        repeating = on;
+        if (!on && open_) {
+            log_.push_back("repeat off");
+        }
+        return repeats_itself;
+    }
+    void SetVolume(double gain) override { volume = gain; }
     std::int32_t Position() override
     {
         log_.push_back("position");
@@ -70,13 +83,6 @@ public:
         Request("length");
         return length;
     }
-    void Close() override
-    {
-        log_.push_back("close");
-        open_ = false;
-        opened_.clear();
-    }
-
     // The name of the open file, empty when none is.
     const std::string& opened() const { return opened_; }
 

@@ -26,6 +26,11 @@ struct CompressOptions {
     // it carries an Adobe APP14 marker.
     J_COLOR_SPACE file_space = JCS_UNKNOWN; // UNKNOWN: libjpeg's default for the input
     bool adobe_marker = true;
+    // The first component's sampling factors (0: libjpeg's default, 2 x 2
+    // for YCbCr) and the restart interval in rows of blocks (0: none).
+    int luma_h_samp = 0;
+    int luma_v_samp = 0;
+    int restart_rows = 0;
 };
 
 // Compresses `samples` (width * height * components, row by row).
@@ -51,6 +56,11 @@ inline Bytes Compress(int width, int height, int components, J_COLOR_SPACE in_sp
         cinfo.write_Adobe_marker = options.adobe_marker ? TRUE : FALSE;
     }
     jpeg_set_quality(&cinfo, options.quality, TRUE);
+    if (options.luma_h_samp > 0) {
+        cinfo.comp_info[0].h_samp_factor = options.luma_h_samp;
+        cinfo.comp_info[0].v_samp_factor = options.luma_v_samp;
+    }
+    cinfo.restart_in_rows = options.restart_rows;
     if (options.progressive) {
         jpeg_simple_progression(&cinfo);
     }

@@ -6,6 +6,7 @@
 #include "support/story_folder.h"
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace pavo::testing {
@@ -21,8 +22,10 @@ struct ReaderOverFakes {
     FakeWindow window;
     FakePictures pictures;
     FakeDecoderFactory decoders { window.log, pictures };
-    FakeMediaDevice device { window.log, folder.path };
-    StoryReader reader { folder.path, window.Controls(), device, decoders };
+    std::unique_ptr<FakeMediaDevice> owned_device
+        = std::make_unique<FakeMediaDevice>(window.log, folder.path);
+    FakeMediaDevice& device = *owned_device; // the reader's
+    StoryReader reader { folder.path, window.Controls(), std::move(owned_device), decoders };
 };
 
 } // namespace pavo::testing
