@@ -13,6 +13,7 @@ const std::vector<KeyListRow>& WindowKeys()
             "the music louder or quieter (kept for the next start)",
             "音量を上げる・下げる（次回も同じ音量）" },
         { "Ctrl+O, drop a folder", "Ctrl+O、フォルダーのドロップ", "open another story", "別の物語を開く" },
+        { "F5", "F5", "read the story again from its folder (for authors)", "物語を読み直す（作者向け）" },
         { "F11, Alt+Enter", "F11、Alt+Enter", "full screen on and off; Esc leaves it",
             "全画面の切り替え（Esc で戻る）" },
         { "F1, ?", "F1、?", "this list of keys; Esc closes it", "このキーの一覧（Esc で閉じる）" },

@@ -272,6 +272,15 @@ int main(int argc, char* argv[])
             StartLoadingMusic(music, story);
             return pavo::MusicChannel::DeviceArrival([&music] { return music->Take(); });
         };
+        // F5 tells the author what the checker finds in the story read again.
+        options.story_read_again = [](const std::filesystem::path& story) {
+            pavo::QtTextWidth width;
+            const pavo::CheckReport report = pavo::CheckStory(story, width);
+            if (!report.findings.empty()) {
+                std::fputs(pavo::FormatFindings(report).c_str(), stderr);
+                std::fflush(stderr);
+            }
+        };
         pavo::TForm1 form(root, boxes, std::make_unique<pavo::SilentMediaDevice>(), std::move(options));
         if (command.resume) {
             form.N15.trigger();

@@ -93,6 +93,7 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     , places_(std::move(options.places))
     , sound_level_(SoundLevel::Load(places_))
     , music_for_another_story_(std::move(options.music_for_another_story))
+    , story_read_again_(std::move(options.story_read_again))
     , page_fit_(kPage, { &Image2, &Image1 }, { &Label1, &Label2, &Label3 })
 {
     // The designed window.
@@ -157,6 +158,7 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     AddKey(help_key_, Qt::Key_F1, &TForm1::ShowKeyHelp);
     AddKey(question_key_, Qt::Key_Question, &TForm1::ShowKeyHelp);
     AddKey(open_key_, QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::ChooseAnotherStory);
+    AddKey(read_again_key_, Qt::Key_F5, &TForm1::ReadStoryAgain);
     connect(&canvas_, &ScrollCanvas::Clicked, this, [this] { guard_.Run([this] { ClickOnPage(); }); });
     setAcceptDrops(true);
     // While the menu bar is selected the arrow keys move in it.
@@ -193,6 +195,24 @@ void TForm1::OpenStory(const std::filesystem::path& story_root)
         boxes_.InformationBox(kScenarioMissingMessage, why);
         return;
     }
+    ReplaceStory(story_root, 1);
+}
+
+void TForm1::ReadStoryAgain()
+{
+    const std::filesystem::path root = story_->reader.root();
+    if (const std::string why = StoryReader::WhyNoStory(root); !why.empty()) {
+        boxes_.InformationBox(kScenarioMissingMessage, why);
+        return;
+    }
+    ReplaceStory(root, counters().PageNo);
+    if (story_read_again_) {
+        story_read_again_(root);
+    }
+}
+
+void TForm1::ReplaceStory(const std::filesystem::path& story_root, std::int32_t page)
+{
     prefetch_timer_.stop();
     MusicChannel::Handover music = story_->reader.HandOverMusic();
     if (music_for_another_story_) {
@@ -204,9 +224,9 @@ void TForm1::OpenStory(const std::filesystem::path& story_root)
     }
     const bool device_coming = music.arrival != nullptr;
     MakeStory(story_root, std::move(music));
-    story_->reader.OpenStory();
+    story_->reader.OpenStory(page);
     if (device_coming) {
-        // As at the start-up: a page 1 without a sound file takes the device
+        // As at the start-up: a page without a sound file takes the device
         // once the page is on screen.
         QTimer::singleShot(0, this, [this] { ConnectMusicDevice(); });
     }

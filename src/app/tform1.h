@@ -49,6 +49,9 @@ public:
         // device of the story before plays on, its sound stopped.
         std::function<MusicChannel::DeviceArrival(const std::filesystem::path& story_root)>
             music_for_another_story;
+        // Told after F5 read the story in `story_root` again (the checker's
+        // findings go to standard error).
+        std::function<void(const std::filesystem::path& story_root)> story_read_again;
     };
 
     // Runs the start-up: checks and loads the scenario of the story folder
@@ -114,6 +117,10 @@ public:
     // with the page clock off, as at the start-up. A folder that holds no
     // story says so in the information box and keeps the story on screen.
     void OpenStory(const std::filesystem::path& story_root);
+    // F5: reads the story on screen again from its folder and shows the page
+    // shown as its bookmark would (the last page when the scenario is now
+    // shorter); Options::story_read_again is told.
+    void ReadStoryAgain();
 
     // Opens at page `page` as a bookmark of that page would (--page).
     void GoToPage(std::int32_t page);
@@ -176,6 +183,9 @@ private:
     void EnterFullScreen();
     void FitIntoScreen();
     void RestoreScroll();
+    // Replaces the story with the one in `story_root` (checked to hold one),
+    // shown at `page` as StoryReader::OpenStory shows it.
+    void ReplaceStory(const std::filesystem::path& story_root, std::int32_t page);
     void ApplySoundLevel();
     // Replaces the story with the one in `story_root`, played on `music`.
     void MakeStory(const std::filesystem::path& story_root, MusicChannel::Handover music);
@@ -207,6 +217,7 @@ private:
     SettingsPlaces places_;
     SoundLevel sound_level_;
     std::function<MusicChannel::DeviceArrival(const std::filesystem::path&)> music_for_another_story_;
+    std::function<void(const std::filesystem::path&)> story_read_again_;
     QTimer prefetch_timer_;
     std::unique_ptr<Story> story_;
 
@@ -226,6 +237,7 @@ private:
     QShortcut help_key_ { this };
     QShortcut question_key_ { this };
     QShortcut open_key_ { this };
+    QShortcut read_again_key_ { this };
     QShortcut mute_key_ { this };
     QShortcut plus_key_ { this };
     QShortcut keypad_plus_key_ { this };

@@ -31,7 +31,7 @@ std::string StoryReader::ShownPictureName() const
     return lines_.Has(line) ? ToUtf8(lines_.Line(line), lines_.encoding()) : std::string();
 }
 
-void StoryReader::OpenStory()
+void StoryReader::OpenStory(std::int32_t page)
 {
     c_.page_clock.SetEnabled(false);
     c_.loop_timer.SetEnabled(false);
@@ -45,7 +45,15 @@ void StoryReader::OpenStory()
     c_.bookmark_menu.SetEnabled(true);
     counters_.PageNo = 1;
     counters_.SwapCount = 1;
-    presenter_.ShowFirstPage();
+    while (page > 1 && !pages_.Has(page)) {
+        --page;
+    }
+    if (page <= 1) {
+        presenter_.ShowFirstPage();
+        return;
+    }
+    counters_.PageNo = page;
+    presenter_.Resume(page);
 }
 
 void StoryReader::TurnPage()

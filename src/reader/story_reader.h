@@ -30,8 +30,10 @@ public:
         std::unique_ptr<MediaDevice> device, PictureDecoderFactory& decoders);
 
     // The start-up: loads the scenario and shows page 1. Without a scenario
-    // it says so and ends the process.
-    void OpenStory();
+    // it says so and ends the process. With `page` above 1 that page is shown
+    // as its bookmark would show it (the last page when the scenario is
+    // shorter), the page clock off: the story read again.
+    void OpenStory(std::int32_t page = 1);
 
     // One tick of the page clock: the next page.
     void TurnPage();

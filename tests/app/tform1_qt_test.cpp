@@ -1269,3 +1269,54 @@ TEST(MainWindowAnotherStory, WithoutALoaderTheDeviceBeforePlaysTheNextStorysSoun
 
 } // namespace
 } // namespace pavo
+
+namespace pavo {
+namespace {
+
+// F5 reads the scenario again and shows the page on screen as its bookmark
+// would; a page the shorter scenario lacks gives its last page.
+TEST(MainWindowReadAgain, F5ShowsTheEditedPageOrTheLastOne)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    std::vector<fs::path> told;
+    window.options.story_read_again = [&told](const fs::path& root) { told.push_back(root); };
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    form.Timer1Timer();
+    form.N18.trigger();
+    ASSERT_EQ(form.Label1.text(), "page two");
+
+    std::vector<PageLines> edited = kStory;
+    edited[1].text1 = "page two, edited";
+    edited[1].picture = "blue.jpg";
+    folder.Scenario(ScenarioText(edited));
+    EXPECT_TRUE(PressKey(form, Qt::Key_F5));
+    EXPECT_EQ(form.counters().PageNo, 2);
+    EXPECT_EQ(form.Label1.text(), "page two, edited");
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kBlue));
+    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_THAT(told, ::testing::ElementsAre(folder.root()));
+    form.Timer1Timer(); // the page after is the edited story's
+    EXPECT_EQ(form.Label1.text(), "page three");
+
+    folder.Scenario(ScenarioText({ kStory[0] }));
+    EXPECT_TRUE(PressKey(form, Qt::Key_F5));
+    EXPECT_EQ(form.counters().PageNo, 1);
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kRed));
+    EXPECT_TRUE(window.log.empty());
+
+    // Without its scenario the story on screen stays, and the box says why.
+    fs::remove(folder.root() / "data/data.txt");
+    EXPECT_TRUE(PressKey(form, Qt::Key_F5));
+    EXPECT_THAT(
+        window.log, ::testing::ElementsAre(std::string("information box ") + kScenarioMissingMessage));
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kRed));
+    EXPECT_EQ(told.size(), 2u);
+    form.hide();
+}
+
+} // namespace
+} // namespace pavo
