@@ -11,17 +11,23 @@
 //   --root R,G,B     paints the bare screen this colour first (default 255,255,255)
 //   --timeout S      give up after S seconds (default 20)
 //   --hold MS        after the paint, wait MS and print the program's memory
-// Prints "first_paint_ms=T" (and "vmrss_kb=N vmhwm_kb=N"), then ends the program.
+//   --audio FILE     also watch FILE, the capture of SDL's disk output (16-bit
+//                    stereo at 44.1 kHz), for the first audible sample
+// Prints "first_paint_ms=T" (and "audible_ms=T", "vmrss_kb=N vmhwm_kb=N"),
+// then ends the program. Times run from the launch.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -45,6 +51,7 @@ struct Options {
     Colour root { 255, 255, 255 };
     double timeout_s = 20;
     int hold_ms = -1;
+    std::string audio;
     char** command = nullptr;
 };
 
@@ -93,6 +100,8 @@ Options Parse(int argc, char** argv)
             o.timeout_s = std::atof(value);
         } else if (arg == "--hold") {
             o.hold_ms = std::atoi(value);
+        } else if (arg == "--audio") {
+            o.audio = value;
         } else {
             Die("unknown option " + arg);
         }
@@ -196,6 +205,65 @@ private:
     int height_ = 0;
 };
 
+// Reads what SDL's disk output has added to its capture since the last look
+// and notes when the first sample above the threshold (-40 dBFS) was played.
+// The disk output writes one buffer at a time and then sleeps for as long as
+// it lasts, as a sound card would play it: a sample k bytes into the bytes
+// seen at time t is heard at t + k / (bytes per second).
+class CaptureWatcher {
+public:
+    explicit CaptureWatcher(std::string path)
+        : path_(std::move(path))
+    {
+    }
+    ~CaptureWatcher()
+    {
+        if (file_) {
+            std::fclose(file_);
+        }
+    }
+    CaptureWatcher(const CaptureWatcher&) = delete;
+    CaptureWatcher& operator=(const CaptureWatcher&) = delete;
+
+    bool Heard() const { return audible_ms_ >= 0; }
+    double AudibleMs() const { return audible_ms_; }
+
+    void Look(double now_ms)
+    {
+        if (Heard()) {
+            return;
+        }
+        if (!file_ && !(file_ = std::fopen(path_.c_str(), "rb"))) {
+            return; // not made yet
+        }
+        std::int16_t samples[4096];
+        std::size_t seen = 0; // bytes in this look
+        for (;;) {
+            std::clearerr(file_);
+            const std::size_t got = std::fread(samples, sizeof samples[0], std::size(samples), file_);
+            for (std::size_t i = 0; i < got; ++i) {
+                if (std::abs(samples[i]) > kThreshold) {
+                    audible_ms_ = now_ms + 1000.0 * static_cast<double>(seen + i * 2) / kBytesPerSecond;
+                    return;
+                }
+            }
+            seen += got * 2;
+            if (got < std::size(samples)) {
+                // A half-written sample is read again next time.
+                std::fseek(file_, -static_cast<long>(std::ftell(file_) % 2), SEEK_CUR);
+                return;
+            }
+        }
+    }
+
+private:
+    static constexpr int kThreshold = 327; // 1 % of full scale
+    static constexpr double kBytesPerSecond = 44100.0 * 2 * 2;
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    double audible_ms_ = -1;
+};
+
 std::string StatusField(pid_t pid, const std::string& field)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -249,11 +317,20 @@ int main(int argc, char** argv)
         _exit(127);
     }
 
+    const auto since_start
+        = [start] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+    std::optional<CaptureWatcher> capture;
+    if (!o.audio.empty()) {
+        capture.emplace(o.audio);
+    }
     const auto deadline = start + std::chrono::duration<double>(o.timeout_s);
     double paint_ms = -1;
     while (Clock::now() < deadline) {
+        if (capture) {
+            capture->Look(since_start());
+        }
         if (screen.Shows(o)) {
-            paint_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            paint_ms = since_start();
             break;
         }
         int status = 0;
@@ -267,6 +344,17 @@ int main(int argc, char** argv)
         Die("no paint within the timeout");
     }
     std::printf("first_paint_ms=%.1f\n", paint_ms);
+    if (capture) {
+        while (!capture->Heard() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+            capture->Look(since_start());
+        }
+        if (!capture->Heard()) {
+            EndProgram(pid);
+            Die("nothing audible in " + o.audio + " within the timeout");
+        }
+        std::printf("audible_ms=%.1f\n", capture->AudibleMs());
+    }
     if (o.hold_ms >= 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(o.hold_ms));
         std::printf("vmrss_kb=%s vmhwm_kb=%s\n", StatusField(pid, "VmRSS").c_str(),

@@ -12,7 +12,12 @@ echo "$table"
 # Rows: format, cue median, cue max, sounding, repeat gap (ms).
 while read -r format _ _ _ gap; do
     [[ $gap =~ ^[0-9.]+$ ]] || continue
-    bench_result "Repeat gap at the loop point, $format" "$gap ms" "budget 10 ms" \
+    # An MP3 file holds no seamless loop unless it carries its encoder's delay
+    # and padding (LAME's Info tag); the mixer's decoder honours that tag.
+    label=$format
+    [[ $format == MP3 ]] && label="MP3 (no gapless tag: the encoder's delay and padding play)"
+    [[ $format == MP3-tagged ]] && label="MP3 with LAME's gapless tag"
+    bench_result "Repeat gap at the loop point, $label" "$gap ms" "budget 10 ms" \
         "$(bench_calc "$gap / 10")" 1
 done < <(tail -n +2 <<<"$table")
 # A MIDI cue against a WAV cue (Open + Play medians from the same table):
@@ -23,3 +28,21 @@ bench_result "Sound cue, MIDI (Open + Play, median)" "$midi_cue ms" "WAV cue $wa
     "$(bench_calc "$midi_cue / ($wav_cue > 0.01 ? $wav_cue : 0.01)")" 1.2
 # What the music device adds to quitting.
 "$build/bench/music_close_bench" "$(dirname "$0")/../tests/fixtures/sounds" 2>/dev/null
+# A 1 MB MIDI cue and hostile sounds opened as a cue opens them.
+sounds=$(dirname "$0")/../tests/fixtures/sounds
+"$build/bench/sound_open_bench" "$sounds" 2>/dev/null
+# The 1 MB MIDI cue in instructions of the window's (main) thread: callgrind
+# counts MeasuredCue, the second cue (the first loads the soundfont), each
+# thread apart; the synthesizer's loading and SDL's audio thread are others.
+if command -v valgrind >/dev/null; then
+    out=$(mktemp -d)
+    SDL_AUDIODRIVER=dummy valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$out/cue" \
+        --toggle-collect='*MeasuredCue*' "$build/bench/sound_open_bench" "$sounds" --cue-only >/dev/null 2>&1 ||
+        { echo "sound_open_bench failed under callgrind" >&2; exit 1; }
+    ir=$(callgrind_annotate "$out/cue-01" 2>/dev/null | awk '/PROGRAM TOTALS/ && !n++ {gsub(",", "", $1); print $1}')
+    rm -rf "$out"
+    [[ -n $ir ]] || { echo "no instruction count for the MIDI cue" >&2; exit 1; }
+    echo "1 MB MIDI cue in instructions, window's thread: $(bench_calc "$ir / 1e6") M"
+    bench_result "Sound cue, 1 MB MIDI, in instructions of the window's thread (callgrind)" \
+        "$(bench_calc "$ir / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "$ir / 5e6")" 1
+fi

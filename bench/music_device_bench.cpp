@@ -4,6 +4,7 @@
 //    which writes what the mixer outputs to a file, and the longest silence
 //    between the first and the last sound of that file is the gap.
 // Usage: music_device_bench [sound folder]   (default: tests/fixtures/sounds)
+// (tone_200ms_gapless.mp3 is read from bench/sounds/.)
 
 #include "audio/sdl_music_device.h"
 
@@ -35,10 +36,22 @@ struct Sound {
     const char* file;
 };
 
+// The bench's own sounds, beside the test fixtures.
+const fs::path kBenchSounds = fs::path(__FILE__).parent_path() / "sounds";
+
+fs::path SoundFile(const fs::path& folder, const Sound& sound)
+{
+    const fs::path own = kBenchSounds / sound.file;
+    return fs::exists(own) ? own : folder / sound.file;
+}
+
 constexpr Sound kSounds[] = {
     { "WAV", "tone_200ms.wav" },
     { "OGG", "tone_200ms.ogg" },
     { "MP3", "tone_200ms.mp3" },
+    // The same tone encoded by LAME 3.100 at 44.1 kHz with its Info tag, which
+    // tells the decoder the encoder's delay and padding (bench/sounds/).
+    { "MP3-tagged", "tone_200ms_gapless.mp3" },
     { "FLAC", "tone_200ms.flac" },
     { "MIDI", "tone_500ms.mid" },
 };
@@ -180,22 +193,22 @@ int main(int argc, char** argv)
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             pavo::SdlMusicDevice device;
             for (const Sound& sound : kSounds)
-                cues.push_back(MeasureCue(device, folder / sound.file));
+                cues.push_back(MeasureCue(device, SoundFile(folder, sound)));
         }
 
         // "sounding" shows that the sound repeated for the whole capture.
-        std::printf("%-6s %11s %9s %10s %11s   (ms; captured %lld)\n", "format", "cue median", "cue max",
+        std::printf("%-10s %11s %9s %10s %11s   (ms; captured %lld)\n", "format", "cue median", "cue max",
             "sounding", "repeat gap", static_cast<long long>(kCaptureTime.count()));
         for (std::size_t i = 0; i < std::size(kSounds); ++i) {
-            const Capture capture = CaptureOnDisk(folder / kSounds[i].file, capture_file);
+            const Capture capture = CaptureOnDisk(SoundFile(folder, kSounds[i]), capture_file);
             const auto levels = FrameLevels(capture.raw, capture.output);
             if (!levels) {
-                std::printf("%-6s %11.2f %9.2f  (output format not read)\n", kSounds[i].name,
+                std::printf("%-10s %11.2f %9.2f  (output format not read)\n", kSounds[i].name,
                     cues[i].median_ms, cues[i].max_ms);
                 continue;
             }
             const Silences silences = MeasureSilences(*levels, capture.output.frequency);
-            std::printf("%-6s %11.2f %9.2f %10.0f %11.1f\n", kSounds[i].name, cues[i].median_ms,
+            std::printf("%-10s %11.2f %9.2f %10.0f %11.1f\n", kSounds[i].name, cues[i].median_ms,
                 cues[i].max_ms, silences.sounding_ms, silences.longest_gap_ms);
         }
     } catch (const std::exception& error) {

@@ -53,9 +53,9 @@ bench_result "Page-turn handler 640×480 in instructions, real window's thread (
 # read-ahead worker's read and decode. Two runs of different lengths, every
 # instruction of every thread counted; their difference, less the reference
 # decodes run between the turns, divided by the extra turns.
-whole_run() { # TURNS OUT — total instructions and the reference's, all threads
+whole_run() { # TURNS OUT [MODE] — total instructions and the reference's, all threads
     QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy valgrind --tool=callgrind --callgrind-out-file="$2" \
-        "$build/bench/window_page_turn_bench" "$1" window-only >/dev/null 2>"$2.log" ||
+        "$build/bench/window_page_turn_bench" "$1" "${3:-window-only}" >/dev/null 2>"$2.log" ||
         { cat "$2.log" >&2; exit 1; }
     counts=$(callgrind_annotate --inclusive=yes "$2" 2>/dev/null)
     echo "$(awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1; exit}' <<<"$counts") \
@@ -69,3 +69,13 @@ echo "window page turn over all threads: $(bench_calc "$turn / 1e6") M, raw $(be
 bench_result "Page turn 640×480, real window offscreen, all threads (callgrind: handler, repaint, read-ahead)" \
     "$(bench_calc "$turn / 1e6") M Ir" "raw read + shown-part decode $(bench_calc "$raw_turn / 1e6") M Ir" \
     "$(bench_calc "$turn / $raw_turn")" 1.15
+
+# The same in full screen (1920×1080 offscreen: the page scaled to fit, the
+# scaling done on another thread), against the windowed turn.
+read -r short_total short_raw < <(whole_run 3 "$out/full_short.out" full-screen-only)
+read -r long_total long_raw < <(whole_run 13 "$out/full_long.out" full-screen-only)
+full=$(bench_calc "($long_total - $short_total - ($long_raw - $short_raw)) / 10")
+echo "full screen page turn over all threads: $(bench_calc "$full / 1e6") M per turn"
+bench_result "Page turn in full screen 1920×1080 offscreen, all threads (callgrind)" \
+    "$(bench_calc "$full / 1e6") M Ir" "the same turn in the window $(bench_calc "$turn / 1e6") M Ir" \
+    "$(bench_calc "$full / $turn")" 1.5

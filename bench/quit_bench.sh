@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Quitting: the real program under Xvfb, music playing (page 1's cue a WAV,
 # then a MIDI), from the menu's quit command (its key typed into the open
-# menu) to the end of the process, against a budget of 50 ms; the minimal Qt
-# window, quit the same way from its menu, is shown beside it. Then quitting
+# menu) to the end of the process, against the minimal Qt window quit the
+# same way from its menu in the same runs (and the older budget of 50 ms
+# beside it). Then quitting
 # while the next page's picture, a progressive 7000 x 7000 one (seconds of
 # decoding), is being read ahead, against the minimal window's quit.
 # Usage: quit_bench.sh BUILD_DIR   (PAVO_BENCH_QUIT_RUNS, default 7)
@@ -54,7 +55,9 @@ for cue in tone.wav tone.mid; do
     median[minimal]=$(bench_median "${minimal[@]}")
     echo "quit with $cue playing (ms, $runs runs): pavolinde ${real[*]}; minimal window ${minimal[*]}"
     bench_result "Quit, from the menu's command to the end of the process, ${format[$cue]} playing" \
-        "${median[$cue]} ms" "budget 50 ms (minimal Qt window ${median[minimal]} ms)" \
+        "${median[$cue]} ms" "minimal Qt window's quit ${median[minimal]} ms" \
+        "$(bench_calc "${median[$cue]} / ${median[minimal]}")" 1.2
+    bench_result "  the same against a budget of 50 ms" "${median[$cue]} ms" "budget 50 ms" \
         "$(bench_calc "${median[$cue]} / 50")" 1
 done
 # Page 3's picture is read ahead from the first paint on; a second later,

@@ -4,9 +4,10 @@
 # window (menu bar and a black 640×480 area) plus two raw decodes of the
 # 640×480 pictures (the two that start-up decodes: page 1 and the preloaded
 # page 2). first_paint launches each program and reads the screen every ms.
-# Measured twice: page 1's cue a WAV and a MIDI file (the demo story's music);
-# the music device is loaded only after the first paint, so neither should cost
-# the start-up anything.
+# Measured twice: page 1's cue a WAV and a MIDI file (the demo story's music).
+# The music device loads on a thread of its own while the window starts, and
+# page 1's cue waits for it; SDL's disk output captures what is played, so the
+# same runs give when page 1's music is first heard against its first frame.
 # Usage: start_up_bench.sh BUILD_DIR   (PAVO_BENCH_START_UP_RUNS, default 10)
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
@@ -22,6 +23,7 @@ cue_kind() { # CUE — WAV or MIDI
     [[ $1 == *.mid ]] && echo MIDI || echo WAV
 }
 
+capture=$E2E_DIR/.e2e/capture.raw
 paint_ms() { # PROGRAM COLOUR RUN [ARG...] — one launch, prints ms to the first paint
     local out program=$1 colour=$2 run=$3
     shift 3
@@ -31,15 +33,27 @@ paint_ms() { # PROGRAM COLOUR RUN [ARG...] — one launch, prints ms to the firs
         e2e_fail "first_paint: $(cat "$E2E_DIR/.e2e/first_paint.err")"
     echo "${out#first_paint_ms=}"
 }
+# paint_and_sound PROGRAM — one launch on SDL's disk output: prints "PAINT_MS AUDIBLE_MS"
+paint_and_sound() {
+    local out
+    rm -f "$capture"
+    out=$(cd "$E2E_DIR" && env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture" \
+        LANG=ja_JP.UTF-8 "$build/bench/first_paint" --column 400 --colour "$BENCH_BAND" --run 40 \
+        --audio "$capture" -- "$1" 2>"$E2E_DIR/.e2e/first_paint.err") ||
+        e2e_fail "first_paint: $(cat "$E2E_DIR/.e2e/first_paint.err")"
+    [[ $out =~ first_paint_ms=([0-9.]+).*audible_ms=([0-9.]+) ]] || e2e_fail "first_paint printed: $out"
+    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+}
 
 minimal=()
-declare -A real=()
+declare -A real=() onset=()
 # The first of each warms the caches (fonts, libraries) and is not counted.
 for ((i = 0; i <= runs; i++)); do
     for cue in "${cues[@]}"; do
         bench_story "$build" 2 "$cue"
-        r=$(paint_ms "$build/pavolinde" "$BENCH_BAND" 40)
-        ((i > 0)) && real[$cue]+="$r "
+        out=$(paint_and_sound "$build/pavolinde")
+        read -r r a <<<"$out"
+        ((i > 0)) && real[$cue]+="$r " && onset[$cue]+="$(bench_calc "$a - $r") "
     done
     m=$(paint_ms "$build/bench/minimal_window" 0,0,0 200)
     ((i > 0)) && minimal+=("$m")
@@ -59,6 +73,17 @@ for cue in "${cues[@]}"; do
     bench_result "Start-up to page 1 on screen, $(cue_kind "$cue") cue (Xvfb)" "$real_ms ms" \
         "minimal Qt window $minimal_ms ms + 2 raw decodes $(bench_calc "$decode1 + $decode2") ms" \
         "$(bench_calc "$real_ms / $reference")" 1.3
+done
+# Page 1's music: its first audible sample in SDL's disk capture, after page
+# 1's first frame (negative: before it), against a budget of 50 ms.
+for cue in "${cues[@]}"; do
+    # shellcheck disable=SC2206 # the times are numbers
+    times=(${onset[$cue]})
+    onset_ms=$(bench_calc "$(bench_median "${times[@]}")")
+    echo "page 1's $(cue_kind "$cue") music heard after the first frame (ms, $runs runs): ${times[*]}" \
+        "(median $onset_ms ms)"
+    bench_result "Page 1's music heard after page 1's first frame, $(cue_kind "$cue") cue (disk capture)" \
+        "$onset_ms ms" "budget 50 ms" "$(bench_calc "($onset_ms > 0 ? $onset_ms : 0) / 50")" 1
 done
 
 # Peers: the first frame of page 1's picture in two small image viewers
@@ -83,45 +108,54 @@ done
 
 # The same start-ups in instructions (callgrind), repeatable where the times
 # are not; what the kernel does (mapping libraries, page faults) is not counted.
+# Each is counted twice: every thread together, and the window's (main)
+# thread alone (--separate-threads: the main thread's own file).
 if command -v valgrind >/dev/null; then
-    # The program's work after page 1 is on screen (the icon, the music
-    # module) starts in AfterPageOneIsPainted: callgrind writes the counts
-    # up to there apart (out.1), which spares the figure whatever ran between
-    # the paint and first_paint seeing it. Under callgrind the program is
-    # slow: first_paint holds it 5 s after seeing page 1, so that it reaches
-    # that point before it is ended; a run without out.1 fails. The minimal
-    # window has no such work: its counts run until first_paint ends it.
-    start_up_ir() { # PROGRAM COLOUR RUN HOLD_MS — instructions from launch to the first paint
-        local out=$E2E_DIR/.e2e/callgrind.out
-        rm -f "$out" "$out".*
+    # The program's work after page 1 is on screen (the icon) starts in
+    # AfterPageOneIsPainted: callgrind writes the counts up to there apart
+    # (out.1, or out.1-01 for the main thread alone), which spares the figure
+    # whatever ran between the paint and first_paint seeing it. Under
+    # callgrind the program is slow: first_paint holds it 5 s after seeing
+    # page 1, so that it reaches that point before it is ended; a run without
+    # that file fails. The minimal window has no such work: its counts run
+    # until first_paint ends it.
+    start_up_ir() { # PROGRAM COLOUR RUN HOLD_MS all|main — instructions from launch to the first paint
+        local out=$E2E_DIR/.e2e/callgrind.out threads=()
+        [[ $5 == main ]] && threads=(--separate-threads=yes)
+        rm -f "$out" "$out".* "$out"-*
         (cd "$E2E_DIR" && env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy LANG=ja_JP.UTF-8 \
             "$build/bench/first_paint" --column 400 --colour "$2" --run "$3" --timeout 120 --hold "$4" -- \
-            valgrind --tool=callgrind --callgrind-out-file="$out" --dump-before='*AfterPageOneIsPainted*' \
-            "$1" >"$out.log" 2>&1) ||
+            valgrind --tool=callgrind "${threads[@]}" --callgrind-out-file="$out" \
+            --dump-before='*AfterPageOneIsPainted*' "$1" >"$out.log" 2>&1) ||
             e2e_fail "first_paint under callgrind failed for $1: $(grep -v '^==' "$out.log" | tail -n 3)"
         local counted=$out
-        if [[ $4 -gt 0 ]]; then
-            [[ -f $out.1 ]] || e2e_fail "$1 did not reach AfterPageOneIsPainted under callgrind"
-            counted=$out.1
-        fi
+        [[ $4 -gt 0 ]] && counted=$out.1
+        [[ $5 == main ]] && counted=$counted-01
+        [[ -f $counted ]] || e2e_fail "$1 did not reach AfterPageOneIsPainted under callgrind"
         callgrind_annotate "$counted" 2>/dev/null | awk '/PROGRAM TOTALS/ && !n++ {gsub(",", "", $1); print $1}'
     }
-    minimal_ir=$(start_up_ir "$build/bench/minimal_window" 0,0,0 200 0)
     decode_ir=$(valgrind --tool=callgrind --callgrind-out-file="$E2E_DIR/.e2e/decode.out" \
         --toggle-collect='pavo::bench::RawReadAndDecode*' "$build/bench/raw_decode_bench" "$E2E_DIR/data/p1.jpg" 1 \
         >/dev/null 2>&1 && callgrind_annotate "$E2E_DIR/.e2e/decode.out" 2>/dev/null |
         awk '/PROGRAM TOTALS/ && !n++ {gsub(",", "", $1); print $1 / 2}') # one warm-up and one timed call
-    [[ -n $minimal_ir && -n $decode_ir ]] || e2e_fail "no instruction counts"
     m() { bench_calc "$1 / 1e6"; }
-    echo "start-up in instructions: minimal window $(m "$minimal_ir") M, raw decode $(m "$decode_ir") M"
-    for cue in "${cues[@]}"; do
-        bench_story "$build" 2 "$cue"
-        real_ir=$(start_up_ir "$build/pavolinde" "$BENCH_BAND" 40 5000)
-        [[ -n $real_ir ]] || e2e_fail "no instruction count for the $(cue_kind "$cue") cue"
-        echo "start-up in instructions, page 1's cue $(cue_kind "$cue"): pavolinde $(m "$real_ir") M"
-        bench_result "Start-up to page 1 in instructions, $(cue_kind "$cue") cue (callgrind)" "$(m "$real_ir") M Ir" \
-            "minimal Qt window $(m "$minimal_ir") M + 2 raw decodes $(m "2 * $decode_ir") M" \
-            "$(bench_calc "$real_ir / ($minimal_ir + 2 * $decode_ir)")" 1.3
+    declare -A target=([all]="" [main]=1.25) which=([all]="every thread" [main]="the window's thread")
+    for threads in main all; do
+        minimal_ir=$(start_up_ir "$build/bench/minimal_window" 0,0,0 200 0 "$threads")
+        [[ -n $minimal_ir && -n $decode_ir ]] || e2e_fail "no instruction counts"
+        echo "start-up in instructions, ${which[$threads]}: minimal window $(m "$minimal_ir") M," \
+            "raw decode $(m "$decode_ir") M"
+        for cue in "${cues[@]}"; do
+            bench_story "$build" 2 "$cue"
+            real_ir=$(start_up_ir "$build/pavolinde" "$BENCH_BAND" 40 5000 "$threads")
+            [[ -n $real_ir ]] || e2e_fail "no instruction count for the $(cue_kind "$cue") cue"
+            echo "start-up in instructions, ${which[$threads]}, page 1's cue $(cue_kind "$cue"):" \
+                "pavolinde $(m "$real_ir") M"
+            bench_result "Start-up to page 1 in instructions, $(cue_kind "$cue") cue, ${which[$threads]} (callgrind)" \
+                "$(m "$real_ir") M Ir" \
+                "minimal Qt window $(m "$minimal_ir") M + 2 raw decodes $(m "2 * $decode_ir") M" \
+                "$(bench_calc "$real_ir / ($minimal_ir + 2 * $decode_ir)")" "${target[$threads]}"
+        done
     done
 fi
 exit 0

@@ -4,7 +4,7 @@
 // picture; then the same turn in full screen (the page scaled to fit the
 // screen, 1920 x 1080 offscreen) against the turn in the window.
 // Offscreen by default; on X when QT_QPA_PLATFORM=xcb (the caller's screen).
-// Usage: window_page_turn_bench [repetitions [window-only]]
+// Usage: window_page_turn_bench [repetitions [window-only | full-screen-only]]
 
 #include "app/japanese_font.h"
 #include "app/tform1.h"
@@ -133,7 +133,10 @@ int main(int argc, char** argv)
     }
     RegisterJapaneseFontSubstitutes();
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
-    const bool window_only = argc > 2 && std::strcmp(argv[2], "window-only") == 0;
+    // "window-only": the windowed turns alone; "full-screen-only": the same
+    // turns in full screen (for callgrind's count of every thread).
+    const bool full_screen_only = argc > 2 && std::strcmp(argv[2], "full-screen-only") == 0;
+    const bool window_only = full_screen_only || (argc > 2 && std::strcmp(argv[2], "window-only") == 0);
 
     const bool on_x = QGuiApplication::platformName() == QLatin1String("xcb");
     const std::string where = on_x ? "on X (Xvfb)" : "offscreen";
@@ -155,6 +158,10 @@ int main(int argc, char** argv)
         TForm1 form(story.root(), boxes, std::make_unique<SdlMusicDevice>(), std::move(options));
         form.ShowCentred();
         QApplication::processEvents();
+        if (full_screen_only) {
+            form.ToggleFullScreen();
+            QApplication::processEvents();
+        }
         PaintCounter counter;
         form.Image1.installEventFilter(&counter);
         form.Image2.installEventFilter(&counter);

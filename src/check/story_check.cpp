@@ -6,12 +6,9 @@
 #include "core/data_path.h"
 #include "core/program_errors.h"
 #include "core/story_files.h"
-#include "music/file_sound_bytes.h"
 #include "music/media_device.h"
-#include "music/sound_file_check.h"
-#include "picture/jpeg_decompressor.h"
-#include "picture/jpeg_picture.h"
-#include "picture/scenario_picture_decoder.h"
+#include "music/sound_refusal.h"
+#include "picture/picture_inspection.h"
 #include "scenario/display_rules.h"
 #include "scenario/scenario_encoding.h"
 #include "scenario/scenario_lines.h"
@@ -19,10 +16,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio> // jpeglib.h needs FILE and size_t declared first
-#include <fstream>
-#include <jerror.h>
-#include <jpeglib.h>
 #include <map>
 #include <system_error>
 #include <unordered_map>
@@ -315,7 +308,7 @@ private:
         const std::string shown = ShownDataName(name, lines_.encoding());
         auto cached = pictures_.find(name);
         if (cached == pictures_.end()) {
-            cached = pictures_.emplace(name, PictureOutcomes(line, name, shown)).first;
+            cached = pictures_.emplace(name, PictureOutcomes(name, shown)).first;
         }
         CheckName(line, LookUp(name), shown, "picture");
         for (const Outcome& outcome : cached->second) {
@@ -323,49 +316,36 @@ private:
         }
     }
 
-    std::vector<Outcome> PictureOutcomes(std::int64_t line, const std::string& name, const std::string& shown)
+    std::vector<Outcome> PictureOutcomes(const std::string& name, const std::string& shown)
     {
         const DataPathLookup& lookup = LookUp(name);
-        auto failed = [&](std::string code, std::string message) {
-            return std::vector<Outcome> { { Severity::Error, std::move(code), std::move(message), {} } };
-        };
         if (!lookup.found && !name.empty()) {
             // Reported without opening it: the decoder would list its folder
             // again for every missing name.
             return { Missing(name, lookup, shown, "picture", "picture-missing") };
         }
-        ScenarioPictureDecoder decoder(root_, {});
-        try {
-            decoder.Load(line, name, lines_.encoding());
-        } catch (const FileTooLargeError& error) {
-            return failed("picture-file-too-large", "picture " + shown + ": " + error.detail());
-        } catch (const FileOpenError& error) {
-            return failed("picture-unreadable", "picture " + shown + " cannot be read: " + error.detail());
-        } catch (const JpegError& error) {
-            if (error.code() == JERR_NO_SOI) {
-                return failed("picture-not-jpeg", "picture " + shown + " is not a JPEG file");
-            }
-            if (error.code() == JERR_IMAGE_TOO_BIG) {
-                return failed("picture-too-many-pixels",
-                    "picture " + shown + " is larger than the decoder accepts: at most "
-                        + std::to_string(JpegPicture::kMaxPixels) + " pixels");
-            }
+        const PictureInspection picture = InspectPicture(root_, name, lines_.encoding());
+        auto failed = [&](std::string code, std::string message) {
+            return std::vector<Outcome> { { Severity::Error, std::move(code), std::move(message), {} } };
+        };
+        using Verdict = PictureInspection::Verdict;
+        switch (picture.verdict) {
+        case Verdict::Shown:
+            break;
+        case Verdict::FileTooLarge:
+            return failed("picture-file-too-large", "picture " + shown + ": " + picture.detail);
+        case Verdict::Unreadable:
+            return failed("picture-unreadable", "picture " + shown + " cannot be read: " + picture.detail);
+        case Verdict::NotJpeg:
+            return failed("picture-not-jpeg", "picture " + shown + " is not a JPEG file");
+        case Verdict::TooManyPixels:
+            return failed("picture-too-many-pixels",
+                "picture " + shown + " is larger than the decoder accepts: " + picture.detail);
+        case Verdict::DecodeFailed:
             return failed(
-                "picture-decode-failed", "the decoder fails on picture " + shown + ": " + JpegDetail(error));
-        } catch (const std::exception& error) {
-            return failed("picture-unreadable", "picture " + shown + " cannot be read: " + DetailOf(error));
+                "picture-decode-failed", "the decoder fails on picture " + shown + ": " + picture.detail);
         }
-        Bitmap bitmap;
-        try {
-            bitmap = decoder.Convert({});
-        } catch (const JpegError& error) {
-            return failed(
-                "picture-decode-failed", "the decoder fails on picture " + shown + ": " + JpegDetail(error));
-        } catch (const std::exception& error) {
-            return failed(
-                "picture-decode-failed", "the decoder fails on picture " + shown + ": " + DetailOf(error));
-        }
-        return SizeOutcomes(bitmap.width, bitmap.height, shown);
+        return SizeOutcomes(picture.width, picture.height, shown);
     }
 
     static std::vector<Outcome> SizeOutcomes(int width, int height, const std::string& shown)
@@ -386,15 +366,6 @@ private:
                 {} } };
         }
         return {};
-    }
-
-    static std::string JpegDetail(const JpegError& error)
-    {
-        if (error.code() == JERR_INPUT_EMPTY) {
-            return "the file is empty";
-        }
-        const std::string text = JpegMessageText(error.code());
-        return text.empty() ? error.detail() : error.detail() + " (" + text + ")";
     }
 
     void CheckText(const StoryWalk::Text& text)
@@ -452,44 +423,45 @@ private:
         }
     }
 
-    // The checks of the music device's Open, in its order.
+    // The music device's Open: its checks before the decoder, then the
+    // device itself when there is one.
     std::optional<Outcome> SoundOutcome(
         const std::string& name, const DataPathLookup& lookup, const std::string& shown)
     {
         const fs::path& file = lookup.path;
-        const std::optional<SoundFormat> format = SoundFormatOfName(file);
-        if (!format) {
-            return Outcome { Severity::Error, "sound-unsupported",
-                "sound " + shown
-                    + ": the file name's extension is none of .wav .mid .midi .rmi .mp3 .ogg .flac",
-                {} };
-        }
-        std::error_code error;
-        if (!fs::is_regular_file(file, error)) {
-            if (!lookup.found) {
-                return Missing(name, lookup, shown, "sound", "sound-missing");
+        if (const std::optional<SoundRefusal> refusal = SoundFileRefusal(file)) {
+            switch (refusal->kind) {
+            case SoundRefusal::Kind::Unsupported:
+                return Outcome { Severity::Error, "sound-unsupported",
+                    "sound " + shown + ": " + refusal->reason, {} };
+            case SoundRefusal::Kind::Missing:
+            case SoundRefusal::Kind::NotAFile:
+                if (!lookup.found) {
+                    return Missing(name, lookup, shown, "sound", "sound-missing");
+                }
+                return Outcome { Severity::Error, "sound-unreadable", "sound " + shown + " is not a file",
+                    {} };
+            case SoundRefusal::Kind::Unreadable:
+                return Outcome { Severity::Error, "sound-unreadable", "sound " + shown + " cannot be read",
+                    {} };
+            case SoundRefusal::Kind::Content:
+            case SoundRefusal::Kind::Decoder:
+                return Refused(shown, refusal->reason);
             }
-            return Outcome { Severity::Error, "sound-unreadable", "sound " + shown + " is not a file", {} };
-        }
-        FileSoundBytes bytes(file);
-        if (!bytes.is_open()) {
-            return Outcome { Severity::Error, "sound-unreadable", "sound " + shown + " cannot be read", {} };
-        }
-        try {
-            CheckSoundContent(*format, bytes);
-        } catch (const SoundContentError& refusal) {
-            return Outcome { Severity::Error, "sound-refused",
-                "the player refuses sound " + shown + ": " + refusal.what(), {} };
         }
         if (sounds_opening_.device != nullptr) {
             try {
                 sounds_opening_.device->Open(file);
             } catch (const MediaDeviceError& refusal) {
-                return Outcome { Severity::Error, "sound-refused",
-                    "the player refuses sound " + shown + ": " + DetailOf(refusal), {} };
+                return Refused(shown, DetailOf(refusal));
             }
         }
         return std::nullopt;
+    }
+
+    static Outcome Refused(const std::string& shown, const std::string& reason)
+    {
+        return { Severity::Error, "sound-refused", "the player refuses sound " + shown + ": " + reason, {} };
     }
 
     CheckReport& report_;

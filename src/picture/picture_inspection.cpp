@@ -1,6 +1,8 @@
 #include "picture/picture_inspection.h"
 
 #include "core/story_files.h"
+#include "picture/jpeg_decompressor.h"
+#include "picture/jpeg_picture.h"
 #include "picture/scenario_picture_decoder.h"
 
 namespace pavo {
@@ -16,9 +18,15 @@ PictureInspection Refused(Verdict verdict, std::string detail)
     return inspection;
 }
 
-std::string DecoderDetail(const JpegError& error)
+// The same words for the same fault whatever the file: the message's own
+// text, never one filled in with the file's values.
+PictureInspection DecodeFailed(const JpegError& error)
 {
-    return error.decoder_text().empty() ? error.detail() : error.detail() + " (" + error.decoder_text() + ")";
+    if (error.refusal() == PictureRefusal::Empty) {
+        return Refused(Verdict::DecodeFailed, "the file is empty");
+    }
+    const std::string text = JpegMessageText(error.code());
+    return Refused(Verdict::DecodeFailed, text.empty() ? error.detail() : error.detail() + " (" + text + ")");
 }
 
 } // namespace
@@ -36,11 +44,12 @@ PictureInspection InspectPicture(
     } catch (const JpegError& error) {
         switch (error.refusal()) {
         case PictureRefusal::NotJpeg:
-            return Refused(Verdict::NotJpeg, DecoderDetail(error));
+            return Refused(Verdict::NotJpeg, error.detail());
         case PictureRefusal::TooManyPixels:
-            return Refused(Verdict::TooManyPixels, DecoderDetail(error));
+            return Refused(
+                Verdict::TooManyPixels, "at most " + std::to_string(JpegPicture::kMaxPixels) + " pixels");
         default:
-            return Refused(Verdict::LoadFailed, DecoderDetail(error));
+            return DecodeFailed(error);
         }
     } catch (const std::exception& error) {
         return Refused(Verdict::Unreadable, DetailOf(error));
@@ -51,10 +60,7 @@ PictureInspection InspectPicture(
         inspection.width = bitmap.width;
         inspection.height = bitmap.height;
     } catch (const JpegError& error) {
-        if (error.refusal() == PictureRefusal::Empty) {
-            return Refused(Verdict::Empty, "the file is empty");
-        }
-        return Refused(Verdict::DecodeFailed, DecoderDetail(error));
+        return DecodeFailed(error);
     } catch (const std::exception& error) {
         return Refused(Verdict::DecodeFailed, DetailOf(error));
     }

@@ -16,14 +16,14 @@ struct PictureInspection {
         FileTooLarge, // larger than any picture the decoder accepts
         NotJpeg, // the file does not start like a JPEG file
         TooManyPixels, // the header declares more pixels than the decoder accepts
-        LoadFailed, // its header does not read, for another reason
-        Empty, // the file holds no byte: decoding fails
-        DecodeFailed, // the header reads, decoding fails
+        DecodeFailed, // the decoder fails on it (an empty file included)
     };
     Verdict verdict = Verdict::Shown;
-    // What failed, in English: the file's reason, or the decoder's own words.
+    // Why, in English: the file's reason; for TooManyPixels the limit ("at
+    // most N pixels"); for DecodeFailed the decoder's message number and,
+    // where it has one without parameters, its text, or "the file is empty".
     std::string detail;
-    int width = 0; // the whole picture's size, once its header reads
+    int width = 0; // the whole picture's size when it is shown
     int height = 0;
 };
 

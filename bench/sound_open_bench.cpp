@@ -1,0 +1,268 @@
+// Opening sounds on the window's thread, as a cue does (the music device's
+// Open, then Play), on SDL's dummy output:
+//  - a MIDI file of 1 MB (eight tracks of dense notes): median time of a cue,
+//    against a budget of 2 ms (its instructions are counted by
+//    music_bench.sh under callgrind, through MeasuredCue);
+//  - hostile files, each opened 5 times in a process of its own: the median
+//    time until the cue is played or refused, against 100 ms, and the largest
+//    growth of the peak resident memory while it opens, against twice the
+//    file's size (at least 1 MiB: the decoders' own state).
+// Usage: sound_open_bench FOLDER [--cue-only]
+//   FOLDER: the sound fixtures (tests/fixtures/sounds); the files are made
+//   in a temporary folder. --cue-only: only the MIDI cue, once (for callgrind).
+
+#include "audio/sdl_music_device.h"
+#include "music/sound_refusal.h"
+#include "result_line.h"
+#include "timing.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pavo::bench;
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32(Bytes& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// A format-1 MIDI file of about `bytes`: a tempo track and `tracks` tracks of
+// notes one tick apart (480 ticks a quarter at 120 bpm: about 1 ms), far
+// below the density the device refuses.
+Bytes DenseMidi(std::size_t bytes, int tracks)
+{
+    Bytes file { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1 };
+    file.push_back(0);
+    file.push_back(static_cast<std::uint8_t>(tracks + 1));
+    file.push_back(480 >> 8);
+    file.push_back(480 & 0xFF);
+    const Bytes tempo { 0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0 };
+    file.insert(file.end(), { 'M', 'T', 'r', 'k' });
+    Put32(file, static_cast<std::uint32_t>(tempo.size()));
+    file.insert(file.end(), tempo.begin(), tempo.end());
+    for (int t = 0; t < tracks; ++t) {
+        Bytes track;
+        const auto channel = static_cast<std::uint8_t>(t);
+        while (track.size() + 12 < bytes / static_cast<std::size_t>(tracks)) {
+            const auto note = static_cast<std::uint8_t>(48 + track.size() % 24);
+            // Eight ticks on, eight off: a pair of events every 16 ticks per track.
+            track.insert(track.end(),
+                { 8, static_cast<std::uint8_t>(0x90 | channel), note, 64, 8,
+                    static_cast<std::uint8_t>(0x80 | channel), note, 0 });
+        }
+        track.insert(track.end(), { 0, 0xFF, 0x2F, 0 });
+        file.insert(file.end(), { 'M', 'T', 'r', 'k' });
+        Put32(file, static_cast<std::uint32_t>(track.size()));
+        file.insert(file.end(), track.begin(), track.end());
+    }
+    return file;
+}
+
+Bytes ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+void Write(const fs::path& file, const Bytes& bytes)
+{
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Repeated(const Bytes& piece, std::size_t times)
+{
+    Bytes out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        out.insert(out.end(), piece.begin(), piece.end());
+    return out;
+}
+
+void Cue(pavo::SdlMusicDevice& device, const fs::path& file)
+{
+    device.Open(file);
+    device.Play();
+}
+
+// The cue the window's thread runs; callgrind counts it by this name.
+[[gnu::noinline]] void MeasuredCue(pavo::SdlMusicDevice& device, const fs::path& file)
+{
+    Cue(device, file);
+}
+
+double MidiCueMs(const fs::path& file)
+{
+    pavo::SdlMusicDevice device;
+    Cue(device, file); // the soundfont loads with the first
+    std::vector<double> cues;
+    for (int i = 0; i < 21; ++i)
+        cues.push_back(TimeMs([&] { MeasuredCue(device, file); }));
+    return Median(cues);
+}
+
+long StatusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t length = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, length, field) == 0 && line[length] == ':')
+            return std::atol(line.c_str() + length + 1);
+    return -1;
+}
+
+struct Opening {
+    double ms = 0;
+    double grown_kib = 0; // the peak resident memory's growth while it opened
+    bool refused = false;
+};
+
+// One open in a child process: its memory is its own, and a crash is seen.
+// `warm_up`, a small file of the same kind, is opened first (for MIDI the
+// soundfont loads with it).
+Opening OpenApart(const fs::path& file, const fs::path& warm_up)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        std::exit(1);
+    const pid_t child = fork();
+    if (child == 0) {
+        Opening o;
+        {
+            pavo::SdlMusicDevice device;
+            Cue(device, warm_up);
+            // Peak resident memory counted from here: /proc's clear_refs with 5.
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const long before = StatusKiB("VmRSS");
+            o.ms = TimeMs([&] {
+                try {
+                    MeasuredCue(device, file);
+                } catch (const pavo::SoundRefused&) {
+                    o.refused = true;
+                }
+            });
+            o.grown_kib = static_cast<double>(StatusKiB("VmHWM") - before);
+        }
+        _exit(write(channel[1], &o, sizeof o) == sizeof o ? 0 : 1);
+    }
+    close(channel[1]);
+    Opening o;
+    const bool got = read(channel[0], &o, sizeof o) == sizeof o;
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "sound_open_bench: opening %s ended the process (status %d)\n",
+            file.filename().c_str(), status);
+        std::exit(1);
+    }
+    return o;
+}
+
+struct Hostile {
+    const char* what;
+    const char* name;
+    const char* warm_up; // a fixture of the same kind
+    std::function<Bytes(const fs::path& fixtures)> make;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: sound_open_bench FOLDER [--cue-only]\n");
+        return 2;
+    }
+    const fs::path fixtures = argv[1];
+    const bool cue_only = argc > 2 && std::string(argv[2]) == "--cue-only";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const fs::path folder = fs::temp_directory_path() / ("sound_open_bench_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path midi = folder / "dense_1mb.mid";
+    Write(midi, DenseMidi(1 << 20, 8));
+    try {
+        if (cue_only) {
+            pavo::SdlMusicDevice device;
+            Cue(device, midi); // the soundfont loads
+            MeasuredCue(device, midi);
+            fs::remove_all(folder);
+            return 0;
+        }
+        // Each hostile file in a child process, forked before this process uses SDL.
+        const Hostile hostile[] = {
+            { "chained Ogg, 20,000 links", "chain_20000.ogg", "tone_200ms.ogg",
+                [](const fs::path& f) { return Repeated(ReadAll(f / "tone_200ms.ogg"), 20'000); } },
+            { "chained Ogg, 100 links", "chain_100.ogg", "tone_200ms.ogg",
+                [](const fs::path& f) { return Repeated(ReadAll(f / "tone_200ms.ogg"), 100); } },
+            { "MP3, one frame then 64 MB of junk", "junk.mp3", "tone_200ms.mp3",
+                [](const fs::path& f) {
+                    Bytes b = ReadAll(f / "tone_200ms.mp3");
+                    b.resize(104); // the first frame
+                    for (std::size_t i = 0; b.size() < (std::size_t { 64 } << 20); ++i)
+                        b.push_back(static_cast<std::uint8_t>((i * 2654435761u) >> 13));
+                    return b;
+                } },
+            { "MIDI, 4 MB of dense notes", "dense_4mb.mid", "tone_500ms.mid",
+                [](const fs::path&) { return DenseMidi((4 << 20) - 4096, 16); } },
+            { "FLAC, stream header of 2 channels, mono frames", "stereo_header_mono_frames.flac",
+                "tone_200ms.flac",
+                [](const fs::path& f) { return ReadAll(f / "stereo_header_mono_frames.flac"); } },
+        };
+        for (const Hostile& h : hostile) {
+            const fs::path file = folder / h.name;
+            Write(file, h.make(fixtures));
+            const double size_kib = static_cast<double>(fs::file_size(file)) / 1024;
+            // Median time of 5 opens; the largest growth of the peak memory.
+            std::vector<double> times;
+            Opening o;
+            for (int i = 0; i < 5; ++i) {
+                const Opening one = OpenApart(file, fixtures / h.warm_up);
+                times.push_back(one.ms);
+                o.refused = one.refused;
+                o.grown_kib = std::max(o.grown_kib, one.grown_kib);
+            }
+            o.ms = Median(times);
+            std::printf("%s (%.0f KiB): %s in %.1f ms, peak resident memory grew %.0f KiB\n", h.what,
+                size_kib, o.refused ? "refused" : "played", o.ms, o.grown_kib);
+            const std::string verdict = o.refused ? "refused" : "played";
+            PrintResult({ std::string("Opening a hostile sound: ") + h.what + " (" + verdict + ")",
+                Format("%.1f ms", o.ms), "budget 100 ms", o.ms / 100, 1 });
+            // A decoder's own state (a few hundred KiB) is not the file's doing.
+            const double allowed_kib = std::max(2 * size_kib, 1024.0);
+            PrintResult({ "  its peak memory while opening", Format("%.0f KiB", o.grown_kib),
+                "twice the file, at least 1 MiB: " + Format("%.0f KiB", allowed_kib),
+                o.grown_kib / allowed_kib, 1 });
+            fs::remove(file);
+        }
+        const double cue_ms = MidiCueMs(midi);
+        std::printf("MIDI cue of %ju bytes: %.2f ms (median of 21)\n",
+            static_cast<std::uintmax_t>(fs::file_size(midi)), cue_ms);
+        PrintResult({ "Sound cue, 1 MB MIDI (Open + Play on the window's thread, median)",
+            Format("%.2f ms", cue_ms), "budget 2 ms", cue_ms / 2, 1 });
+
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "sound_open_bench: %s\n", error.what());
+        fs::remove_all(folder);
+        return 1;
+    }
+    fs::remove_all(folder);
+    return 0;
+}
