@@ -86,10 +86,12 @@ const RefusalCase kCases[] = {
             return chain;
         },
         Kind::Content, "Ogg file chains more than 100 streams, which take too long to open" },
-    // The content check reads an MPEG frame's header and an Ogg stream's first
-    // page only; the decoders refuse the rest.
-    { "frame_then_garbage_mp3", "frame.mp3", [] { return "\xFF\xFB\x90\x00"s + kGarbage; }, Kind::Decoder, "",
-        false },
+    // The decoder would find no second frame, and say so on standard error.
+    { "frame_then_garbage_mp3", "frame.mp3", [] { return "\xFF\xFB\x90\x00"s + kGarbage; }, Kind::Content,
+        "MP3 file has no MPEG audio frame followed by another where it ends, within 65536 bytes after its "
+        "tags" },
+    // The content check reads an Ogg stream's first page only; the decoder
+    // refuses the rest.
     { "ogg_of_one_page", "page.ogg", [] { return Fixture("first_page_only.ogg"); }, Kind::Decoder, "",
         false },
 };

@@ -5,6 +5,7 @@
 #include "audio/sdl_music_device.h"
 #include "check/story_check.h"
 #include "core/program_errors.h"
+#include "support/sound_bytes.h"
 #include "support/story_folder.h"
 
 #include <algorithm>
@@ -102,8 +103,18 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckOpensSoundsAsThePlayer,
         SoundCase { "mp3", "a.mp3", [] { return Fixture("tone_200ms.mp3"); }, false },
         SoundCase { "flac", "a.flac", [] { return Fixture("tone_200ms.flac"); }, false },
         SoundCase { "wav_of_no_channels", "b.wav", [] { return Fixture("zero_channels.wav"); }, true },
+        SoundCase { "mp3_of_a_tag_an_info_frame_and_padded_frames", "a.mp3",
+            [] {
+                return Fixture("id3_only.mp3") + testing::ToneMp3InfoFrame(Fixture("tone_200ms.mp3"))
+                    + Fixture("tone_200ms.mp3");
+            },
+            false },
+        SoundCase { "mp3_free_format", "a.mp3",
+            [] { return testing::ToneMp3AsFreeFormat(Fixture("tone_200ms.mp3")); }, false },
         // A valid first frame header, then no frame.
         SoundCase { "mp3_frameless", "b.mp3", [] { return "\xFF\xFB\x90\x00"s + kJunk; }, true },
+        SoundCase { "mp3_of_one_frame", "b.mp3",
+            [] { return Fixture("tone_200ms.mp3").substr(0, testing::kToneMp3FrameBytes); }, true },
         SoundCase { "ogg_bad_crc", "b.ogg", OggWithBadCrc, true },
         SoundCase { "ogg_first_page_only", "b.ogg",
             [] { return Fixture("tone_200ms.ogg").substr(0, kSecondOggPage); }, true },

@@ -20,8 +20,11 @@ using testing::BigEndian16;
 using testing::BigEndian32;
 using testing::Chunk;
 using testing::Header;
+using testing::kToneMp3FrameBytes;
 using testing::LittleEndian16;
 using testing::LittleEndian32;
+using testing::ToneMp3AsFreeFormat;
+using testing::ToneMp3InfoFrame;
 using testing::Track;
 using testing::WrapInRmid;
 using namespace std::string_literals;
@@ -110,6 +113,13 @@ std::string Patched(std::string bytes, std::size_t at, char value)
 {
     bytes.at(at) = value;
     return bytes;
+}
+
+// An MPEG audio frame of `header` (4 bytes) and `length` bytes in all, its
+// body zeros.
+std::string MpegFrame(const std::string& header, std::size_t length)
+{
+    return header + std::string(length - 4, '\0');
 }
 
 struct Case {
@@ -278,6 +288,8 @@ std::vector<Case> UnplayableOtherFormats()
 {
     const std::string ogg = Fixture("tone_200ms.ogg"); // one segment: the packet starts at 28
     const std::string flac = Fixture("tone_200ms.flac");
+    const std::string mp3 = Fixture("tone_200ms.mp3");
+    const std::string junk = "not a frame of any sound, "s + std::string(400, 'x');
     return {
         { "Ogg with zero channels", SoundFormat::Ogg, Patched(ogg, 28 + 11, 0) },
         { "Ogg with nine channels", SoundFormat::Ogg, Patched(ogg, 28 + 11, 9) },
@@ -296,6 +308,20 @@ std::vector<Case> UnplayableOtherFormats()
         { "MP3 of a tag and no frame", SoundFormat::Mp3, Fixture("id3_only.mp3") + "no frame here" },
         { "MP3 tag size not syncsafe", SoundFormat::Mp3,
             "ID3\x03\x00\x00\x00\x00\x00\x80"s + std::string(200, '\0') },
+        // The decoder would say on standard error that it found no stream.
+        { "MP3 of one frame", SoundFormat::Mp3, mp3.substr(0, kToneMp3FrameBytes) },
+        { "MP3 of one free-format frame", SoundFormat::Mp3,
+            ToneMp3AsFreeFormat(mp3).substr(0, kToneMp3FrameBytes) },
+        { "MP3 whose second frame has another sample rate", SoundFormat::Mp3,
+            Patched(mp3, kToneMp3FrameBytes + 2, static_cast<char>(mp3[kToneMp3FrameBytes + 2] ^ 0x04))
+                    .substr(0, 2 * kToneMp3FrameBytes + 1)
+                + junk },
+        { "MP3 whose second frame is stereo", SoundFormat::Mp3,
+            Patched(mp3, kToneMp3FrameBytes + 3, 0x04).substr(0, 2 * kToneMp3FrameBytes + 1) + junk },
+        { "MP3 of a tag and 70000 bytes of padding before its frames", SoundFormat::Mp3,
+            Fixture("id3_only.mp3") + std::string(70000, '\0') + mp3 },
+        { "MP3 of a false header and 70000 bytes before its frames", SoundFormat::Mp3,
+            "\xFF\xF3\x40\xC4"s + std::string(70000, 'j') + mp3 },
     };
 }
 INSTANTIATE_TEST_SUITE_P(UnplayableOtherFormats, RefusedSound, ::testing::ValuesIn(UnplayableOtherFormats()));
@@ -349,6 +375,10 @@ std::vector<Reason> Reasons()
             "FLAC STREAMINFO says blocks of 8 to 4096 samples; the smallest must be at least 16 and no "
             "larger "
             "than the largest" },
+        { "MP3 of a frame and no other", SoundFormat::Mp3, "\xFF\xFB\x90\x00"s + std::string(600, 'x'),
+            "MP3 file has no MPEG audio frame followed by another where it ends, within 65536 bytes after "
+            "its "
+            "tags" },
         { "MIDI format 3", SoundFormat::Midi, Header(3, 1, 96) + Track(kQuarterNote),
             "MIDI format 3 is none of 0, 1, 2" },
         { "MIDI of fewer tracks than the header", SoundFormat::Midi, Header(1, 2, 96) + Track(kQuarterNote),
@@ -362,6 +392,49 @@ std::vector<Reason> Reasons()
     };
 }
 INSTANTIATE_TEST_SUITE_P(Reasons, RefusalReason, ::testing::ValuesIn(Reasons()));
+
+// ---- MP3 frame lengths ----------------------------------------------------
+
+// The decoder takes a header for the start of a stream only when another
+// header of the stream stands where the header's frame ends, so each
+// version's and layer's length must be exact.
+struct FrameKind {
+    const char* what;
+    std::string header;
+    std::size_t length; // in bytes, the header's own included
+};
+
+void PrintTo(const FrameKind& f, std::ostream* out)
+{
+    *out << f.what;
+}
+
+class Mp3FrameLength : public ::testing::TestWithParam<FrameKind> { };
+
+TEST_P(Mp3FrameLength, IsWhereTheNextFrameMustStart)
+{
+    const FrameKind& kind = GetParam();
+    const std::string frame = MpegFrame(kind.header, kind.length);
+    EXPECT_NO_THROW(Check(SoundFormat::Mp3, frame + frame));
+    EXPECT_NO_THROW(Check(SoundFormat::Mp3, frame + kind.header)) << "a second frame cut short";
+    EXPECT_THROW(Check(SoundFormat::Mp3, frame), SoundContentError) << "one frame";
+    EXPECT_THROW(Check(SoundFormat::Mp3, frame + '\0' + frame), SoundContentError) << "a byte late";
+    EXPECT_THROW(Check(SoundFormat::Mp3, frame.substr(0, kind.length - 1) + frame), SoundContentError)
+        << "a byte early";
+}
+
+INSTANTIATE_TEST_SUITE_P(VersionsAndLayers, Mp3FrameLength,
+    ::testing::Values(FrameKind { "MPEG-1 layer III, 128 kbit/s, 44.1 kHz", "\xFF\xFB\x90\x00"s, 417 },
+        FrameKind { "MPEG-1 layer III, padded", "\xFF\xFB\x92\x00"s, 418 },
+        FrameKind { "MPEG-1 layer II, 192 kbit/s, 48 kHz", "\xFF\xFD\xA4\x00"s, 576 },
+        FrameKind {
+            "MPEG-1 layer I, 32 kbit/s, 44.1 kHz, padded by a slot of 4 bytes", "\xFF\xFF\x12\x00"s, 36 },
+        FrameKind { "MPEG-2 layer I, 32 kbit/s, 22.05 kHz", "\xFF\xF7\x10\x00"s, 68 },
+        FrameKind { "MPEG-2 layer II, 64 kbit/s, 24 kHz", "\xFF\xF5\x84\x00"s, 384 },
+        FrameKind { "MPEG-2 layer III, 32 kbit/s, 22.05 kHz, mono", "\xFF\xF3\x40\xC4"s, 104 },
+        FrameKind { "MPEG-2.5 layer III, 8 kbit/s, 8 kHz", "\xFF\xE3\x18\x00"s, 72 },
+        FrameKind {
+            "MPEG-2.5 layer II, 160 kbit/s, 8 kHz, padded: the longest", "\xFF\xE5\xEA\x00"s, 2881 }));
 
 // ---- Accepted content -----------------------------------------------------
 
@@ -420,12 +493,22 @@ std::vector<Accepted> GoodFiles()
         { "WAV with chunks after the data", SoundFormat::Wav, Wav(fmt + kSamples + Info("")), std::nullopt },
         { "Ogg with the largest block sizes", SoundFormat::Ogg,
             Patched(ogg, 28 + 28, static_cast<char>(0xDD)), std::nullopt },
-        { "MP3 of a tag, padding and a frame", SoundFormat::Mp3,
-            Fixture("id3_only.mp3") + std::string(70000, '\0') + Fixture("tone_200ms.mp3"), std::nullopt },
-        { "MP3 of a tag and a frame", SoundFormat::Mp3,
+        { "MP3 of a tag, padding and frames", SoundFormat::Mp3,
+            Fixture("id3_only.mp3") + std::string(65000, '\0') + Fixture("tone_200ms.mp3"), std::nullopt },
+        { "MP3 of a tag and frames", SoundFormat::Mp3,
             "ID3\x04\x00\x00\x00\x00\x00\x04"s + "\0\0\0\0"s + Fixture("tone_200ms.mp3"), std::nullopt },
-        { "MP3 starting with a frame, tag inside", SoundFormat::Mp3,
-            "\xFF\xFB\x90\x00"s + std::string(400, '\0'), std::nullopt },
+        { "MP3 of frames of zeros, not taken for a tag's padding", SoundFormat::Mp3,
+            MpegFrame("\xFF\xFB\x90\x00"s, 417) + MpegFrame("\xFF\xFB\x90\x00"s, 417), std::nullopt },
+        { "MP3 of a tag, an Info frame and padded frames", SoundFormat::Mp3,
+            Fixture("id3_only.mp3") + ToneMp3InfoFrame(Fixture("tone_200ms.mp3")) + Fixture("tone_200ms.mp3"),
+            std::nullopt },
+        { "MP3 of free-format frames", SoundFormat::Mp3, ToneMp3AsFreeFormat(Fixture("tone_200ms.mp3")),
+            std::nullopt },
+        { "MP3 whose frames change bitrate and stereo mode", SoundFormat::Mp3,
+            MpegFrame("\xFF\xFB\x90\x00"s, 417) + MpegFrame("\xFF\xFB\xA0\x40"s, 522), std::nullopt },
+        // The decoder looks on past a header that is not followed by a frame.
+        { "MP3 whose first header is a false one", SoundFormat::Mp3,
+            "\xFF\xF3\x40\xC4"s + std::string(50, 'j') + Fixture("tone_200ms.mp3"), std::nullopt },
     };
 }
 INSTANTIATE_TEST_SUITE_P(GoodFiles, AcceptedSound, ::testing::ValuesIn(GoodFiles()));
