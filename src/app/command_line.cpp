@@ -1,10 +1,13 @@
 #include "app/command_line.h"
 
+#include "app/key_list.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <QSet>
 #include <algorithm>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #ifndef PAVO_VERSION
 #define PAVO_VERSION "unknown"
@@ -30,12 +33,17 @@ the working directory. The bookmark is kept in the story's data/shiori.txt.
 )";
 
 struct HelpRow {
-    const char* term;
-    const char* text; // lines after the first are indented under it
+    std::string term;
+    std::string text; // lines after the first are indented under it
 };
 
-constexpr HelpRow kOptions[] = {
-    { "--choose", "without STORY, pick the story folder in a dialog" },
+const std::vector<HelpRow> kOptions = {
+    { "--choose",
+        "without STORY, pick the story folder in a dialog that starts at\n"
+        "the folder chosen last time; a folder without a story asks again" },
+    { "--resume", "open the story at its bookmark, as the bookmark menu does" },
+    { "--page N", "open the story at page N, the same way" },
+    { "--fullscreen", "start in full screen" },
     { "--check",
         "check the story for what a reader would meet (pictures and\n"
         "sounds that cannot be opened, a missing end marker, ...):\n"
@@ -45,15 +53,10 @@ constexpr HelpRow kOptions[] = {
     { "-v, --version", "print the version and exit" },
 };
 
-constexpr HelpRow kKeys[] = {
-    { "Space, Right, Page Down", "turn to the next page now" },
-    { "F11", "full screen on and off" },
-    { "Esc", "leave full screen" },
-    { "Ctrl+Q", "quit" },
-};
-
 constexpr const char* kClosing
     = R"(Qt's own options (-platform NAME, -display NAME, ...) are accepted as well.
+The folder last chosen is kept in $XDG_STATE_HOME/pavolinde/
+(~/.local/state/pavolinde/).
 Every message box is also told on standard error, one line each.
 
 Exit status: 0 when the program ran (whatever it said in a box), 2 for a
@@ -64,11 +67,11 @@ error or when there is no scenario at all.
 
 // A table under its heading: terms in a column of their own, texts in a
 // second column as wide as the longest term needs.
-template <std::size_t N> std::string HelpTable(const char* heading, const HelpRow (&rows)[N])
+std::string HelpTable(const char* heading, const std::vector<HelpRow>& rows)
 {
     std::size_t width = 0;
     for (const HelpRow& row : rows) {
-        width = std::max(width, std::string_view(row.term).size());
+        width = std::max(width, row.term.size());
     }
     const std::string indent(2 + width + 2, ' ');
     std::string table = std::string(heading) + "\n";
@@ -77,16 +80,19 @@ template <std::size_t N> std::string HelpTable(const char* heading, const HelpRo
         for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
             text.insert(at + 1, indent);
         }
-        table += "  " + std::string(row.term)
-            + std::string(width + 2 - std::string_view(row.term).size(), ' ') + text + "\n";
+        table += "  " + row.term + std::string(width + 2 - row.term.size(), ' ') + text + "\n";
     }
     return table;
 }
 
 std::string Help()
 {
+    std::vector<HelpRow> keys;
+    for (const KeyListRow& row : WindowKeys()) {
+        keys.push_back({ row.keys, row.does });
+    }
     return std::string(kUsage) + kDescription + "\n" + HelpTable("Options:", kOptions) + "\n"
-        + HelpTable("Keys in the window:", kKeys) + "\n" + kClosing;
+        + HelpTable("Keys in the window:", keys) + "\n" + kClosing;
 }
 
 // Qt's options that the application object reads, and whether each takes a
@@ -155,6 +161,12 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption choose("choose", "pick the story folder in a dialog");
     const QCommandLineOption check("check", "check the story");
     const QCommandLineOption json("json", "the findings as JSON");
+    const QCommandLineOption resume("resume", "open at the bookmark");
+    const QCommandLineOption page("page", "open at page N", "N");
+    const QCommandLineOption full_screen("fullscreen", "start in full screen");
+    parser.addOption(resume);
+    parser.addOption(page);
+    parser.addOption(full_screen);
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(choose);
@@ -178,9 +190,25 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     if (parser.isSet(json) && !parser.isSet(check)) {
         return UsageError("--json goes with --check");
     }
+    if (parser.isSet(resume) && parser.isSet(page)) {
+        return UsageError("--resume and --page do not go together");
+    }
+    if (parser.isSet(page)) {
+        bool number = false;
+        const int value = parser.value(page).toInt(&number);
+        if (!number || value < 1) {
+            return UsageError("--page takes a page number, 1 or more: " + parser.value(page));
+        }
+        line.page = value;
+    }
+    line.resume = parser.isSet(resume);
+    line.full_screen = parser.isSet(full_screen);
     if (parser.isSet(check)) {
         if (parser.isSet(choose)) {
             return UsageError("--check and --choose do not go together");
+        }
+        if (line.resume || line.page != 0 || line.full_screen) {
+            return UsageError("--check opens no window: --resume, --page and --fullscreen do not go with it");
         }
         line.action = CommandLine::Action::Check;
         line.json = parser.isSet(json);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +21,11 @@ struct CommandLine {
     // data.txt); empty for the working directory.
     std::filesystem::path story;
     bool json = false; // with Check: the findings as JSON
+    // With Read and Choose: open the story at its bookmark, or at page
+    // `page` (0: neither), as the bookmark load would; start in full screen.
+    bool resume = false;
+    std::int32_t page = 0;
+    bool full_screen = false;
     int exit_status = 0;
     std::string standard_output;
     std::string standard_error;

@@ -4,6 +4,7 @@
 #include "app/qt_message_boxes.h"
 #include "app/qt_text_width.h"
 #include "app/qt_translations.h"
+#include "app/story_dialog.h"
 #include "app/tform1.h"
 #include "check/story_check.h"
 #include "core/application_title.h"
@@ -15,12 +16,14 @@
 #include "music/audio_module_loader.h"
 #include "music/music_device_loading.h"
 #include "music/silent_media_device.h"
+#include "reader/story_reader.h"
 #include "scenario/scenario_lines.h"
 #include "scenario/scenario_pages.h"
+#include "settings/settings_files.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileDialog>
+#include <QFile>
 #include <QScreen>
 #include <QTimer>
 #include <cerrno>
@@ -235,13 +238,21 @@ int main(int argc, char* argv[])
 
     // Without a story argument the story is the working directory's, named
     // relatively so that every path shown stays relative to it.
+    const pavo::SettingsPlaces places = pavo::SettingsPlacesFrom();
     if (command.action == pavo::CommandLine::Action::Choose) {
-        const QString folder
-            = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("物語のフォルダーを選ぶ"));
-        if (folder.isEmpty()) {
-            return 0;
+        // A folder without a story asks again; cancelling ends the program.
+        for (;;) {
+            const auto folder = pavo::ChooseStoryFolder(nullptr, places);
+            if (!folder) {
+                return 0;
+            }
+            root = pavo::StoryRootFor(*folder);
+            const std::string why = pavo::StoryReader::WhyNoStory(root);
+            if (why.empty()) {
+                break;
+            }
+            boxes.InformationBox(pavo::kScenarioMissingMessage, why);
         }
-        root = pavo::StoryRootFor(QFile::encodeName(folder).toStdString());
         StartLoadingMusic(music, root);
     }
 
@@ -250,12 +261,41 @@ int main(int argc, char* argv[])
     try {
         pavo::TForm1::Options options;
         options.few_colours = QGuiApplication::primaryScreen()->depth() <= 8;
+        options.places = places;
         // The first cue that opens a file waits for the music device; until
         // it comes (or without it) a silent stand-in checks the sounds.
         options.music_device = [&music] { return music->Take(); };
+        // Another story opened in the window loads the device its sounds
+        // need, once the story before has let go of its own.
+        options.music_for_another_story = [&music](const std::filesystem::path& story) {
+            music.reset();
+            StartLoadingMusic(music, story);
+            return pavo::MusicChannel::DeviceArrival([&music] { return music->Take(); });
+        };
+        // F5 tells the author what the checker finds in the story read again.
+        options.story_read_again = [](const std::filesystem::path& story) {
+            pavo::QtTextWidth width;
+            const pavo::CheckReport report = pavo::CheckStory(story, width);
+            if (!report.findings.empty()) {
+                std::fputs(pavo::FormatFindings(report).c_str(), stderr);
+                std::fflush(stderr);
+            }
+        };
         pavo::TForm1 form(root, boxes, std::make_unique<pavo::SilentMediaDevice>(), std::move(options));
+        if (command.resume) {
+            form.N15.trigger();
+        } else if (command.page != 0) {
+            form.GoToPage(command.page);
+        }
+        // A story stop in the resume has shown its box: no window.
+        if (form.Ending()) {
+            return 0;
+        }
         const AfterFirstPaint after_page_one(form, [&form] { AfterPageOneIsPainted(form); });
         form.ShowCentred();
+        if (command.full_screen) {
+            form.ToggleFullScreen();
+        }
         QApplication::exec();
     } catch (const pavo::ProcessExit&) {
     } catch (const std::exception& error) {

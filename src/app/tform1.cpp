@@ -2,16 +2,24 @@
 
 #include "app/japanese_font.h"
 #include "app/page_accessibility.h"
+#include "app/story_dialog.h"
 #include "core/access_keys.h"
 #include "core/data_path.h"
 #include "core/program_errors.h"
 #include "core/story_files.h"
+#include "core/story_root.h"
+#include "music/silent_media_device.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -28,6 +36,9 @@ constexpr std::uint32_t kDesignedPageInterval = 4000;
 constexpr QRect kPage(2, 0, 640, 480);
 // From a repaint to reading the next page's picture ahead.
 constexpr std::chrono::milliseconds kPrefetchDelay(15);
+// A click this soon after the window became active is the one that activated
+// it (the window manager passes it on after activating the window).
+constexpr std::chrono::milliseconds kActivationClick(300);
 
 bool IsDoubleByteLocale()
 {
@@ -78,12 +89,11 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     , n18_item_(&N18)
     , n17_item_(&N17)
     , n16_item_(N16.menuAction())
-    , decoders_(
-          JpegPicture::ConvertOptions { options.few_colours, kPage.width(), kPage.height() }, story_root)
-    , reader_(story_root,
-          StoryControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
-              Timer2, boxes, *this },
-          std::move(device), decoders_)
+    , convert_options_ { options.few_colours, kPage.width(), kPage.height() }
+    , places_(std::move(options.places))
+    , sound_level_(SoundLevel::Load(places_))
+    , music_for_another_story_(std::move(options.music_for_another_story))
+    , story_read_again_(std::move(options.story_read_again))
     , page_fit_(kPage, { &Image2, &Image1 }, { &Label1, &Label2, &Label3 })
 {
     // The designed window.
@@ -128,23 +138,187 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     AddKey(space_key_, Qt::Key_Space, &TForm1::TurnPageByHand);
     AddKey(right_key_, Qt::Key_Right, &TForm1::TurnPageByHand);
     AddKey(page_down_key_, Qt::Key_PageDown, &TForm1::TurnPageByHand);
+    AddKey(left_key_, Qt::Key_Left, &TForm1::TurnBackByHand);
+    AddKey(page_up_key_, Qt::Key_PageUp, &TForm1::TurnBackByHand);
+    AddKey(backspace_key_, Qt::Key_Backspace, &TForm1::TurnBackByHand);
     AddKey(full_screen_key_, Qt::Key_F11, &TForm1::ToggleFullScreen);
     AddKey(escape_key_, Qt::Key_Escape, &TForm1::LeaveFullScreen);
     escape_key_.setEnabled(false);
     AddKey(quit_key_, QKeySequence(Qt::CTRL | Qt::Key_Q), &TForm1::N21Click);
-    connect(&canvas_, &ScrollCanvas::Clicked, this, [this] { guard_.Run([this] { TurnPageByHand(); }); });
-    // The next page's picture is decoded while the reader reads this one.
-    decoders_.EnablePrefetch();
+    AddKey(pause_key_, Qt::Key_P, &TForm1::TogglePageTurns);
+    AddKey(mute_key_, Qt::Key_M, &TForm1::ToggleMute);
+    AddKey(plus_key_, Qt::Key_Plus, &TForm1::Louder);
+    AddKey(keypad_plus_key_, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), &TForm1::Louder);
+    AddKey(minus_key_, Qt::Key_Minus, &TForm1::Quieter);
+    AddKey(keypad_minus_key_, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), &TForm1::Quieter);
+    AddKey(louder_key_, QKeySequence(Qt::CTRL | Qt::Key_Up), &TForm1::Louder);
+    AddKey(quieter_key_, QKeySequence(Qt::CTRL | Qt::Key_Down), &TForm1::Quieter);
+    AddKey(alt_return_key_, QKeySequence(Qt::ALT | Qt::Key_Return), &TForm1::ToggleFullScreen);
+    AddKey(alt_enter_key_, QKeySequence(Qt::ALT | Qt::Key_Enter), &TForm1::ToggleFullScreen);
+    AddKey(help_key_, Qt::Key_F1, &TForm1::ShowKeyHelp);
+    AddKey(question_key_, Qt::Key_Question, &TForm1::ShowKeyHelp);
+    AddKey(open_key_, QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::ChooseAnotherStory);
+    AddKey(read_again_key_, Qt::Key_F5, &TForm1::ReadStoryAgain);
+    connect(&canvas_, &ScrollCanvas::Clicked, this, [this] { guard_.Run([this] { ClickOnPage(); }); });
+    setAcceptDrops(true);
+    // While the menu bar is selected the arrow keys move in it.
+    menuBar()->installEventFilter(this);
     prefetch_timer_.setSingleShot(true);
     prefetch_timer_.setInterval(kPrefetchDelay);
-    connect(&prefetch_timer_, &QTimer::timeout, this, [this] { decoders_.PageOnScreen(); });
-    if (options.music_device) {
-        reader_.ExpectMusicDevice(std::move(options.music_device));
-    }
-    reader_.OpenStory();
+    connect(&prefetch_timer_, &QTimer::timeout, this, [this] { story_->decoders.PageOnScreen(); });
+    MakeStory(story_root, { std::move(device), std::move(options.music_device) });
+    story_->reader.OpenStory();
     // After the start-up: a start-up that ends the program destroys the
     // scroll area with this window half made.
     scroll_area_.viewport()->installEventFilter(this);
+}
+
+void TForm1::MakeStory(const std::filesystem::path& story_root, MusicChannel::Handover music)
+{
+    // The story before goes first: its read-ahead stops with its decoders.
+    story_.reset();
+    story_ = std::make_unique<Story>(story_root,
+        StoryControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
+            Timer2, boxes_, *this },
+        std::move(music.device), convert_options_);
+    if (music.arrival) {
+        story_->reader.ExpectMusicDevice(std::move(music.arrival));
+    }
+    ApplySoundLevel();
+    // The next page's picture is decoded while the reader reads this one.
+    story_->decoders.EnablePrefetch();
+}
+
+void TForm1::OpenStory(const std::filesystem::path& story_root)
+{
+    if (const std::string why = StoryReader::WhyNoStory(story_root); !why.empty()) {
+        boxes_.InformationBox(kScenarioMissingMessage, why);
+        return;
+    }
+    ReplaceStory(story_root, 1);
+}
+
+void TForm1::ReadStoryAgain()
+{
+    const std::filesystem::path root = story_->reader.root();
+    if (const std::string why = StoryReader::WhyNoStory(root); !why.empty()) {
+        boxes_.InformationBox(kScenarioMissingMessage, why);
+        return;
+    }
+    ReplaceStory(root, counters().PageNo);
+    if (story_read_again_) {
+        story_read_again_(root);
+    }
+}
+
+void TForm1::ReplaceStory(const std::filesystem::path& story_root, std::int32_t page)
+{
+    prefetch_timer_.stop();
+    MusicChannel::Handover music = story_->reader.HandOverMusic();
+    if (music_for_another_story_) {
+        // One device at a time: the one that played closes before the next
+        // is made.
+        music = { std::make_unique<SilentMediaDevice>(), nullptr };
+        story_.reset();
+        music.arrival = music_for_another_story_(story_root);
+    }
+    const bool device_coming = music.arrival != nullptr;
+    MakeStory(story_root, std::move(music));
+    story_->reader.OpenStory(page);
+    if (device_coming) {
+        // As at the start-up: a page without a sound file takes the device
+        // once the page is on screen.
+        QTimer::singleShot(0, this, [this] { ConnectMusicDevice(); });
+    }
+}
+
+void TForm1::ChooseAnotherStory()
+{
+    if (const auto folder = ChooseStoryFolder(this, places_)) {
+        OpenStory(StoryRootFor(*folder));
+    }
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) {
+        return;
+    }
+    event->acceptProposedAction();
+    const std::filesystem::path dropped = QFile::encodeName(urls.front().toLocalFile()).toStdString();
+    guard_.Run([this, &dropped] { OpenStory(StoryRootFor(dropped)); });
+}
+
+void TForm1::ClickOnPage()
+{
+    // A click on a window that was not the active one brings it to the front
+    // and turns nothing. Where a window manager activates the window on the
+    // press, the activation comes just before the click.
+    const bool activating = !isActiveWindow()
+        || (!input_since_activation_ && activated_.isValid()
+            && activated_.elapsed() < kActivationClick.count());
+    input_since_activation_ = true;
+    if (activating) {
+        activation_asked_ = true;
+        raise();
+        activateWindow();
+        return;
+    }
+    TurnPageByHand();
+}
+
+void TForm1::ShowKeyHelp()
+{
+    if (key_help_ == nullptr) {
+        key_help_ = new KeyHelpWindow(this);
+    }
+    key_help_->show();
+    key_help_->raise();
+    key_help_->activateWindow();
+}
+
+void TForm1::GoToPage(std::int32_t page)
+{
+    guard_.Run([this, page] { story_->reader.GoToPage(page); });
+}
+
+void TForm1::ToggleMute()
+{
+    sound_level_.ToggleMute();
+    ApplySoundLevel();
+}
+
+void TForm1::Louder()
+{
+    sound_level_.Louder();
+    ApplySoundLevel();
+    sound_level_.Save(places_);
+}
+
+void TForm1::Quieter()
+{
+    sound_level_.Quieter();
+    ApplySoundLevel();
+    sound_level_.Save(places_);
+}
+
+void TForm1::ApplySoundLevel()
+{
+    story_->reader.SetMusicVolume(sound_level_.Gain());
+}
+
+void TForm1::TogglePageTurns()
+{
+    story_->reader.TogglePageTurns();
 }
 
 TForm1::~TForm1()
@@ -262,6 +436,12 @@ void TForm1::RestoreScroll()
 
 bool TForm1::event(QEvent* event)
 {
+    if (event->type() == QEvent::WindowActivate) {
+        // Activated by a click that turned nothing, the next click turns.
+        activated_.start();
+        input_since_activation_ = activation_asked_;
+        activation_asked_ = false;
+    }
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::UpdateRequest) {
         // The page is drawn and on its way to the screen: a moment later the
@@ -276,25 +456,25 @@ bool TForm1::event(QEvent* event)
 QString TForm1::PageName() const
 {
     return QStringLiteral("Page %1: %2")
-        .arg(reader_.counters().PageNo)
-        .arg(QString::fromStdString(reader_.ShownPictureName()));
+        .arg(story_->reader.counters().PageNo)
+        .arg(QString::fromStdString(story_->reader.ShownPictureName()));
 }
 
 QString TForm1::PageDescription() const
 {
     return QStringLiteral("Page %1 of the story, showing the picture %2")
-        .arg(reader_.counters().PageNo)
-        .arg(QString::fromStdString(reader_.ShownPictureName()));
+        .arg(story_->reader.counters().PageNo)
+        .arg(QString::fromStdString(story_->reader.ShownPictureName()));
 }
 
 // The page area's name follows the page: a screen reader is told when it
 // changes (nothing is done while none listens).
 void TForm1::AnnouncePageIfTurned()
 {
-    if (!QAccessible::isActive() || reader_.counters().PageNo == announced_page_) {
+    if (!QAccessible::isActive() || story_->reader.counters().PageNo == announced_page_) {
         return;
     }
-    announced_page_ = reader_.counters().PageNo;
+    announced_page_ = story_->reader.counters().PageNo;
     QAccessibleEvent name_changed(&canvas_, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&name_changed);
     QAccessibleEvent description_changed(&canvas_, QAccessible::DescriptionChanged);
@@ -303,6 +483,23 @@ void TForm1::AnnouncePageIfTurned()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == menuBar() && event->type() == QEvent::ShortcutOverride && menuBar()->hasFocus()) {
+        // Selected with Alt, the menu bar takes the arrows (and Return) as
+        // plain keys, before the window's shortcuts turn a page with them.
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            event->accept();
+            return true;
+        default:
+            break;
+        }
+    }
     if (event->type() == QEvent::Resize && watched == scroll_area_.viewport()) {
         if (full_screen_) {
             page_fit_.Fit(scroll_area_.viewport()->size());
@@ -370,8 +567,10 @@ void TForm1::Connect(QAction& action, void (TForm1::*handler)())
 void TForm1::AddKey(QShortcut& key, QKeySequence sequence, void (TForm1::*handler)())
 {
     key.setKey(sequence);
-    connect(&key, &QShortcut::activated, this,
-        [this, handler] { guard_.Run([this, handler] { (this->*handler)(); }); });
+    connect(&key, &QShortcut::activated, this, [this, handler] {
+        input_since_activation_ = true;
+        guard_.Run([this, handler] { (this->*handler)(); });
+    });
 }
 
 void TForm1::OnEndProcess()
@@ -385,7 +584,7 @@ void TForm1::ConnectMusicDevice()
 {
     guard_.Run([&] {
         try {
-            reader_.ConnectMusicDevice();
+            story_->reader.ConnectMusicDevice();
         } catch (const std::exception& error) {
             boxes_.ErrorBox(error.what(), "error: " + DetailOf(error));
             EndProcess();
@@ -395,79 +594,84 @@ void TForm1::ConnectMusicDevice()
 
 void TForm1::Timer1Timer()
 {
-    reader_.TurnPage();
+    story_->reader.TurnPage();
 }
+void TForm1::TurnBackByHand()
+{
+    story_->reader.TurnBackByHand();
+}
+
 void TForm1::TurnPageByHand()
 {
-    reader_.TurnPageByHand();
+    story_->reader.TurnPageByHand();
 }
 void TForm1::Timer2Timer()
 {
-    reader_.LoopTick();
+    story_->reader.LoopTick();
 }
 void TForm1::N3Click()
 {
-    reader_.SetPageInterval(1);
+    story_->reader.SetPageInterval(1);
 }
 void TForm1::N4Click()
 {
-    reader_.SetPageInterval(2);
+    story_->reader.SetPageInterval(2);
 }
 void TForm1::N5Click()
 {
-    reader_.SetPageInterval(3);
+    story_->reader.SetPageInterval(3);
 }
 void TForm1::N6Click()
 {
-    reader_.SetPageInterval(4);
+    story_->reader.SetPageInterval(4);
 }
 void TForm1::N7Click()
 {
-    reader_.SetPageInterval(5);
+    story_->reader.SetPageInterval(5);
 }
 void TForm1::N8Click()
 {
-    reader_.SetPageInterval(6);
+    story_->reader.SetPageInterval(6);
 }
 void TForm1::N9Click()
 {
-    reader_.SetPageInterval(7);
+    story_->reader.SetPageInterval(7);
 }
 void TForm1::N10Click()
 {
-    reader_.SetPageInterval(8);
+    story_->reader.SetPageInterval(8);
 }
 void TForm1::N11Click()
 {
-    reader_.SetPageInterval(9);
+    story_->reader.SetPageInterval(9);
 }
 void TForm1::N12Click()
 {
-    reader_.SetPageInterval(10);
+    story_->reader.SetPageInterval(10);
 }
 void TForm1::N14Click()
 {
-    reader_.GoToBeginning();
+    story_->reader.GoToBeginning();
 }
 void TForm1::N15Click()
 {
-    reader_.LoadBookmark();
+    story_->reader.LoadBookmark();
 }
 void TForm1::N17Click()
 {
-    reader_.SaveBookmark();
+    story_->reader.SaveBookmark();
 }
 void TForm1::N18Click()
 {
-    reader_.StartPageTurns();
+    story_->reader.StartPageTurns();
 }
 void TForm1::N19Click()
 {
-    reader_.PausePageTurns();
+    story_->reader.PausePageTurns();
 }
 void TForm1::N21Click()
 {
-    reader_.Quit();
+    story_->reader.Quit();
 }
 
 } // namespace pavo

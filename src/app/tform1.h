@@ -2,6 +2,7 @@
 
 #include "app/action_menu_item.h"
 #include "app/image_pane_widget.h"
+#include "app/key_help_window.h"
 #include "app/page_fit.h"
 #include "app/qt_countdown.h"
 #include "app/scroll_canvas.h"
@@ -12,8 +13,11 @@
 #include "music/music_channel.h"
 #include "picture/scenario_picture_decoder.h"
 #include "reader/story_reader.h"
+#include "settings/settings_files.h"
+#include "settings/sound_level.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QScrollArea>
@@ -35,9 +39,19 @@ public:
         std::function<void()> end_application;
         // Quantize pictures to 236 colours, as for a display of 8 bits or fewer.
         bool few_colours = false;
+        // Where the last folder chosen is kept (the story dialog).
+        SettingsPlaces places;
         // Waits for the music device that takes over from the one the window
         // is made with (MusicChannel::ExpectDevice); none: that one stays.
         MusicChannel::DeviceArrival music_device;
+        // For another story opened in the window: starts loading the music
+        // device its sounds need and returns the wait for it. None: the
+        // device of the story before plays on, its sound stopped.
+        std::function<MusicChannel::DeviceArrival(const std::filesystem::path& story_root)>
+            music_for_another_story;
+        // Told after F5 read the story in `story_root` again (the checker's
+        // findings go to standard error).
+        std::function<void(const std::filesystem::path& story_root)> story_read_again;
     };
 
     // Runs the start-up: checks and loads the scenario of the story folder
@@ -82,9 +96,37 @@ public:
     // Down and a click on the page turn the page; F11 switches full screen on
     // and off, Esc leaves it; Ctrl+Q quits as N21 does.
     void TurnPageByHand();
+    // Left, Page Up, Backspace: the page before.
+    void TurnBackByHand();
     void ToggleFullScreen();
     void LeaveFullScreen();
+    // P: pauses a running page clock or starts it, as N19 and N18 do.
+    void TogglePageTurns();
+    // M; +, - and Ctrl+Up, Ctrl+Down: the music's loudness. The volume is
+    // kept for the next start, a mute is for this run.
+    void ToggleMute();
+    void Louder();
+    void Quieter();
+    const SoundLevel& sound_level() const { return sound_level_; }
+    // F1 and ?: the window that lists the keys and options.
+    void ShowKeyHelp();
+    // Ctrl+O: the folder dialog; a folder chosen there opens as OpenStory
+    // does, cancelling keeps the story.
+    void ChooseAnotherStory();
+    // Reads the story in the folder `story_root` in this window, from page 1
+    // with the page clock off, as at the start-up. A folder that holds no
+    // story says so in the information box and keeps the story on screen.
+    void OpenStory(const std::filesystem::path& story_root);
+    // F5: reads the story on screen again from its folder and shows the page
+    // shown as its bookmark would (the last page when the scenario is now
+    // shorter); Options::story_read_again is told.
+    void ReadStoryAgain();
 
+    // Opens at page `page` as a bookmark of that page would (--page).
+    void GoToPage(std::int32_t page);
+
+    KeyHelpWindow* KeyHelp() const { return key_help_; }
+    const std::filesystem::path& StoryRoot() const { return story_->reader.root(); }
     bool FullScreen() const { return full_screen_; }
     // Where the page is in the client area below the menu bar, and its scale.
     QRect ShownPage() const;
@@ -96,9 +138,9 @@ public:
     QString PageDescription() const;
 
     bool Ending() const { return guard_.Ending(); }
-    const PageCounters& counters() const { return reader_.counters(); }
+    const PageCounters& counters() const { return story_->reader.counters(); }
     // The pictures' decoders, which also read the next page's picture ahead.
-    ScenarioPictureDecoderFactory& pictures() { return decoders_; }
+    ScenarioPictureDecoderFactory& pictures() { return story_->decoders; }
 
     // The controls, in creation order (the image panes and text lines also
     // stack in this order, bottom first).
@@ -141,26 +183,74 @@ private:
     void EnterFullScreen();
     void FitIntoScreen();
     void RestoreScroll();
+    // Replaces the story with the one in `story_root` (checked to hold one),
+    // shown at `page` as StoryReader::OpenStory shows it.
+    void ReplaceStory(const std::filesystem::path& story_root, std::int32_t page);
+    void ApplySoundLevel();
+    // Replaces the story with the one in `story_root`, played on `music`.
+    void MakeStory(const std::filesystem::path& story_root, MusicChannel::Handover music);
+    void ClickOnPage();
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void AnnouncePageIfTurned();
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+    // One story: its pictures' decoders and its reader.
+    struct Story {
+        Story(const std::filesystem::path& root, const StoryControls& controls,
+            std::unique_ptr<MediaDevice> device, JpegPicture::ConvertOptions options)
+            : decoders(options, root)
+            , reader(root, controls, std::move(device), decoders)
+        {
+        }
+        ScenarioPictureDecoderFactory decoders;
+        StoryReader reader;
+    };
 
     MessageBoxes& boxes_;
     HandlerGuard guard_;
     ActionMenuItem n18_item_;
     ActionMenuItem n17_item_;
     ActionMenuItem n16_item_;
-    ScenarioPictureDecoderFactory decoders_;
+    JpegPicture::ConvertOptions convert_options_;
+    SettingsPlaces places_;
+    SoundLevel sound_level_;
+    std::function<MusicChannel::DeviceArrival(const std::filesystem::path&)> music_for_another_story_;
+    std::function<void(const std::filesystem::path&)> story_read_again_;
     QTimer prefetch_timer_;
-    StoryReader reader_;
+    std::unique_ptr<Story> story_;
 
     PageFit page_fit_;
     QShortcut space_key_ { this };
     QShortcut right_key_ { this };
     QShortcut page_down_key_ { this };
+    QShortcut left_key_ { this };
+    QShortcut page_up_key_ { this };
+    QShortcut backspace_key_ { this };
     QShortcut full_screen_key_ { this };
     QShortcut escape_key_ { this };
     QShortcut quit_key_ { this };
+    QShortcut pause_key_ { this };
+    QShortcut alt_return_key_ { this };
+    QShortcut alt_enter_key_ { this };
+    QShortcut help_key_ { this };
+    QShortcut question_key_ { this };
+    QShortcut open_key_ { this };
+    QShortcut read_again_key_ { this };
+    QShortcut mute_key_ { this };
+    QShortcut plus_key_ { this };
+    QShortcut keypad_plus_key_ { this };
+    QShortcut minus_key_ { this };
+    QShortcut keypad_minus_key_ { this };
+    QShortcut louder_key_ { this };
+    QShortcut quieter_key_ { this };
+    KeyHelpWindow* key_help_ = nullptr;
+    // When the window last became the active one: the click that made it so
+    // only brings it to the front.
+    QElapsedTimer activated_;
+    bool input_since_activation_ = true;
+    bool activation_asked_ = false;
     bool full_screen_ = false;
     // The window as it was before full screen.
     QRect normal_geometry_;

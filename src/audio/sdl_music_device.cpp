@@ -620,4 +620,10 @@ bool SdlMusicDevice::Repeat(bool on)
     return state.phase == State::Phase::Closed || state.sound.HasSamples();
 }
 
+void SdlMusicDevice::SetVolume(double gain)
+{
+    // The mixer keeps the music's volume for every sound it plays later.
+    Mix_VolumeMusic(static_cast<int>(std::lround(std::clamp(gain, 0.0, 1.0) * MIX_MAX_VOLUME)));
+}
+
 } // namespace pavo

@@ -27,6 +27,7 @@ public:
     std::int32_t Position() override;
     std::int32_t Length() override;
     bool Repeat(bool on) override;
+    void SetVolume(double gain) override;
 
     // Starts loading the MIDI synthesizer's soundfont in the background, so
     // that a later MIDI cue finds it ready; a MIDI cue before that loads it.

@@ -28,6 +28,10 @@ class SoundCues {
 public:
     virtual ~SoundCues() = default;
     virtual void ApplyCue(const SoundCue& cue) = 0;
+    // The cue in force at a page gone back to: as ApplyCue, except that a
+    // file cue naming the sound that plays lets it play on. A sink that keeps
+    // no sound applies it as any cue.
+    virtual void ContinueCue(const SoundCue& cue) { ApplyCue(cue); }
 };
 
 } // namespace pavo

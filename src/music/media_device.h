@@ -31,6 +31,10 @@ public:
     // end of the pass it is in and stops there, its position then equal to
     // its length. Needs no open file; applies to the sounds opened later too.
     virtual bool Repeat(bool on) = 0;
+    // How loud the device plays, from 0 (silent) to 1 (as the file is): the
+    // reader's volume, never a cue's. Needs no open file; applies to the
+    // sounds opened later too. A device that sounds nothing ignores it.
+    virtual void SetVolume(double gain) { static_cast<void>(gain); }
 };
 
 } // namespace pavo

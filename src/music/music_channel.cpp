@@ -2,14 +2,12 @@
 
 #include "core/data_path.h"
 #include "core/program_errors.h"
+#include "music/silent_media_device.h"
 
 #include <stdexcept>
 #include <utility>
 
 namespace pavo {
-namespace {
-
-} // namespace
 
 MusicChannel::MusicChannel(
     std::unique_ptr<MediaDevice> device, Timer& loop_timer, StoryStop& stop, std::filesystem::path root)
@@ -83,12 +81,27 @@ void MusicChannel::TakeExpectedDevice()
     }
 }
 
+MusicChannel::Handover MusicChannel::HandOver()
+{
+    if (device_->IsOpen()) {
+        device_->Stop();
+    }
+    opened_.reset();
+    stopped_ = false;
+    started_name_.clear();
+    return { std::exchange(device_, std::make_unique<SilentMediaDevice>()),
+        std::exchange(arrival_, nullptr) };
+}
+
 void MusicChannel::ReplaceDevice(std::unique_ptr<MediaDevice> device)
 {
     if (!device) {
         throw std::logic_error("no music device to play on");
     }
     device_ = std::move(device); // the one that played closes its file
+    if (volume_) {
+        device_->SetVolume(*volume_);
+    }
     const bool loop_timer_on = loop_timer_.Enabled();
     if (opened_) {
         const std::filesystem::path file = *opened_; // StartFile forgets it first
@@ -136,6 +149,21 @@ void MusicChannel::ApplyCue(const SoundCue& cue)
         return;
     }
     SetMusic(cue, kStart);
+}
+
+void MusicChannel::SetVolume(double gain)
+{
+    volume_ = gain;
+    device_->SetVolume(gain);
+}
+
+void MusicChannel::ContinueCue(const SoundCue& cue)
+{
+    const bool names_file = cue.text != kKeepMusicCue && cue.text != kStopMusicCue;
+    if (names_file && !stopped_ && opened_ == ResolveDataPath(cue.text, root_, cue.encoding)) {
+        return;
+    }
+    ApplyCue(cue);
 }
 
 void MusicChannel::StopMusic()

@@ -57,6 +57,7 @@ public:
     void SetMusic(const SoundCue& name, std::int32_t action);
 
     void ApplyCue(const SoundCue& cue) override;
+    void ContinueCue(const SoundCue& cue) override;
 
     // The loop timer's tick: a sound that has played to its end starts again.
     void LoopTick();
@@ -72,6 +73,19 @@ public:
     // the sound error, as at a cue) and played unless a cue stopped it, and
     // the loop timer looks as often as the new device needs.
     void ReplaceDevice(std::unique_ptr<MediaDevice> device);
+    // The reader's volume, 0 (silent) to 1, on this device and on any that
+    // takes over; the cues do what they do whatever it is.
+    void SetVolume(double gain);
+
+    // What a channel hands to the one that follows it (another story in the
+    // window): the device it played on and the device on its way, if any.
+    struct Handover {
+        std::unique_ptr<MediaDevice> device;
+        DeviceArrival arrival;
+    };
+    // Stops the sound and gives up both devices; the channel is left with a
+    // silent one.
+    Handover HandOver();
 
     // The loop timer for whoever else switches it (the story stop).
     Timer& loop_timer() { return wrapped_loop_timer_; }
@@ -94,6 +108,7 @@ private:
     TextEncoding started_encoding_ = TextEncoding::Cp932;
     std::optional<std::filesystem::path> opened_; // the file open on the device
     bool stopped_ = false; // the cue "off" halted it
+    std::optional<double> volume_; // as the reader set it; unset: as the device starts
 };
 
 inline constexpr const char* kSoundErrorMessage = "音声ファイル名が不正です。";

@@ -1,5 +1,6 @@
 #include "reader/story_reader.h"
 
+#include "bookmark/bookmark_commands.h"
 #include "core/data_path.h"
 #include "core/story_files.h"
 #include "scenario/scenario_encoding.h"
@@ -17,29 +18,42 @@ StoryReader::StoryReader(std::filesystem::path root, const StoryControls& contro
 {
 }
 
+std::string StoryReader::WhyNoStory(const std::filesystem::path& root)
+{
+    const std::filesystem::path scenario = ResolveDataPath("data.txt", root);
+    const std::string why = WhyNotReadable(scenario);
+    return why.empty() ? why : "no scenario: data\\data.txt (" + scenario.string() + ") " + why;
+}
+
 std::string StoryReader::ShownPictureName() const
 {
     const std::int64_t line = (static_cast<std::int64_t>(counters_.PageNo) - 1) * 6;
     return lines_.Has(line) ? ToUtf8(lines_.Line(line), lines_.encoding()) : std::string();
 }
 
-void StoryReader::OpenStory()
+void StoryReader::OpenStory(std::int32_t page)
 {
     c_.page_clock.SetEnabled(false);
     c_.loop_timer.SetEnabled(false);
-    const std::filesystem::path scenario = ResolveDataPath("data.txt", root_);
-    if (const std::string why = WhyNotReadable(scenario); !why.empty()) {
-        c_.boxes.InformationBox(
-            kScenarioMissingMessage, "no scenario: data\\data.txt (" + scenario.string() + ") " + why);
+    if (const std::string why = WhyNoStory(root_); !why.empty()) {
+        c_.boxes.InformationBox(kScenarioMissingMessage, why);
         c_.process.EndProcess();
     }
-    lines_.Load(ReadWholeFile(scenario, ShownDataName("data.txt")));
+    lines_.Load(ReadWholeFile(ResolveDataPath("data.txt", root_), ShownDataName("data.txt")));
     c_.start_item.SetEnabled(true);
     c_.save_bookmark_item.SetEnabled(true);
     c_.bookmark_menu.SetEnabled(true);
     counters_.PageNo = 1;
     counters_.SwapCount = 1;
-    presenter_.ShowFirstPage();
+    while (page > 1 && !pages_.Has(page)) {
+        --page;
+    }
+    if (page <= 1) {
+        presenter_.ShowFirstPage();
+        return;
+    }
+    counters_.PageNo = page;
+    presenter_.Resume(page);
 }
 
 void StoryReader::TurnPage()
@@ -53,10 +67,24 @@ void StoryReader::TurnPageByHand()
         return;
     }
     presenter_.TurnPage();
+    RestartRunningClock();
+}
+
+void StoryReader::RestartRunningClock()
+{
     if (c_.page_clock.Enabled()) {
         c_.page_clock.SetEnabled(false);
         c_.page_clock.SetEnabled(true);
     }
+}
+
+void StoryReader::TurnBackByHand()
+{
+    if (counters_.PageNo <= 1) {
+        return;
+    }
+    presenter_.TurnBack();
+    RestartRunningClock();
 }
 
 void StoryReader::LoopTick()
@@ -72,6 +100,15 @@ void StoryReader::StartPageTurns()
 void StoryReader::PausePageTurns()
 {
     c_.page_clock.SetEnabled(false);
+}
+
+void StoryReader::TogglePageTurns()
+{
+    if (c_.page_clock.Enabled()) {
+        PausePageTurns();
+    } else if (c_.start_item.Enabled()) {
+        StartPageTurns();
+    }
 }
 
 void StoryReader::SetPageInterval(std::uint32_t seconds)
@@ -94,6 +131,18 @@ void StoryReader::LoadBookmark()
 {
     c_.page_clock.SetEnabled(false);
     bookmarks_.LoadBookmark();
+}
+
+void StoryReader::GoToPage(std::int32_t page)
+{
+    c_.page_clock.SetEnabled(false);
+    if (!pages_.Has(page)) {
+        c_.boxes.InformationBox(
+            kBookmarkPageMissing, "page " + std::to_string(page) + " is not in the scenario");
+        return;
+    }
+    counters_.PageNo = page;
+    presenter_.Resume(page);
 }
 
 void StoryReader::Quit()

@@ -30,8 +30,10 @@ public:
         std::unique_ptr<MediaDevice> device, PictureDecoderFactory& decoders);
 
     // The start-up: loads the scenario and shows page 1. Without a scenario
-    // it says so and ends the process.
-    void OpenStory();
+    // it says so and ends the process. With `page` above 1 that page is shown
+    // as its bookmark would show it (the last page when the scenario is
+    // shorter), the page clock off: the story read again.
+    void OpenStory(std::int32_t page = 1);
 
     // One tick of the page clock: the next page.
     void TurnPage();
@@ -40,15 +42,27 @@ public:
     // countdown again, so the new page gets its whole interval. Once the story
     // has ended (the start item greyed) it does nothing.
     void TurnPageByHand();
+    // Back to the page before the one shown (a key), as a bookmark of that
+    // page would show it, the music there playing on when it is the sound
+    // already playing; a running clock starts its countdown again. On page 1
+    // nothing happens.
+    void TurnBackByHand();
     // One tick of the loop timer.
     void LoopTick();
 
     void StartPageTurns();
     void PausePageTurns();
+    // Pauses a running page clock, or starts it as the start item does; once
+    // the story has ended (the start item greyed) it does not start.
+    void TogglePageTurns();
     void SetPageInterval(std::uint32_t seconds);
     void GoToBeginning();
     void SaveBookmark();
     void LoadBookmark();
+    // Shows page `page` as loading a bookmark of that page would: the page
+    // clock off, and a page the scenario does not have says so in the box
+    // the bookmark load shows and changes nothing.
+    void GoToPage(std::int32_t page);
     [[noreturn]] void Quit();
 
     // The music device that takes over from the one the reader was made
@@ -56,13 +70,25 @@ public:
     // ConnectMusicDevice (MusicChannel::ExpectDevice).
     void ExpectMusicDevice(MusicChannel::DeviceArrival arrival);
     void ConnectMusicDevice();
+    // The reader's volume, 0 (silent) to 1 (MusicChannel::SetVolume).
+    void SetMusicVolume(double gain) { music_.SetVolume(gain); }
+    // Stops the music and gives its devices to the story that follows.
+    MusicChannel::Handover HandOverMusic() { return music_.HandOver(); }
 
     const PageCounters& counters() const { return counters_; }
+    // Why the story folder `root` holds no story to read (its scenario is
+    // missing or unreadable), as a line for standard error; empty when it
+    // holds one.
+    static std::string WhyNoStory(const std::filesystem::path& root);
+    const std::filesystem::path& root() const { return root_; }
     // The picture line of the page shown (UTF-8), as the scenario names the
     // picture; empty before a scenario is read.
     std::string ShownPictureName() const;
 
 private:
+    // A page turned by hand gives the new page the clock's whole interval.
+    void RestartRunningClock();
+
     std::filesystem::path root_;
     StoryControls c_;
     ScenarioLines lines_;

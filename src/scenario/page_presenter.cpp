@@ -90,9 +90,23 @@ void PagePresenter::TurnPage()
 
 void PagePresenter::Resume(std::int32_t page)
 {
-    if (!pages_.Has(page)) {
+    if (pages_.Has(page)) {
+        ShowResumed(page, &SoundCues::ApplyCue);
+    }
+}
+
+void PagePresenter::TurnBack()
+{
+    const std::int32_t page = counters_.PageNo - 1;
+    if (page < 1 || !pages_.Has(page)) {
         return;
     }
+    counters_.PageNo = page;
+    ShowResumed(page, &SoundCues::ContinueCue);
+}
+
+void PagePresenter::ShowResumed(std::int32_t page, void (SoundCues::*apply_cue)(const SoundCue&))
+{
     c_.start_item.SetEnabled(true);
     c_.save_bookmark_item.SetEnabled(true);
     c_.bookmark_menu.SetEnabled(true);
@@ -114,7 +128,7 @@ void PagePresenter::Resume(std::int32_t page)
     }
     spare.SetVisible(false);
     ApplyTextLineRule(page);
-    cues_.ApplyCue(pages_.CueInForce(page));
+    (cues_.*apply_cue)(pages_.CueInForce(page));
     // Preload the next page as a page turn would, so that it shows its own
     // picture and not this one.
     if (pages_.NextPictureDiffers(page)) {

@@ -33,6 +33,10 @@ public:
     // that fails leaves the page black with its text and the music as it
     // was, and the error goes on to the error box.
     void Resume(std::int32_t page);
+    // The page before the one shown, as Resume shows it, except that the
+    // music in force there plays on when it is the sound already playing.
+    // On page 1 nothing happens.
+    void TurnBack();
 
 private:
     void ApplyColourRule();
@@ -47,6 +51,7 @@ private:
     void ConvertOrClear(PictureDecoder& decoder, ImagePane& pane);
     [[noreturn]] void PictureErrorStop(std::int64_t line, const std::string& reason);
     void StopAtEnd();
+    void ShowResumed(std::int32_t page, void (SoundCues::*apply_cue)(const SoundCue&));
     // Lets the decoders read ahead the picture the turn after `page` loads.
     void PrefetchForNextTurn(std::int32_t page);
 

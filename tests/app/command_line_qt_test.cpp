@@ -76,6 +76,66 @@ TEST(ParseCommandLine, JsonGoesWithCheck)
     EXPECT_EQ(line.story, "story");
 }
 
+struct OpeningCase {
+    const char* name;
+    QStringList arguments;
+    Action action;
+    bool resume;
+    std::int32_t page;
+    bool full_screen;
+};
+
+class ParseOpening : public ::testing::TestWithParam<OpeningCase> { };
+
+TEST_P(ParseOpening, SaysWhereAndHowTheStoryOpens)
+{
+    const OpeningCase& c = GetParam();
+    const CommandLine line = ParseCommandLine(QStringList { "pavolinde" } + c.arguments);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.resume, c.resume);
+    EXPECT_EQ(line.page, c.page);
+    EXPECT_EQ(line.full_screen, c.full_screen);
+    EXPECT_EQ(line.standard_error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseOpening,
+    ::testing::Values(OpeningCase { "plain", {}, Action::Read, false, 0, false },
+        OpeningCase { "resume", { "--resume", "story" }, Action::Read, true, 0, false },
+        OpeningCase { "page", { "--page", "12", "story" }, Action::Read, false, 12, false },
+        OpeningCase { "page_with_equals", { "--page=3" }, Action::Read, false, 3, false },
+        OpeningCase { "full_screen", { "--fullscreen" }, Action::Read, false, 0, true },
+        OpeningCase { "choose_and_resume", { "--choose", "--resume" }, Action::Choose, true, 0, false }),
+    [](const auto& info) { return info.param.name; });
+
+class RefusedOpening : public ::testing::TestWithParam<std::pair<QStringList, std::string>> { };
+
+TEST_P(RefusedOpening, IsAUsageError)
+{
+    const CommandLine line = ParseCommandLine(QStringList { "pavolinde" } + GetParam().first);
+    EXPECT_EQ(line.action, Action::Exit);
+    EXPECT_EQ(line.exit_status, 2);
+    EXPECT_THAT(line.standard_error, StartsWith("pavolinde: " + GetParam().second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedOpening,
+    ::testing::Values(std::pair { QStringList { "--page", "0" }, std::string("--page takes a page number") },
+        std::pair { QStringList { "--page", "two" }, std::string("--page takes a page number") },
+        std::pair { QStringList { "--page", "-3" }, std::string("--page takes a page number") },
+        std::pair { QStringList { "--page", "99999999999" }, std::string("--page takes a page number") },
+        std::pair { QStringList { "--page" }, std::string("Missing value after '--page'") },
+        std::pair { QStringList { "--resume", "--page", "2" }, std::string("--resume and --page") },
+        std::pair { QStringList { "--check", "--resume" }, std::string("--check opens no window") },
+        std::pair { QStringList { "--check", "--fullscreen" }, std::string("--check opens no window") }));
+
+TEST(ParseCommandLine, HelpListsTheWindowsKeysAndTheNewOptions)
+{
+    const std::string help = ParseCommandLine({ "pavolinde", "--help" }).standard_output;
+    for (const char* line : { "  --resume ", "  --page N ", "  --fullscreen ", "  F1, ?  ",
+             "  Ctrl+O, drop a folder ", "  P  ", "  F11, Alt+Enter  " }) {
+        EXPECT_THAT(help, HasSubstr(line));
+    }
+}
+
 TEST(ParseCommandLine, AUsageErrorSaysHowToGetHelp)
 {
     const CommandLine line = ParseCommandLine({ "pavolinde", "--bogus" });
@@ -126,7 +186,7 @@ TEST(ParseCommandLine, HelpHasTheUsageLinesFirstAndItsTablesAligned)
         rows += row ? 1 : 0;
     }
     EXPECT_GE(rows, 9u); // five options and four keys at least
-    EXPECT_THAT(help, HasSubstr("  F11  "));
+    EXPECT_THAT(help, HasSubstr("  F11, Alt+Enter  "));
     EXPECT_THAT(help, HasSubstr("  --choose  "));
 }
 

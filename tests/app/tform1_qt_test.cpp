@@ -6,7 +6,11 @@
 #include "support/scenario_text.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -668,11 +672,8 @@ TEST(MainWindowFullScreen, PageTurnsInFullScreenShowTheNextPictureScaled)
 // ahead, and the turn to page 2, which preloads it, takes it.
 TEST(MainWindow, ATurnTakesThePictureReadAhead)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     // The moment comes from the window system a little after the paint.
     for (int i = 0; i < 400 && form.pictures().ReadsAheadStarted() == 0; ++i) {
@@ -680,7 +681,7 @@ TEST(MainWindow, ATurnTakesThePictureReadAhead)
         ::usleep(5000);
     }
     ASSERT_EQ(form.pictures().ReadsAheadStarted(), 1u);
-    ClickOn(form.Image1, { 20, 20 });
+    PressKey(form, Qt::Key_Space);
     EXPECT_EQ(form.counters().PageNo, 2);
     EXPECT_EQ(form.pictures().PrefetchedPicturesTaken(), 1u);
     EXPECT_TRUE(Near(form.Image1.picture().pixelColor(10, 10), kBlue)); // preloaded for page 3
@@ -691,11 +692,8 @@ TEST(MainWindow, ATurnTakesThePictureReadAhead)
 // again makes none.
 TEST(MainWindowFullScreen, TheToggleScalesEachPictureOnce)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     ASSERT_EQ(form.Image1.scalings(), 0);
     ASSERT_TRUE(PressKey(form, Qt::Key_F11));
@@ -846,6 +844,185 @@ TEST_F(MainWindowHiDpi, FullScreenFitsTheLogicalScreen)
     form.hide();
 }
 
+// ---------------------------------------------------------------- a reader's keys
+
+TEST(MainWindowKeys, PPausesAndContinuesTheClockButStartsNothingAfterTheEnd)
+{
+    StoryWindow story;
+    TForm1& form = story.form();
+    ShowActive(form);
+    EXPECT_TRUE(PressKey(form, Qt::Key_P));
+    EXPECT_TRUE(form.Timer1.Enabled());
+    EXPECT_TRUE(PressKey(form, Qt::Key_P));
+    EXPECT_FALSE(form.Timer1.Enabled());
+    form.Timer1Timer();
+    form.Timer1Timer(); // page 3, the last
+    PressKey(form, Qt::Key_P);
+    EXPECT_FALSE(form.Timer1.Enabled());
+    form.hide();
+}
+
+TEST(MainWindowKeys, AltEnterTogglesFullScreenAsF11Does)
+{
+    StoryWindow story;
+    TForm1& form = story.form();
+    ShowActive(form);
+    EXPECT_TRUE(PressKey(form, Qt::Key_Return, Qt::AltModifier));
+    EXPECT_TRUE(form.FullScreen());
+    EXPECT_TRUE(PressKey(form, Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier));
+    EXPECT_FALSE(form.FullScreen());
+    form.hide();
+}
+
+class KeyHelp : public ::testing::TestWithParam<int> { };
+
+TEST_P(KeyHelp, OpensTheListInTheReadersLanguageAndEscClosesItWithTheClockAsItWas)
+{
+    StoryWindow story;
+    TForm1& form = story.form();
+    ShowActive(form);
+    form.N18.trigger();
+    EXPECT_TRUE(PressKey(form, GetParam()));
+    KeyHelpWindow* help = form.KeyHelp();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(form.Timer1.Enabled());
+    QStringList texts;
+    for (const QLabel* label : help->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    // The shell tests run on a Japanese locale, and once more on the C one.
+    if (QLocale::system().language() == QLocale::Japanese) {
+        EXPECT_EQ(help->windowTitle(), "キーの一覧");
+        EXPECT_TRUE(texts.contains("次のページ"));
+    } else {
+        EXPECT_EQ(help->windowTitle(), "Keys");
+        EXPECT_TRUE(texts.contains("next page"));
+    }
+    EXPECT_TRUE(texts.contains("--page N"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(help, &escape);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_TRUE(form.Timer1.Enabled());
+    EXPECT_EQ(form.counters().PageNo, 1);
+    form.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyHelp, ::testing::Values(Qt::Key_F1, Qt::Key_Question),
+    [](const auto& info) { return info.param == Qt::Key_F1 ? "f1" : "question_mark"; });
+
+TEST(MainWindowKeys, AClickThatMakesTheWindowActiveTurnsNothing)
+{
+    StoryWindow story;
+    TForm1& form = story.form();
+    form.ShowCentred();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    ASSERT_FALSE(form.isActiveWindow());
+    ClickOn(form.Image1, { 300, 200 });
+    EXPECT_EQ(form.counters().PageNo, 1);
+    EXPECT_TRUE(form.isActiveWindow());
+    ClickOn(form.Image1, { 300, 200 });
+    EXPECT_EQ(form.counters().PageNo, 2);
+    form.hide();
+}
+
+// While Alt has the menu bar selected, the arrows move between its menus.
+TEST(MainWindowKeys, ArrowsInTheSelectedMenuBarTurnNoPage)
+{
+    StoryWindow story;
+    TForm1& form = story.form();
+    ShowActive(form);
+    QMenuBar& bar = *form.menuBar();
+    // Alt pressed and released alone selects the menu bar.
+    QKeyEvent alt_down(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(&form, &alt_down);
+    QKeyEvent alt_up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(&form, &alt_up);
+    QApplication::processEvents();
+    ASSERT_TRUE(bar.hasFocus());
+    ASSERT_EQ(bar.activeAction(), form.N1.menuAction());
+    EXPECT_FALSE(PressKey(form, Qt::Key_Right));
+    EXPECT_FALSE(PressKey(form, Qt::Key_Right));
+    EXPECT_FALSE(PressKey(form, Qt::Key_Left));
+    EXPECT_EQ(form.counters().PageNo, 1);
+    // Esc leaves the menu bar; then Right turns the page again.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &escape);
+    QApplication::processEvents();
+    ASSERT_FALSE(bar.hasFocus());
+    EXPECT_TRUE(PressKey(form, Qt::Key_Right));
+    EXPECT_EQ(form.counters().PageNo, 2);
+    form.hide();
+}
+
+// Another story opened in the window: by the dialog's folder or a drop.
+struct TwoStories {
+    TwoStories()
+    {
+        WriteStory(first);
+        second.Picture("night.jpg", 640, 480, kBlue);
+        second.Picture("day.jpg", 640, 480, kGreen);
+        second.Scenario(ScenarioText({ { "night.jpg", "night", "2", "3", "on", "w" }, { "day.jpg" } }));
+        window.Open(first.root());
+    }
+    void Drop(const fs::path& dropped)
+    {
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(QString::fromStdString(dropped.string())) });
+        QDragEnterEvent enter({ 100, 100 }, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.form.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.form.get(), &drop);
+    }
+    StoryFolder first;
+    StoryFolder second;
+    Window window;
+};
+
+TEST(MainWindowAnotherStory, ADroppedFolderOpensAtPageOneWithTheClockStopped)
+{
+    TwoStories s;
+    TForm1& form = *s.window.form;
+    form.N18.trigger();
+    form.Timer1Timer();
+    ASSERT_EQ(form.counters().PageNo, 2);
+    s.Drop(s.second.root() / "data" / "data.txt");
+    EXPECT_TRUE(s.window.log.empty());
+    EXPECT_EQ(form.StoryRoot(), s.second.root());
+    EXPECT_EQ(form.counters().PageNo, 1);
+    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_TRUE(form.N18.isEnabled());
+    EXPECT_EQ(form.Label1.text(), "night");
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kBlue));
+    // Its pages follow, and its bookmark is its own.
+    form.Timer1Timer();
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kGreen));
+    form.N17Click();
+    EXPECT_TRUE(fs::exists(s.second.root() / "data" / "shiori.txt"));
+    EXPECT_FALSE(fs::exists(s.first.root() / "data" / "shiori.txt"));
+}
+
+TEST(MainWindowAnotherStory, AFolderWithoutAStorySaysSoAndKeepsTheStory)
+{
+    TwoStories s;
+    TForm1& form = *s.window.form;
+    form.N18.trigger();
+    form.Timer1Timer();
+    const fs::path empty = s.second.root() / "data"; // holds no data/data.txt below it
+    fs::remove(empty / "data.txt");
+    s.Drop(empty.parent_path());
+    EXPECT_THAT(
+        s.window.log, ::testing::ElementsAre("information box data.txtのファイルが開けませんでした。"));
+    EXPECT_EQ(form.StoryRoot(), s.first.root());
+    EXPECT_EQ(form.counters().PageNo, 2);
+    EXPECT_TRUE(form.Timer1.Enabled());
+    EXPECT_EQ(s.window.ends, 0);
+}
+
 // The music device that takes over from the one the window is made with:
 // an error making it is shown in the error box and ends the program, from
 // the handler that takes it after the first paint as during the start-up,
@@ -893,6 +1070,231 @@ TEST(MainWindowMusicDevice, PageOnesFileCueWaitsForItBeforeTheWindowIsMade)
     playing.Open(folder.root());
     EXPECT_THAT(playing.log, ::testing::ElementsAre("device arrives", "open data/music.wav", "play"));
     EXPECT_TRUE(playing.form->Timer2.Enabled());
+}
+
+} // namespace
+} // namespace pavo
+
+namespace pavo {
+namespace {
+
+// ---------------------------------------------------------------- back a page, sound level
+
+TEST(MainWindowKeys, LeftPageUpAndBackspaceShowThePageBefore)
+{
+    for (const int key : { Qt::Key_Left, Qt::Key_PageUp, Qt::Key_Backspace }) {
+        StoryFolder folder;
+        WriteStory(folder);
+        Window window;
+        window.Open(folder.root());
+        TForm1& form = *window.form;
+        ShowActive(form);
+        EXPECT_TRUE(PressKey(form, key)); // page 1: nothing
+        EXPECT_EQ(form.counters().PageNo, 1);
+        form.Timer1Timer();
+        form.Timer1Timer();
+        EXPECT_TRUE(PressKey(form, key));
+        EXPECT_EQ(form.counters().PageNo, 2) << key;
+        EXPECT_EQ(form.Label1.text(), "page two");
+        EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kGreen)) << key;
+        form.hide();
+    }
+}
+
+// The window's music through a device the test sees.
+struct SoundWindow {
+    SoundWindow()
+    {
+        WriteStory(folder);
+        window.options.places.config = config.root();
+        auto owned = std::make_unique<testing::FakeMediaDevice>(window.log, folder.root());
+        device = owned.get();
+        window.form = std::make_unique<TForm1>(folder.root(), window.boxes, std::move(owned), window.options);
+        ShowActive(*window.form);
+    }
+    std::string Kept() const
+    {
+        std::ifstream file(config.root() / "sound");
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    StoryFolder folder;
+    StoryFolder config;
+    Window window;
+    testing::FakeMediaDevice* device = nullptr;
+};
+
+TEST(MainWindowKeys, MMutesAndUnmutesWithoutKeepingTheMute)
+{
+    SoundWindow s;
+    EXPECT_EQ(s.device->volume, 1.0);
+    EXPECT_TRUE(PressKey(*s.window.form, Qt::Key_M));
+    EXPECT_EQ(s.device->volume, 0.0);
+    EXPECT_TRUE(PressKey(*s.window.form, Qt::Key_M));
+    EXPECT_EQ(s.device->volume, 1.0);
+    EXPECT_EQ(s.Kept(), ""); // a mute is for this run
+    s.window.form->hide();
+}
+
+TEST(MainWindowKeys, PlusMinusAndCtrlArrowsStepTheVolumeAndKeepIt)
+{
+    SoundWindow s;
+    TForm1& form = *s.window.form;
+    EXPECT_TRUE(PressKey(form, Qt::Key_Minus));
+    EXPECT_TRUE(PressKey(form, Qt::Key_Down, Qt::ControlModifier));
+    EXPECT_TRUE(PressKey(form, Qt::Key_Minus, Qt::KeypadModifier));
+    EXPECT_DOUBLE_EQ(s.device->volume, 0.7);
+    EXPECT_EQ(s.Kept(), "volume=70\n");
+    EXPECT_TRUE(PressKey(form, Qt::Key_M));
+    EXPECT_TRUE(PressKey(form, Qt::Key_Plus)); // louder also ends the mute
+    EXPECT_DOUBLE_EQ(s.device->volume, 0.8);
+    EXPECT_TRUE(PressKey(form, Qt::Key_Up, Qt::ControlModifier));
+    EXPECT_DOUBLE_EQ(s.device->volume, 0.9);
+    EXPECT_EQ(s.Kept(), "volume=90\n");
+    // The cues do what they do at any level: nothing here stopped the music.
+    EXPECT_THAT(s.window.log, ::testing::Not(::testing::Contains("stop")));
+    form.hide();
+
+    // The next start plays at the kept volume.
+    SoundWindow next;
+    std::ofstream(next.config.root() / "sound") << "volume=40\n";
+    Window again;
+    again.options.places.config = next.config.root();
+    auto owned = std::make_unique<testing::FakeMediaDevice>(again.log, next.folder.root());
+    testing::FakeMediaDevice& device = *owned;
+    again.form = std::make_unique<TForm1>(next.folder.root(), again.boxes, std::move(owned), again.options);
+    EXPECT_DOUBLE_EQ(device.volume, 0.4);
+    next.window.form->hide();
+}
+
+// A device that says when it is made and when it is gone.
+class NamedDevice final : public MediaDevice {
+public:
+    NamedDevice(std::string name, testing::EventLog& log)
+        : name_(std::move(name))
+        , log_(log)
+    {
+        log_.push_back(name_ + " made");
+    }
+    ~NamedDevice() override { log_.push_back(name_ + " gone"); }
+    void Open(const std::filesystem::path& file) override
+    {
+        open_ = true;
+        log_.push_back(name_ + " open " + file.filename().string());
+    }
+    bool IsOpen() const override { return open_; }
+    void Play() override { log_.push_back(name_ + " play"); }
+    void Stop() override { log_.push_back(name_ + " stop"); }
+    void Rewind() override { }
+    std::int32_t Position() override { return 0; }
+    std::int32_t Length() override { return 1000; }
+    bool Repeat(bool) override { return true; }
+    void SetVolume(double gain) override { log_.push_back(name_ + " volume " + std::to_string(gain)); }
+
+private:
+    std::string name_;
+    testing::EventLog& log_;
+    bool open_ = false;
+};
+
+// Stories whose page 1 plays a sound.
+void WriteSoundStory(StoryFolder& folder, const char* picture, const char* sound)
+{
+    folder.Picture(picture, 640, 480, kBlue);
+    fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "fixtures/sounds/tone_200ms.wav",
+        folder.root() / "data" / sound);
+    folder.Scenario(ScenarioText({ { picture, "words", "2", "3", sound, "w" }, { picture } }));
+}
+
+TEST(MainWindowAnotherStory, TheDeviceBeforeIsGoneBeforeTheNextStoryLoadsItsOwn)
+{
+    StoryFolder first;
+    StoryFolder second;
+    WriteSoundStory(first, "one.jpg", "first.wav");
+    WriteSoundStory(second, "two.jpg", "second.wav");
+    testing::EventLog devices;
+    Window window;
+    window.options.music_device = [&devices] { return std::make_unique<NamedDevice>("A", devices); };
+    window.options.music_for_another_story = [&devices](const fs::path& root) {
+        devices.push_back("load for " + root.filename().string());
+        return MusicChannel::DeviceArrival(
+            [&devices] { return std::make_unique<NamedDevice>("B", devices); });
+    };
+    window.form = std::make_unique<TForm1>(
+        first.root(), window.boxes, std::make_unique<NamedDevice>("stand-in", devices), window.options);
+    ASSERT_THAT(devices, ::testing::Contains("A play"));
+    devices.clear();
+    window.form->OpenStory(second.root());
+    EXPECT_THAT(devices,
+        ::testing::ElementsAre("A stop", "A gone", "load for " + second.root().filename().string(), "B made",
+            "B volume 1.000000", "B open second.wav", "B play"));
+    EXPECT_EQ(window.form->StoryRoot(), second.root());
+}
+
+TEST(MainWindowAnotherStory, WithoutALoaderTheDeviceBeforePlaysTheNextStorysSound)
+{
+    StoryFolder first;
+    StoryFolder second;
+    WriteSoundStory(first, "one.jpg", "first.wav");
+    WriteSoundStory(second, "two.jpg", "second.wav");
+    testing::EventLog devices;
+    Window window;
+    window.form = std::make_unique<TForm1>(
+        first.root(), window.boxes, std::make_unique<NamedDevice>("A", devices), window.options);
+    devices.clear();
+    window.form->OpenStory(second.root());
+    EXPECT_THAT(
+        devices, ::testing::ElementsAre("A stop", "A volume 1.000000", "A open second.wav", "A play"));
+}
+
+} // namespace
+} // namespace pavo
+
+namespace pavo {
+namespace {
+
+// F5 reads the scenario again and shows the page on screen as its bookmark
+// would; a page the shorter scenario lacks gives its last page.
+TEST(MainWindowReadAgain, F5ShowsTheEditedPageOrTheLastOne)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    std::vector<fs::path> told;
+    window.options.story_read_again = [&told](const fs::path& root) { told.push_back(root); };
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    form.Timer1Timer();
+    form.N18.trigger();
+    ASSERT_EQ(form.Label1.text(), "page two");
+
+    std::vector<PageLines> edited = kStory;
+    edited[1].text1 = "page two, edited";
+    edited[1].picture = "blue.jpg";
+    folder.Scenario(ScenarioText(edited));
+    EXPECT_TRUE(PressKey(form, Qt::Key_F5));
+    EXPECT_EQ(form.counters().PageNo, 2);
+    EXPECT_EQ(form.Label1.text(), "page two, edited");
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kBlue));
+    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_THAT(told, ::testing::ElementsAre(folder.root()));
+    form.Timer1Timer(); // the page after is the edited story's
+    EXPECT_EQ(form.Label1.text(), "page three");
+
+    folder.Scenario(ScenarioText({ kStory[0] }));
+    EXPECT_TRUE(PressKey(form, Qt::Key_F5));
+    EXPECT_EQ(form.counters().PageNo, 1);
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kRed));
+    EXPECT_TRUE(window.log.empty());
+
+    // Without its scenario the story on screen stays, and the box says why.
+    fs::remove(folder.root() / "data/data.txt");
+    EXPECT_TRUE(PressKey(form, Qt::Key_F5));
+    EXPECT_THAT(
+        window.log, ::testing::ElementsAre(std::string("information box ") + kScenarioMissingMessage));
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kRed));
+    EXPECT_EQ(told.size(), 2u);
+    form.hide();
 }
 
 } // namespace

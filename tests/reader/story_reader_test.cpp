@@ -4,11 +4,13 @@
 #include "support/scenario_text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 
 namespace pavo {
@@ -294,6 +296,201 @@ TEST(StoryReader, PageOnesCueOpensItsFileOnTheExpectedDevice)
             + "): cannot open data/bgm.wav");
     reader.ConnectMusicDevice(); // taken already: nothing comes twice
     EXPECT_EQ(arrivals, 1);
+}
+
+TEST(StoryReaderPause, PStartsAStoppedClockPausesARunningOneAndStartsNothingAfterTheEnd)
+{
+    Reader r;
+    r.Open();
+    r.reader.TogglePageTurns();
+    EXPECT_TRUE(r.window.Timer1.Enabled());
+    r.reader.TogglePageTurns();
+    EXPECT_FALSE(r.window.Timer1.Enabled());
+    EXPECT_EQ(r.reader.counters().PageNo, 1);
+    r.reader.TurnPage();
+    r.reader.TurnPage(); // the last page: the story has ended
+    ASSERT_FALSE(r.window.N18.Enabled());
+    r.reader.TogglePageTurns();
+    EXPECT_FALSE(r.window.Timer1.Enabled());
+    r.reader.GoToBeginning();
+    r.reader.TogglePageTurns();
+    EXPECT_TRUE(r.window.Timer1.Enabled());
+}
+
+TEST(StoryReaderGoToPage, ShowsThePageAsItsBookmarkWouldAndRefusesAPageTheScenarioLacks)
+{
+    for (const std::int32_t page : { 2, 3 }) {
+        Reader by_page;
+        by_page.Open();
+        by_page.window.Timer1.SetEnabled(true);
+        const std::int32_t swap_count = by_page.reader.counters().SwapCount;
+        by_page.window.log.clear();
+        by_page.reader.GoToPage(page);
+        Reader by_bookmark;
+        by_bookmark.Open();
+        by_bookmark.window.Timer1.SetEnabled(true);
+        std::ofstream(by_bookmark.folder.path / "data" / "shiori.txt") << "000" << page << "00" << swap_count;
+        by_bookmark.window.log.clear();
+        by_bookmark.reader.LoadBookmark();
+        EXPECT_EQ(by_page.window.log, by_bookmark.window.log) << page;
+        EXPECT_EQ(by_page.reader.counters().PageNo, page);
+        EXPECT_FALSE(by_page.window.Timer1.Enabled());
+    }
+    for (const std::int32_t page : { 0, -1, 4, 1000 }) {
+        Reader r;
+        r.Open();
+        r.window.log.clear();
+        r.reader.GoToPage(page);
+        EXPECT_THAT(
+            r.window.log, ElementsAre("Timer1 off", std::string("information box ") + kBookmarkPageMissing));
+        EXPECT_EQ(r.reader.counters().PageNo, 1);
+    }
+}
+
+// ---------------------------------------------------------------- back a page
+
+// Pictures that repeat (pages 2 and 3 share one) and every kind of cue.
+const std::vector<PageLines> kFivePages = {
+    { "a.jpg", "one", "2", "3", "bgm.wav", "y" },
+    { "b.jpg", "two", "2", "3", "on" },
+    { "b.jpg", "three", "2", "3", "other.wav" },
+    { "c.jpg", "four", "2", "3", "off" },
+    { "a.jpg", "five", "2", "3", "on" },
+};
+
+bool IsMusicOrClock(const std::string& line)
+{
+    for (const char* start : { "open ", "play", "stop", "rewind", "position", "length", "repeat", "Timer" }) {
+        if (line.rfind(start, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the window was told, without the music device and the clocks.
+std::vector<std::string> ScreenLog(const testing::EventLog& log)
+{
+    std::vector<std::string> screen;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(screen),
+        [](const std::string& line) { return !IsMusicOrClock(line); });
+    return screen;
+}
+
+std::string Bookmark(std::int32_t page, std::int32_t swap_count)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%03d", page, swap_count);
+    return text;
+}
+
+// From every page reached by the clock, going back shows the page before
+// exactly as loading a bookmark of it with the same counters does.
+TEST(StoryReaderTurnBack, ShowsThePageBeforeAsItsBookmarkWould)
+{
+    for (std::int32_t from = 2; from <= 5; ++from) {
+        Reader back(kFivePages);
+        back.Open();
+        for (std::int32_t page = 1; page < from; ++page) {
+            back.reader.TurnPage();
+        }
+        ASSERT_EQ(back.reader.counters().PageNo, from);
+        const std::int32_t swap_count = back.reader.counters().SwapCount;
+        back.window.log.clear();
+        back.reader.TurnBackByHand();
+
+        Reader resumed(kFivePages);
+        resumed.Open();
+        std::ofstream(resumed.folder.path / "data" / "shiori.txt") << Bookmark(from - 1, swap_count);
+        resumed.window.log.clear();
+        resumed.reader.LoadBookmark();
+
+        EXPECT_EQ(ScreenLog(back.window.log), ScreenLog(resumed.window.log)) << "from page " << from;
+        EXPECT_EQ(back.reader.counters().PageNo, from - 1);
+        EXPECT_EQ(back.reader.counters().SwapCount, resumed.reader.counters().SwapCount) << "from " << from;
+        EXPECT_EQ(back.window.ShownPane().picture(), resumed.window.ShownPane().picture()) << "from " << from;
+    }
+}
+
+struct BackMusicCase {
+    std::int32_t from;
+    std::vector<std::string> music; // what the device is told
+};
+
+class TurnBackMusic : public ::testing::TestWithParam<BackMusicCase> { };
+
+// The music in force at the page before plays on when it is the sound that
+// plays; otherwise it changes as a bookmark's page would change it.
+TEST_P(TurnBackMusic, GoesOnOrChangesAsTheCuesInForceSay)
+{
+    Reader r(kFivePages);
+    r.Open();
+    for (std::int32_t page = 1; page < GetParam().from; ++page) {
+        r.reader.TurnPage();
+    }
+    r.window.log.clear();
+    r.reader.TurnBackByHand();
+    std::vector<std::string> music;
+    std::copy_if(r.window.log.begin(), r.window.log.end(), std::back_inserter(music),
+        [](const std::string& l) { return IsMusicOrClock(l) && l.rfind("Timer", 0) != 0; });
+    EXPECT_EQ(music, GetParam().music);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TurnBackMusic,
+    ::testing::Values(BackMusicCase { 2, {} }, // bgm.wav plays on
+        BackMusicCase { 3, { "open data/bgm.wav", "play" } }, // other.wav gives way to bgm.wav
+        BackMusicCase { 4, { "open data/other.wav", "play" } }, // after "off": it starts again
+        BackMusicCase { 5, { "stop", "repeat off" } })); // "off" is in force: silence
+
+TEST(StoryReaderTurnBack, DoesNothingOnPageOne)
+{
+    Reader r(kFivePages);
+    r.Open();
+    r.window.Timer1.SetEnabled(true);
+    r.window.log.clear();
+    r.reader.TurnBackByHand();
+    EXPECT_THAT(r.window.log, IsEmpty());
+    EXPECT_EQ(r.reader.counters().PageNo, 1);
+}
+
+TEST(StoryReaderTurnBack, GivesTheNewPageTheRunningClocksWholeInterval)
+{
+    Reader r(kFivePages);
+    r.Open();
+    r.reader.TurnPage();
+    r.window.Timer1.SetEnabled(true);
+    r.window.log.clear();
+    r.reader.TurnBackByHand();
+    const auto off = std::find(r.window.log.begin(), r.window.log.end(), "Timer1 off");
+    ASSERT_NE(off, r.window.log.end());
+    EXPECT_EQ(*std::next(off), "Timer1 on");
+    EXPECT_TRUE(r.window.Timer1.Enabled());
+}
+
+// After the end the menu is as the beginning command leaves it, the clock
+// can start again, and a bookmark saved then holds the page gone back to.
+TEST(StoryReaderTurnBack, AfterTheEndEnablesWhatTheBeginningWouldAndSavesThatPage)
+{
+    Reader r;
+    r.Open();
+    r.window.Timer1.SetEnabled(true);
+    r.reader.TurnPage();
+    r.reader.TurnPage(); // the last page: the clock stops, start is greyed
+    ASSERT_FALSE(r.window.N18.enabled());
+    r.reader.TurnBackByHand();
+    EXPECT_TRUE(r.window.N18.enabled());
+    EXPECT_TRUE(r.window.N17.enabled());
+    EXPECT_TRUE(r.window.N16.enabled());
+    EXPECT_FALSE(r.window.Timer1.Enabled());
+    EXPECT_EQ(r.window.ShownPane().picture(), "b.jpg");
+    const std::int32_t swap_count = r.reader.counters().SwapCount;
+    r.reader.SaveBookmark();
+    std::ifstream saved(r.folder.path / "data" / "shiori.txt");
+    std::string content;
+    std::getline(saved, content);
+    EXPECT_EQ(content, Bookmark(2, swap_count));
+    r.reader.TurnPageByHand();
+    EXPECT_EQ(r.window.ShownPane().picture(), "c.jpg");
 }
 
 } // namespace

@@ -40,6 +40,8 @@ public:
     bool repeats_itself = false;
     // The last Repeat() switch.
     bool repeating = true;
+    // The last SetVolume(); 1 before any.
+    double volume = 1.0;
 
     void Open(const std::filesystem::path& file) override
     {
@@ -70,6 +72,7 @@ public:
         }
         return repeats_itself;
     }
+    void SetVolume(double gain) override { volume = gain; }
     std::int32_t Position() override
     {
         log_.push_back("position");

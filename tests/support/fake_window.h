@@ -235,6 +235,11 @@ public:
     {
         log_.push_back("cue " + std::string(cue.text) + " @" + std::to_string(cue.line + 1));
     }
+    // Logged as "continue bgm.wav @4".
+    void ContinueCue(const SoundCue& cue) override
+    {
+        log_.push_back("continue " + std::string(cue.text) + " @" + std::to_string(cue.line + 1));
+    }
 
 private:
     EventLog& log_;

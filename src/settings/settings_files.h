@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace pavo {
+
+// Where the player keeps what it remembers between runs, by the XDG base
+// directory rules: settings in $XDG_CONFIG_HOME/pavolinde (default
+// ~/.config/pavolinde), state such as the last folder chosen in
+// $XDG_STATE_HOME/pavolinde (default ~/.local/state/pavolinde). A variable
+// that is unset, empty or not an absolute path counts as unset. Empty when
+// neither the variable nor HOME gives a place.
+struct SettingsPlaces {
+    std::filesystem::path config;
+    std::filesystem::path state;
+};
+
+// `environment` reads a variable (empty when unset); by default getenv.
+SettingsPlaces SettingsPlacesFrom(std::string (*environment)(const char* name) = nullptr);
+
+// The whole content of a small settings file, or nothing when it cannot be
+// read. Files are small by nature: more than 64 KiB counts as unreadable.
+std::optional<std::string> ReadSettingsFile(const std::filesystem::path& file);
+// Writes `content` as the whole file, making its folder first; false when
+// that fails. The file is written beside and renamed into place, so a reader
+// never sees half of it.
+bool WriteSettingsFile(const std::filesystem::path& file, const std::string& content);
+
+} // namespace pavo
