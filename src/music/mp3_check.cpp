@@ -134,6 +134,7 @@ SoundContent CheckMp3(SoundBytes& file)
     const std::uint64_t size = file.Size();
     const std::vector<std::uint8_t> head = file.Read(0, 10);
     ExpectFormat(HasAt(head, 0, "ID3") || FrameHeaderAt(head, 0), "MP3");
+    CheckId3v2TextFrames(file);
     std::uint64_t pos = 0;
     while (pos < size) {
         const std::optional<std::uint64_t> tag = Id3TagSize(file.Read(pos, 10));

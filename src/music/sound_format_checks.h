@@ -15,6 +15,13 @@ SoundContent CheckMp3(SoundBytes& file);
 SoundContent CheckOgg(SoundBytes& file);
 SoundContent CheckFlac(SoundBytes& file);
 
+// Refuses an ID3v2 tag (from its first byte to the end of `tag`) whose
+// title, artist, album or copyright frame the mixer's tag reader would read
+// past its frame buffer: one of 1024 bytes or more, or UTF-8 text without a
+// zero byte before the buffer's end. MP3 files start with such tags, WAV
+// files hold them in "id3 " chunks.
+void CheckId3v2TextFrames(SoundBytes& tag);
+
 // Throws SoundContentError "the content is not <what>" unless `matches`.
 void ExpectFormat(bool matches, const char* what);
 

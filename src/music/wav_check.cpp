@@ -110,7 +110,9 @@ SoundContent CheckWav(SoundBytes& file)
         } else if (HasAt(header, 0, "smpl")) {
             CheckWavSampler(whole_body("smpl"));
         } else if (HasAt(header, 0, "id3 ")) {
-            whole_body("id3");
+            const std::vector<std::uint8_t> id3 = whole_body("id3");
+            SoundBytesInMemory tag(id3);
+            CheckId3v2TextFrames(tag);
         }
         if (length >= size - body)
             break;

@@ -672,11 +672,8 @@ TEST(MainWindowFullScreen, PageTurnsInFullScreenShowTheNextPictureScaled)
 // ahead, and the turn to page 2, which preloads it, takes it.
 TEST(MainWindow, ATurnTakesThePictureReadAhead)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     // The moment comes from the window system a little after the paint.
     for (int i = 0; i < 400 && form.pictures().ReadsAheadStarted() == 0; ++i) {
@@ -695,11 +692,8 @@ TEST(MainWindow, ATurnTakesThePictureReadAhead)
 // again makes none.
 TEST(MainWindowFullScreen, TheToggleScalesEachPictureOnce)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     ASSERT_EQ(form.Image1.scalings(), 0);
     ASSERT_TRUE(PressKey(form, Qt::Key_F11));
@@ -854,11 +848,8 @@ TEST_F(MainWindowHiDpi, FullScreenFitsTheLogicalScreen)
 
 TEST(MainWindowKeys, PPausesAndContinuesTheClockButStartsNothingAfterTheEnd)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     EXPECT_TRUE(PressKey(form, Qt::Key_P));
     EXPECT_TRUE(form.Timer1.Enabled());
@@ -873,11 +864,8 @@ TEST(MainWindowKeys, PPausesAndContinuesTheClockButStartsNothingAfterTheEnd)
 
 TEST(MainWindowKeys, AltEnterTogglesFullScreenAsF11Does)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     EXPECT_TRUE(PressKey(form, Qt::Key_Return, Qt::AltModifier));
     EXPECT_TRUE(form.FullScreen());
@@ -890,11 +878,8 @@ class KeyHelp : public ::testing::TestWithParam<int> { };
 
 TEST_P(KeyHelp, OpensTheListInTheReadersLanguageAndEscClosesItWithTheClockAsItWas)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     form.N18.trigger();
     EXPECT_TRUE(PressKey(form, GetParam()));
@@ -928,11 +913,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyHelp, ::testing::Values(Qt::Key_F1, Qt::Key_Qu
 
 TEST(MainWindowKeys, AClickThatMakesTheWindowActiveTurnsNothing)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     form.ShowCentred();
     QWidget other;
     other.show();
@@ -950,11 +932,8 @@ TEST(MainWindowKeys, AClickThatMakesTheWindowActiveTurnsNothing)
 // While Alt has the menu bar selected, the arrows move between its menus.
 TEST(MainWindowKeys, ArrowsInTheSelectedMenuBarTurnNoPage)
 {
-    StoryFolder folder;
-    WriteStory(folder);
-    Window window;
-    window.Open(folder.root());
-    TForm1& form = *window.form;
+    StoryWindow story;
+    TForm1& form = story.form();
     ShowActive(form);
     QMenuBar& bar = *form.menuBar();
     // Alt pressed and released alone selects the menu bar.

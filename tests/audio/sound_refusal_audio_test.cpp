@@ -90,6 +90,15 @@ const RefusalCase kCases[] = {
     { "frame_then_garbage_mp3", "frame.mp3", [] { return "\xFF\xFB\x90\x00"s + kGarbage; }, Kind::Content,
         "MP3 file has no MPEG audio frame followed by another where it ends, within 65536 bytes after its "
         "tags" },
+    // The mixer's tag reader would copy the title by its declared size out
+    // of a 1024-byte buffer on the stack.
+    { "mp3_title_past_the_tag_buffer", "title.mp3",
+        [] {
+            const std::string title = "TIT2"s + "\x00\x4D\x49\x44"s + "\0\0\0"s + std::string(20, 't');
+            return "ID3\x03\x00\x00\x00\x00\x00\x22"s + title + Fixture("tone_200ms.mp3");
+        },
+        Kind::Content,
+        "ID3 tag's TIT2 frame is 5065028 bytes; the mixer reads text frames of less than 1024" },
     // The content check reads an Ogg stream's first page only; the decoder
     // refuses the rest.
     { "ogg_of_one_page", "page.ogg", [] { return Fixture("first_page_only.ogg"); }, Kind::Decoder, "",

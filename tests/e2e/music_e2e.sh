@@ -7,16 +7,7 @@ source "$(dirname "$0")/story.sh"
 program=$(realpath "$1")
 e2e_start_x
 
-capture=$E2E_DIR/audio.raw
-bytes_per_second=$((44100 * 2 * 2)) # the mixer's output: 44.1 kHz, 16 bit, stereo
-
-# RMS amplitude (0..1) of the last SECONDS of the capture.
-recent_level() {
-    tail -c $(($1 * bytes_per_second / 10 * 10)) "$capture" >"$E2E_DIR/recent.raw"
-    sox -t raw -r 44100 -e signed -b 16 -c 2 "$E2E_DIR/recent.raw" -n stat 2>&1 |
-        awk '/RMS +amplitude/ {print $3}'
-}
-audible() { awk -v level="$(recent_level "$1")" 'BEGIN {exit !(level > 0.05)}'; }
+source "$(dirname "$0")/capture.sh"
 
 mkdir -p "$E2E_DIR/data"
 sox -n -r 22050 -c 1 -b 16 "$E2E_DIR/data/Tone.wav" synth 0.3 sine 440 vol 0.5

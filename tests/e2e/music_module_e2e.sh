@@ -12,14 +12,7 @@ source "$(dirname "$0")/story.sh"
 program=$(realpath "$1")
 e2e_start_x
 
-capture=$E2E_DIR/audio.raw
-bytes_per_second=$((44100 * 2 * 2))
-recent_level() { # RMS amplitude (0..1) of the last SECONDS of the capture
-    tail -c $(($1 * bytes_per_second / 10 * 10)) "$capture" >"$E2E_DIR/recent.raw"
-    sox -t raw -r 44100 -e signed -b 16 -c 2 "$E2E_DIR/recent.raw" -n stat 2>&1 |
-        awk '/RMS +amplitude/ {print $3}'
-}
-audible() { awk -v level="$(recent_level "$1")" 'BEGIN {exit !(level > 0.01)}'; }
+source "$(dirname "$0")/capture.sh"
 
 story_picture a.jpg 200,0,0
 story_picture b.jpg 0,200,0
@@ -33,7 +26,7 @@ e2e_launch "$program" LANG=ja_JP.UTF-8 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$
 wid=$(e2e_wait_window '^pavoLinde$')
 sleep 3
 [[ -s $capture ]] || e2e_fail "no audio captured: the module did not make its device"
-audible 1 || e2e_fail "page 1's MIDI music is not heard after 3 s (level $(recent_level 1))"
+audible 1 0.01 || e2e_fail "page 1's MIDI music is not heard after 3 s (level $(recent_level 1))"
 menu_pick "$wid" v z
 e2e_wait_exit 10
 [[ $E2E_STATUS == 0 ]] || e2e_fail "quit ended with status $E2E_STATUS"
@@ -102,7 +95,7 @@ rm -f "$capture"
 e2e_launch "$E2E_DIR/inst/bin/pavolinde" LANG=ja_JP.UTF-8 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture"
 wid=$(e2e_wait_window '^pavoLinde$')
 sleep 2
-audible 1 || e2e_fail "the installed module's MIDI is not heard (level $(recent_level 1))"
+audible 1 0.01 || e2e_fail "the installed module's MIDI is not heard (level $(recent_level 1))"
 menu_pick "$wid" v z
 e2e_wait_exit 10
 [[ $E2E_STATUS == 0 ]] || e2e_fail "the installed layout ended with status $E2E_STATUS"

@@ -393,6 +393,111 @@ std::vector<Reason> Reasons()
 }
 INSTANTIATE_TEST_SUITE_P(Reasons, RefusalReason, ::testing::ValuesIn(Reasons()));
 
+// ---- ID3 tags the mixer reads ----------------------------------------------
+
+// The mixer's tag reader copies the title, artist, album and copyright out of
+// a 1024-byte buffer by the size each frame declares, and UTF-8 text up to a
+// zero byte: what would make it read past the buffer is refused, in an MP3
+// file's tag and in a WAV file's "id3 " chunk alike.
+std::string Synchsafe(std::size_t value)
+{
+    std::string bytes;
+    for (int shift = 21; shift >= 0; shift -= 7)
+        bytes += static_cast<char>(value >> shift & 0x7F);
+    return bytes;
+}
+
+std::string Id3Frame(const std::string& key, const std::string& body, int version = 3)
+{
+    return key + (version == 4 ? Synchsafe(body.size()) : BigEndian32(body.size())) + "\0\0"s + body;
+}
+
+std::string Id3Tag(const std::string& frames, int version = 3)
+{
+    return "ID3"s + static_cast<char>(version) + "\0\0"s + Synchsafe(frames.size()) + frames;
+}
+
+struct TagCase {
+    const char* what;
+    SoundFormat format;
+    std::string bytes;
+    const char* refusal; // nullptr: accepted
+};
+
+void PrintTo(const TagCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class MixerTagReader : public ::testing::TestWithParam<TagCase> { };
+
+TEST_P(MixerTagReader, IsNeverMadeToReadPastItsBuffer)
+{
+    const TagCase& c = GetParam();
+    if (c.refusal == nullptr) {
+        EXPECT_NO_THROW(Check(c.format, c.bytes));
+        return;
+    }
+    try {
+        Check(c.format, c.bytes);
+        ADD_FAILURE() << "accepted";
+    } catch (const SoundContentError& error) {
+        EXPECT_STREQ(error.what(), c.refusal);
+    }
+}
+
+std::vector<TagCase> TagCases()
+{
+    const std::string mp3 = Fixture("tone_200ms.mp3");
+    const std::string latin1_1023 = "\0"s + std::string(1022, 'a');
+    // A frame of 1024 bytes or more fills the buffer; the reader looks for
+    // the next frame at its start plus its size, so here 10 bytes short of
+    // its data's end, where the title frame starts.
+    const std::string long_private = "PRIV"s + BigEndian32(1100) + "\0\0"s + std::string(1090, 'x');
+    const char* const kTitle1024
+        = "ID3 tag's TIT2 frame is 1024 bytes; the mixer reads text frames of less than 1024";
+    const char* const kUtf8PastBuffer
+        = "ID3 tag's TIT2 frame holds UTF-8 text that the mixer would read past its frame buffer";
+    const std::string wav_head = "RIFF\x24\x00\x00\x00WAVE"s;
+    const auto wav_with_id3 = [&](const std::string& tag) {
+        const std::string fmt = "fmt "s + LittleEndian32(16) + LittleEndian16(1) + LittleEndian16(1)
+            + LittleEndian32(8000) + LittleEndian32(8000) + LittleEndian16(1) + LittleEndian16(8);
+        const std::string chunks = fmt + "id3 "s + LittleEndian32(tag.size()) + tag + "data"s
+            + LittleEndian32(4) + "\x80\x80\x80\x80"s;
+        return "RIFF"s + LittleEndian32(4 + chunks.size()) + "WAVE"s + chunks;
+    };
+    return {
+        { "title of 1023 bytes", SoundFormat::Mp3, Id3Tag(Id3Frame("TIT2", latin1_1023)) + mp3, nullptr },
+        { "title of 1024 bytes", SoundFormat::Mp3, Id3Tag(Id3Frame("TIT2", latin1_1023 + "a")) + mp3,
+            kTitle1024 },
+        { "artist of 2000 bytes in version 2.4", SoundFormat::Mp3,
+            Id3Tag(Id3Frame("TPE1", std::string(2000, 'b'), 4), 4) + mp3,
+            "ID3 tag's TPE1 frame is 2000 bytes; the mixer reads text frames of less than 1024" },
+        // The size is what counts, not the bytes there.
+        { "album declaring 5 MB in a short tag", SoundFormat::Mp3,
+            Id3Tag("TALB"s + BigEndian32(5'000'000) + "\0\0\0abc"s) + mp3,
+            "ID3 tag's TALB frame is 5000000 bytes; the mixer reads text frames of less than 1024" },
+        { "picture of 5000 bytes", SoundFormat::Mp3, Id3Tag(Id3Frame("APIC", std::string(5000, 'p'))) + mp3,
+            nullptr },
+        { "version 2.2 title of 2000 bytes", SoundFormat::Mp3,
+            "ID3\x02\x00\x00"s + Synchsafe(2006) + "TT2"s + "\x00\x07\xD0"s + std::string(2000, 'c') + mp3,
+            nullptr },
+        { "UTF-8 title without its zero byte", SoundFormat::Mp3,
+            Id3Tag(Id3Frame("TIT2", "\3a title of its own"s)) + mp3, nullptr },
+        // The long frame before it left bytes that are not zero in the whole
+        // buffer: the title's copy runs on through them.
+        { "UTF-8 title without its zero byte after a long frame", SoundFormat::Mp3,
+            Id3Tag(long_private + Id3Frame("TIT2", "\3a title of its own"s)) + mp3, kUtf8PastBuffer },
+        { "UTF-8 title with its zero byte after a long frame", SoundFormat::Mp3,
+            Id3Tag(long_private + Id3Frame("TIT2", "\3a title of its own\0"s)) + mp3, nullptr },
+        { "WAV id3 chunk with a title of 1024 bytes", SoundFormat::Wav,
+            wav_with_id3(Id3Tag(Id3Frame("TIT2", latin1_1023 + "a"))), kTitle1024 },
+        { "WAV id3 chunk with a title of 1023 bytes", SoundFormat::Wav,
+            wav_with_id3(Id3Tag(Id3Frame("TIT2", latin1_1023))), nullptr },
+    };
+}
+INSTANTIATE_TEST_SUITE_P(Frames, MixerTagReader, ::testing::ValuesIn(TagCases()));
+
 // ---- MP3 frame lengths ----------------------------------------------------
 
 // The decoder takes a header for the start of a stream only when another

@@ -147,25 +147,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextLineRule,
         TextCase { "utf8_scenario", "漢字", "22", "\xEF\xBD\x9E", "漢字", "2", "～" }),
     [](const auto& info) { return info.param.name; });
 
-TEST(StartMode, MissingFirstPictureStopsTheStory)
-{
-    Presenter p(ScenarioText(kThreePages));
-    p.pictures.missing = { "a.jpg" };
-    EXPECT_THROW(p.ShowFirstPage(), ProcessExit);
-    EXPECT_THAT(std::vector<std::string>(p.window.log.end() - 6, p.window.log.end()),
-        ElementsAre("load a.jpg", "Timer1 off", "Timer2 off", "custom box 画像ファイル名が不正です。",
-            "end process", "decoder released"));
-}
+struct MissingPictureCase {
+    const char* name;
+    const char* missing;
+    bool turn; // a page turn from page 1, else the first page at start-up
+};
 
-TEST(StartMode, MissingPreloadStopsTheStoryBeforeTheText)
+class MissingPicture : public ::testing::TestWithParam<MissingPictureCase> { };
+
+// A picture that cannot be opened stops the story: the clocks off, the box,
+// the end, before any text or cue of the page.
+TEST_P(MissingPicture, StopsTheStoryBeforeTheTextAndTheCue)
 {
+    const MissingPictureCase& c = GetParam();
     Presenter p(ScenarioText(kThreePages));
-    p.pictures.missing = { "b.jpg" };
-    EXPECT_THROW(p.ShowFirstPage(), ProcessExit);
+    p.pictures.missing = { c.missing };
+    if (c.turn) {
+        p.counters = { 1, 1 };
+        EXPECT_THROW(p.Tick(), ProcessExit);
+    } else {
+        EXPECT_THROW(p.ShowFirstPage(), ProcessExit);
+    }
+    ASSERT_GE(p.window.log.size(), 6u);
+    EXPECT_THAT(std::vector<std::string>(p.window.log.end() - 6, p.window.log.end()),
+        ElementsAre("load " + std::string(c.missing), "Timer1 off", "Timer2 off",
+            "custom box 画像ファイル名が不正です。", "end process", "decoder released"));
     EXPECT_EQ(p.window.Label1.text(), "");
-    EXPECT_THAT(p.window.log, ::testing::Contains("end process"));
     EXPECT_THAT(p.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("cue"))));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingPicture,
+    ::testing::Values(MissingPictureCase { "first_picture", "a.jpg", false },
+        MissingPictureCase { "preload_at_start", "b.jpg", false },
+        MissingPictureCase { "next_picture_at_a_turn", "c.jpg", true }),
+    [](const auto& info) { return info.param.name; });
 
 // The story goes on after the error box: neither pane may keep an earlier
 // page's picture, and the next page turn shows Image2.
@@ -265,29 +280,38 @@ TEST(AdvanceMode, SamePictureOnTheNextPageIsNotDecodedAgain)
     EXPECT_THAT(p.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("load"))));
 }
 
-TEST(AdvanceMode, TheEndMarkerStopsTheClockAndSkipsTheCue)
+struct LastPageCase {
+    const char* name;
+    std::string scenario;
+    std::int32_t page_before; // the turn shows the page after it, the last
+    const char* text; // its first text line
+};
+
+class TurnToTheLastPage : public ::testing::TestWithParam<LastPageCase> { };
+
+// The page before the end marker, or before a scenario that ends without
+// one, is shown; then the clock stops, the page's menus go, and its cue is
+// never applied.
+TEST_P(TurnToTheLastPage, ShowsItThenStopsTheClockAndSkipsTheCue)
 {
-    Presenter p(ScenarioText(kThreePages));
-    p.counters = { 2, 1 };
+    const LastPageCase& c = GetParam();
+    Presenter p(c.scenario);
+    p.counters = { c.page_before, 1 };
     p.Tick();
-    EXPECT_EQ(p.counters.PageNo, 3);
+    EXPECT_EQ(p.counters.PageNo, c.page_before + 1);
+    ASSERT_GE(p.window.log.size(), 6u);
     EXPECT_THAT(std::vector<std::string>(p.window.log.end() - 6, p.window.log.end()),
-        ElementsAre("decoder released", "Label1 text 'third'", "Timer1 off", "N18 disabled", "N17 disabled",
-            "N16 disabled"));
+        ElementsAre("decoder released", "Label1 text '" + std::string(c.text) + "'", "Timer1 off",
+            "N18 disabled", "N17 disabled", "N16 disabled"));
+    EXPECT_THAT(p.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("cue"))));
     EXPECT_EQ(p.counters.SwapCount, 1);
 }
 
-TEST(AdvanceMode, AMissingNextPictureLineCountsAsTheEnd)
-{
-    Presenter p(ScenarioText({ { "a.jpg" }, { "b.jpg", "last" } }, ""));
-    p.counters = { 1, 1 };
-    p.Tick();
-    EXPECT_EQ(p.counters.PageNo, 2);
-    EXPECT_EQ(p.window.Label1.text(), "last");
-    EXPECT_FALSE(p.window.N18.enabled());
-    EXPECT_THAT(p.window.log, ::testing::Contains("Timer1 off"));
-    EXPECT_THAT(p.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("cue"))));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, TurnToTheLastPage,
+    ::testing::Values(LastPageCase { "end_marker", ScenarioText(kThreePages), 2, "third" },
+        LastPageCase {
+            "no_next_picture_line", ScenarioText({ { "a.jpg" }, { "b.jpg", "last" } }, ""), 1, "last" }),
+    [](const auto& info) { return info.param.name; });
 
 struct PastTheEndCase {
     const char* name;
@@ -313,18 +337,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdvancePastTheEnd,
         PastTheEndCase { "no_lines_left", ScenarioText({ { "a.jpg" }, { "b.jpg" } }, ""), 2 },
         PastTheEndCase { "page_cut_short", ScenarioText({ { "a.jpg" } }, "b.jpg\r\nx\r\n2\r\n3"), 1 }),
     [](const auto& info) { return info.param.name; });
-
-TEST(AdvanceMode, MissingNextPictureStopsTheStoryWithTextClearedAndNoCue)
-{
-    Presenter p(ScenarioText(kThreePages));
-    p.counters = { 1, 1 };
-    p.pictures.missing = { "c.jpg" };
-    EXPECT_THROW(p.Tick(), ProcessExit);
-    EXPECT_EQ(p.window.Label1.text(), "");
-    EXPECT_THAT(std::vector<std::string>(p.window.log.end() - 6, p.window.log.end()),
-        ElementsAre("load c.jpg", "Timer1 off", "Timer2 off", "custom box 画像ファイル名が不正です。",
-            "end process", "decoder released"));
-}
 
 // A picture that opens but does not decode: the error box, and the story goes
 // on; the next page shows its cleared pane with its own text, never the
