@@ -77,6 +77,14 @@ const RefusalCase kCases[] = {
     // decoder would write past its buffer.
     { "flac_frames_disagree", "mono.flac", [] { return Fixture("stereo_header_mono_frames.flac"); },
         Kind::Content, "FLAC frame holds 1 channels where its STREAMINFO says 2" },
+    // The mixer would copy the comment the FLAC library gives as no string.
+    { "flac_empty_comment", "comment.flac",
+        [] {
+            std::string flac = Fixture("tone_200ms.flac");
+            flac[86] = 0; // the one comment's length, after the vendor string
+            return flac;
+        },
+        Kind::Content, "FLAC VORBIS_COMMENT block holds an empty comment" },
     // The decoder would read the headers of every link, for seconds.
     { "ogg_of_101_links", "chain.ogg",
         [] {

@@ -379,6 +379,9 @@ std::vector<Reason> Reasons()
             "MP3 file has no MPEG audio frame followed by another where it ends, within 65536 bytes after "
             "its "
             "tags" },
+        // The FLAC library hands the mixer an empty comment as no string.
+        { "FLAC of an empty comment", SoundFormat::Flac, Patched(flac, 86, 0),
+            "FLAC VORBIS_COMMENT block holds an empty comment" },
         { "MIDI format 3", SoundFormat::Midi, Header(3, 1, 96) + Track(kQuarterNote),
             "MIDI format 3 is none of 0, 1, 2" },
         { "MIDI of fewer tracks than the header", SoundFormat::Midi, Header(1, 2, 96) + Track(kQuarterNote),
