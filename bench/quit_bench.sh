@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Quitting: the real program under Xvfb, music playing (page 1's cue a WAV,
-# then a MIDI), from the menu's quit command (its key typed into the open
+# Quitting: the real program under Xvfb, a story without sound, then music
+# playing (page 1's cue a WAV, then a MIDI), from the menu's quit command (its key typed into the open
 # menu) to the end of the process, against the minimal Qt window quit the
 # same way from its menu in the same runs (and the older budget of 50 ms
 # beside it). Then quitting
@@ -47,14 +47,14 @@ quit_both() { # runs of each program's quit, alternating: sets real and minimal
 }
 
 declare -A median
-declare -A format=([tone.wav]=WAV [tone.mid]=MIDI)
-for cue in tone.wav tone.mid; do
+declare -A format=([off]="no sound" [tone.wav]="WAV playing" [tone.mid]="MIDI playing")
+for cue in off tone.wav tone.mid; do
     bench_story "$build" 3 "$cue"
     quit_both
     median[$cue]=$(bench_median "${real[@]}")
     median[minimal]=$(bench_median "${minimal[@]}")
-    echo "quit with $cue playing (ms, $runs runs): pavolinde ${real[*]}; minimal window ${minimal[*]}"
-    bench_result "Quit, from the menu's command to the end of the process, ${format[$cue]} playing" \
+    echo "quit, ${format[$cue]} (ms, $runs runs): pavolinde ${real[*]}; minimal window ${minimal[*]}"
+    bench_result "Quit, from the menu's command to the end of the process, ${format[$cue]}" \
         "${median[$cue]} ms" "minimal Qt window's quit ${median[minimal]} ms" \
         "$(bench_calc "${median[$cue]} / ${median[minimal]}")" 1.2
     bench_result "  the same against a budget of 50 ms" "${median[$cue]} ms" "budget 50 ms" \
