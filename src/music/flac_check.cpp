@@ -13,6 +13,32 @@ namespace {
 // A file of more metadata blocks than this is refused: each is a seek.
 constexpr int kMaxFlacMetadataBlocks = 1024;
 
+constexpr std::uint8_t kVorbisCommentBlock = 4;
+
+// The FLAC library hands an empty comment on as no string at all, and the
+// mixer copies each comment as a string: an empty one crashes it. The
+// comments are read as far as they fit in the block (the library refuses
+// the rest).
+void CheckVorbisComments(Bytes block)
+{
+    if (block.size() < 8)
+        return;
+    const std::uint64_t vendor = LittleEndian32(block, 0);
+    if (vendor > block.size() - 8)
+        return;
+    std::size_t at = 4 + static_cast<std::size_t>(vendor);
+    const std::uint32_t count = LittleEndian32(block, at);
+    at += 4;
+    for (std::uint32_t i = 0; i < count && block.size() - at >= 4; ++i) {
+        const std::uint32_t length = LittleEndian32(block, at);
+        if (length == 0)
+            throw SoundContentError("FLAC VORBIS_COMMENT block holds an empty comment");
+        if (length > block.size() - at - 4)
+            return;
+        at += 4 + length;
+    }
+}
+
 // Where the first audio frame begins: after the last metadata block.
 std::uint64_t FirstFrameOffset(SoundBytes& file)
 {
@@ -21,7 +47,10 @@ std::uint64_t FirstFrameOffset(SoundBytes& file)
         const std::vector<std::uint8_t> header = file.Read(pos, 4);
         if (header.size() < 4)
             throw SoundContentError("FLAC metadata block is cut off by the end of the file");
-        pos += 4 + (BigEndian32(header, 0) & 0xFFFFFF);
+        const std::uint32_t length = BigEndian32(header, 0) & 0xFFFFFF;
+        if ((header[0] & 0x7F) == kVorbisCommentBlock)
+            CheckVorbisComments(file.Read(pos + 4, length));
+        pos += 4 + length;
         if (header[0] & 0x80)
             return pos;
     }

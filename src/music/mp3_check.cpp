@@ -134,7 +134,6 @@ SoundContent CheckMp3(SoundBytes& file)
     const std::uint64_t size = file.Size();
     const std::vector<std::uint8_t> head = file.Read(0, 10);
     ExpectFormat(HasAt(head, 0, "ID3") || FrameHeaderAt(head, 0), "MP3");
-    CheckId3v2TextFrames(file);
     std::uint64_t pos = 0;
     while (pos < size) {
         const std::optional<std::uint64_t> tag = Id3TagSize(file.Read(pos, 10));
@@ -157,6 +156,8 @@ SoundContent CheckMp3(SoundBytes& file)
         return { 0, static_cast<std::size_t>(size), 0, {} };
     if (!FrameHeaderAt(file.Read(pos, 4), 0))
         throw SoundContentError("MP3 file has no MPEG audio frame after its tags");
+    // Only a file with frames reaches the mixer, whose reader reads its tag.
+    CheckId3v2TextFrames(file);
     // The first frame may be bytes that only look like a header: the
     // decoder then looks on, byte by byte.
     const std::uint64_t last_start = tags_end + kMaxBytesBeforeFrames;

@@ -77,6 +77,9 @@ SoundContent CheckWav(SoundBytes& file)
     const std::vector<std::uint8_t> head = file.Read(0, 12);
     ExpectFormat(HasAt(head, 0, "RIFF") && HasAt(head, 8, "WAVE"), "WAV");
     bool has_format = false;
+    // Why an "id3 " chunk's tag is refused; it counts only for a sound with
+    // samples, the only one that reaches the mixer, whose reader reads it.
+    std::optional<std::string> id3_refusal;
     std::optional<std::uint64_t> data_size;
     for (std::uint64_t pos = 12; size - pos >= 8;) {
         const std::vector<std::uint8_t> header = file.Read(pos, 8);
@@ -112,7 +115,11 @@ SoundContent CheckWav(SoundBytes& file)
         } else if (HasAt(header, 0, "id3 ")) {
             const std::vector<std::uint8_t> id3 = whole_body("id3");
             SoundBytesInMemory tag(id3);
-            CheckId3v2TextFrames(tag);
+            try {
+                CheckId3v2TextFrames(tag);
+            } catch (const SoundContentError& error) {
+                id3_refusal = id3_refusal.value_or(error.what());
+            }
         }
         if (length >= size - body)
             break;
@@ -122,6 +129,8 @@ SoundContent CheckWav(SoundBytes& file)
         throw SoundContentError("WAV file has no fmt chunk");
     if (!data_size)
         throw SoundContentError("WAV file has no data chunk");
+    if (*data_size != 0 && id3_refusal)
+        throw SoundContentError(*id3_refusal);
     return { 0, static_cast<std::size_t>(size),
         *data_size == 0 ? std::optional<std::int32_t>(0) : std::nullopt, {} };
 }

@@ -77,6 +77,14 @@ const RefusalCase kCases[] = {
     // decoder would write past its buffer.
     { "flac_frames_disagree", "mono.flac", [] { return Fixture("stereo_header_mono_frames.flac"); },
         Kind::Content, "FLAC frame holds 1 channels where its STREAMINFO says 2" },
+    // The mixer would copy the comment the FLAC library gives as no string.
+    { "flac_empty_comment", "comment.flac",
+        [] {
+            std::string flac = Fixture("tone_200ms.flac");
+            flac[86] = 0; // the one comment's length, after the vendor string
+            return flac;
+        },
+        Kind::Content, "FLAC VORBIS_COMMENT block holds an empty comment" },
     // The decoder would read the headers of every link, for seconds.
     { "ogg_of_101_links", "chain.ogg",
         [] {
@@ -91,10 +99,10 @@ const RefusalCase kCases[] = {
         "MP3 file has no MPEG audio frame followed by another where it ends, within 65536 bytes after its "
         "tags" },
     // The mixer's tag reader would copy the title by its declared size out
-    // of a 1024-byte buffer on the stack.
+    // of a 1024-byte buffer on the stack (the tag is the 34 bytes it says).
     { "mp3_title_past_the_tag_buffer", "title.mp3",
         [] {
-            const std::string title = "TIT2"s + "\x00\x4D\x49\x44"s + "\0\0\0"s + std::string(20, 't');
+            const std::string title = "TIT2"s + "\x00\x4D\x49\x44"s + "\0\0\0"s + std::string(23, 't');
             return "ID3\x03\x00\x00\x00\x00\x00\x22"s + title + Fixture("tone_200ms.mp3");
         },
         Kind::Content,

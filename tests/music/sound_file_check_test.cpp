@@ -379,6 +379,9 @@ std::vector<Reason> Reasons()
             "MP3 file has no MPEG audio frame followed by another where it ends, within 65536 bytes after "
             "its "
             "tags" },
+        // The FLAC library hands the mixer an empty comment as no string.
+        { "FLAC of an empty comment", SoundFormat::Flac, Patched(flac, 86, 0),
+            "FLAC VORBIS_COMMENT block holds an empty comment" },
         { "MIDI format 3", SoundFormat::Midi, Header(3, 1, 96) + Track(kQuarterNote),
             "MIDI format 3 is none of 0, 1, 2" },
         { "MIDI of fewer tracks than the header", SoundFormat::Midi, Header(1, 2, 96) + Track(kQuarterNote),
@@ -459,11 +462,11 @@ std::vector<TagCase> TagCases()
     const char* const kUtf8PastBuffer
         = "ID3 tag's TIT2 frame holds UTF-8 text that the mixer would read past its frame buffer";
     const std::string wav_head = "RIFF\x24\x00\x00\x00WAVE"s;
-    const auto wav_with_id3 = [&](const std::string& tag) {
+    const auto wav_with_id3 = [&](const std::string& tag, const std::string& samples = "\x80\x80\x80\x80") {
         const std::string fmt = "fmt "s + LittleEndian32(16) + LittleEndian16(1) + LittleEndian16(1)
             + LittleEndian32(8000) + LittleEndian32(8000) + LittleEndian16(1) + LittleEndian16(8);
         const std::string chunks = fmt + "id3 "s + LittleEndian32(tag.size()) + tag + "data"s
-            + LittleEndian32(4) + "\x80\x80\x80\x80"s;
+            + LittleEndian32(samples.size()) + samples;
         return "RIFF"s + LittleEndian32(4 + chunks.size()) + "WAVE"s + chunks;
     };
     return {
@@ -494,6 +497,11 @@ std::vector<TagCase> TagCases()
             wav_with_id3(Id3Tag(Id3Frame("TIT2", latin1_1023 + "a"))), kTitle1024 },
         { "WAV id3 chunk with a title of 1023 bytes", SoundFormat::Wav,
             wav_with_id3(Id3Tag(Id3Frame("TIT2", latin1_1023))), nullptr },
+        // A sound of length 0 never reaches the mixer, nor its tag reader.
+        { "MP3 of a tag with a title of 1024 bytes and no frame", SoundFormat::Mp3,
+            Id3Tag(Id3Frame("TIT2", latin1_1023 + "a")), nullptr },
+        { "WAV without samples, its id3 chunk with a title of 1024 bytes", SoundFormat::Wav,
+            wav_with_id3(Id3Tag(Id3Frame("TIT2", latin1_1023 + "a")), ""), nullptr },
     };
 }
 INSTANTIATE_TEST_SUITE_P(Frames, MixerTagReader, ::testing::ValuesIn(TagCases()));
