@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fluidsynth.h>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace pavo {
@@ -74,6 +75,9 @@ struct MidiSynth::State {
     // The song ended, or EndPass() ended it: silence. After the song's end
     // the player itself would go on while the voices fade, for seconds.
     bool ended = false;
+    // The reader's volume, given to the synthesizer by the next Render (the
+    // synthesizer is the loader thread's until a player exists).
+    std::optional<float> gain_to_set;
     std::vector<float> scratch; // stereo frames for an output that is not stereo
 
     void Load(int sample_rate, const std::vector<std::string>& files)
@@ -106,6 +110,10 @@ struct MidiSynth::State {
         const std::lock_guard lock(state.mutex);
         if (!state.player || state.ended)
             return;
+        if (state.gain_to_set) {
+            fluid_synth_set_gain(state.synth, kMixerMidiGain * *state.gain_to_set);
+            state.gain_to_set.reset();
+        }
         if (fluid_player_get_status(state.player) == FLUID_PLAYER_DONE) {
             state.ended = true; // like the mixer: the song's end ends the sound
             return;
@@ -268,6 +276,12 @@ bool MidiSynth::Playing() const
     const std::lock_guard lock(state_->mutex);
     return state_->player && !state_->ended
         && fluid_player_get_status(state_->player) == FLUID_PLAYER_PLAYING;
+}
+
+void MidiSynth::SetVolume(double gain)
+{
+    const std::lock_guard lock(state_->mutex);
+    state_->gain_to_set = static_cast<float>(std::clamp(gain, 0.0, 1.0));
 }
 
 } // namespace pavo

@@ -41,6 +41,9 @@ public:
     void EndPass();
     // A song is started and has not ended.
     bool Playing() const;
+    // How loud the songs sound, 0 (silent) to 1 (the mixer's MIDI level);
+    // safe from any thread, for the song that plays and those to come.
+    void SetVolume(double gain);
 
 private:
     struct State;

@@ -622,8 +622,10 @@ bool SdlMusicDevice::Repeat(bool on)
 
 void SdlMusicDevice::SetVolume(double gain)
 {
-    // The mixer keeps the music's volume for every sound it plays later.
+    // The mixer keeps the music's volume for every sound it plays later; MIDI
+    // is the device's own synthesizer, which the mixer's volume does not reach.
     Mix_VolumeMusic(static_cast<int>(std::lround(std::clamp(gain, 0.0, 1.0) * MIX_MAX_VOLUME)));
+    state_->synth.SetVolume(gain);
 }
 
 } // namespace pavo

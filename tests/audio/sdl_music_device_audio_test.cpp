@@ -631,5 +631,28 @@ TEST(SdlMusicDeviceLevel, MidiIsAsLoudAsTheMixerPlayedIt)
         << "mixer " << mixer_level << ", device " << device_level;
 }
 
+// The reader's volume scales what every format sounds like, MIDI (the
+// device's own synthesizer) as well as the mixer's own music; 0 is silence.
+TEST(SdlMusicDeviceLevel, TheVolumeScalesWavAndMidiAlike)
+{
+    ScratchDir scratch;
+    for (const char* sound : { "tone_200ms.wav", "tone_500ms.mid" }) {
+        const auto played_at = [&](const std::string& name, double gain) {
+            return SoundingLevel(CaptureOnDisk(scratch, name.c_str(), [&](SdlMusicDevice& device) {
+                device.SetVolume(gain);
+                device.Open(kSounds / sound);
+                device.Play();
+            }));
+        };
+        const double full = played_at(std::string(sound) + ".full.raw", 1.0);
+        const double half = played_at(std::string(sound) + ".half.raw", 0.5);
+        const double none = played_at(std::string(sound) + ".none.raw", 0.0);
+        ASSERT_GT(full, 0.001) << sound;
+        EXPECT_LE(std::abs(20 * std::log10(half / full / 0.5)), 1.0)
+            << sound << ": full " << full << ", half " << half;
+        EXPECT_EQ(none, 0.0) << sound;
+    }
+}
+
 } // namespace
 } // namespace pavo
