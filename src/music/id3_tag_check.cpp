@@ -58,6 +58,39 @@ private:
     std::array<int, kMixerBufferBytes> bytes_ {};
 };
 
+// The tag read front to back in pieces: a tag of many small frames costs a
+// read of the file per piece, not two per frame.
+class PieceReader {
+public:
+    explicit PieceReader(SoundBytes& bytes)
+        : bytes_(bytes)
+        , size_(bytes.Size())
+    {
+    }
+
+    std::uint64_t Size() const { return size_; }
+
+    std::vector<std::uint8_t> Read(std::uint64_t offset, std::size_t count)
+    {
+        const std::uint64_t piece_end = start_ + piece_.size();
+        if (offset < start_ || (offset + count > piece_end && piece_end < size_)) {
+            start_ = offset;
+            piece_ = bytes_.Read(offset, std::max(count, kPieceBytes));
+        }
+        const std::uint64_t from = std::min<std::uint64_t>(offset - start_, piece_.size());
+        const std::uint64_t to = std::min<std::uint64_t>(from + count, piece_.size());
+        return { piece_.begin() + static_cast<std::ptrdiff_t>(from),
+            piece_.begin() + static_cast<std::ptrdiff_t>(to) };
+    }
+
+private:
+    static constexpr std::size_t kPieceBytes = 64 * 1024;
+    SoundBytes& bytes_;
+    std::uint64_t size_;
+    std::uint64_t start_ = 0;
+    std::vector<std::uint8_t> piece_;
+};
+
 } // namespace
 
 // Walks the tag's frames as the mixer's reader does, byte for byte: after
@@ -66,8 +99,9 @@ private:
 // (four zero bytes end the walk), then the frame's data; a frame of
 // kMixerBufferBytes or more is read only that far, and the next one looked
 // for at the frame's start plus its size (not its header's).
-void CheckId3v2TextFrames(SoundBytes& tag)
+void CheckId3v2TextFrames(SoundBytes& bytes)
 {
+    PieceReader tag(bytes);
     const std::uint64_t length = tag.Size();
     const std::vector<std::uint8_t> header = tag.Read(0, 10);
     if (header.size() < 10 || !HasAt(header, 0, "ID3") || (header[3] != 3 && header[3] != 4))

@@ -457,6 +457,9 @@ std::vector<TagCase> TagCases()
     // the next frame at its start plus its size, so here 10 bytes short of
     // its data's end, where the title frame starts.
     const std::string long_private = "PRIV"s + BigEndian32(1100) + "\0\0"s + std::string(1090, 'x');
+    std::string many_small_frames;
+    for (int i = 0; i < 7000; ++i)
+        many_small_frames += Id3Frame("PRIV", "0123456789abc");
     const char* const kTitle1024
         = "ID3 tag's TIT2 frame is 1024 bytes; the mixer reads text frames of less than 1024";
     const char* const kUtf8PastBuffer
@@ -497,6 +500,11 @@ std::vector<TagCase> TagCases()
             wav_with_id3(Id3Tag(Id3Frame("TIT2", latin1_1023 + "a"))), kTitle1024 },
         { "WAV id3 chunk with a title of 1023 bytes", SoundFormat::Wav,
             wav_with_id3(Id3Tag(Id3Frame("TIT2", latin1_1023))), nullptr },
+        // The walk goes on through a tag far longer than one read of it.
+        { "title of 1024 bytes after 7000 small frames", SoundFormat::Mp3,
+            Id3Tag(many_small_frames + Id3Frame("TIT2", latin1_1023 + "a")) + mp3, kTitle1024 },
+        { "title of 1023 bytes after 7000 small frames", SoundFormat::Mp3,
+            Id3Tag(many_small_frames + Id3Frame("TIT2", latin1_1023)) + mp3, nullptr },
         // A sound of length 0 never reaches the mixer, nor its tag reader.
         { "MP3 of a tag with a title of 1024 bytes and no frame", SoundFormat::Mp3,
             Id3Tag(Id3Frame("TIT2", latin1_1023 + "a")), nullptr },
