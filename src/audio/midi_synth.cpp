@@ -83,8 +83,13 @@ struct MidiSynth::State {
     void Load(int sample_rate, const std::vector<std::string>& files)
     {
         settings = new_fluid_settings();
-        if (settings)
+        if (settings) {
             fluid_settings_setnum(settings, "synth.sample-rate", sample_rate);
+            // Samples are read when a song's preset needs them, not the whole
+            // soundfont at the start; none are locked into memory.
+            fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+            fluid_settings_setint(settings, "synth.lock-memory", 0);
+        }
         synth = settings ? new_fluid_synth(settings) : nullptr;
         if (!synth) {
             error = "the MIDI synthesizer cannot be made";
