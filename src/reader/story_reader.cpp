@@ -20,7 +20,11 @@ StoryReader::StoryReader(std::filesystem::path root, const StoryControls& contro
 
 std::string StoryReader::WhyNoStory(const std::filesystem::path& root)
 {
-    const std::filesystem::path scenario = ResolveDataPath("data.txt", root);
+    return WhyNoScenario(ResolveDataPath("data.txt", root));
+}
+
+std::string StoryReader::WhyNoScenario(const std::filesystem::path& scenario)
+{
     const std::string why = WhyNotReadable(scenario);
     return why.empty() ? why : "no scenario: data\\data.txt (" + scenario.string() + ") " + why;
 }
@@ -35,11 +39,12 @@ void StoryReader::OpenStory(std::int32_t page)
 {
     c_.page_clock.SetEnabled(false);
     c_.loop_timer.SetEnabled(false);
-    if (const std::string why = WhyNoStory(root_); !why.empty()) {
+    const std::filesystem::path scenario = ResolveDataPath("data.txt", root_);
+    if (const std::string why = WhyNoScenario(scenario); !why.empty()) {
         c_.boxes.InformationBox(kScenarioMissingMessage, why);
         c_.process.EndProcess();
     }
-    lines_.Load(ReadWholeFile(ResolveDataPath("data.txt", root_), ShownDataName("data.txt")));
+    lines_.Load(ReadWholeFile(scenario, ShownDataName("data.txt")));
     c_.start_item.SetEnabled(true);
     c_.save_bookmark_item.SetEnabled(true);
     c_.bookmark_menu.SetEnabled(true);

@@ -88,6 +88,8 @@ public:
 private:
     // A page turned by hand gives the new page the clock's whole interval.
     void RestartRunningClock();
+    // WhyNoStory for the scenario file as the story folder resolves it.
+    static std::string WhyNoScenario(const std::filesystem::path& scenario);
 
     std::filesystem::path root_;
     StoryControls c_;
