@@ -44,7 +44,7 @@ void ImagePaneWidget::SetPicture(Bitmap picture)
     const bool indexed = bitmap_.format == Bitmap::Format::Indexed8;
     // The image wraps the bitmap's pixels; bitmap_ outlives it.
     image_ = QImage(bitmap_.pixels.data(), bitmap_.width, bitmap_.height, bitmap_.stride,
-        indexed ? QImage::Format_Indexed8 : QImage::Format_RGB888);
+        indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (indexed) {
         image_.setColorTable(QList<QRgb>(bitmap_.palette.begin(), bitmap_.palette.end()));
     }
@@ -110,7 +110,9 @@ QImage ImagePaneWidget::ScaledPicture(const QImage& picture, const ScaleRequest&
         ? request.pane * request.device_pixel_ratio
         : QSize(static_cast<int>(std::lround(part.width() * factor)),
             static_cast<int>(std::lround(part.height() * factor)));
-    const QImage source = picture.copy(part).convertToFormat(QImage::Format_RGB32);
+    // Xrgb32 pixels are Qt's RGB32: the part is scaled in place.
+    const QImage source
+        = (part == picture.rect() ? picture : picture.copy(part)).convertToFormat(QImage::Format_RGB32);
     QImage scaled;
     if (target.width() < part.width() || target.height() < part.height()) {
         // Made smaller: QImage::scaled averages the pixels that fall together.
