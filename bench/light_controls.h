@@ -4,6 +4,7 @@
 // their bitmap as the real one does, everything else does nothing.
 
 #include "core/sound_cues.h"
+#include "core/state_only_controls.h"
 #include "core/window_controls.h"
 #include "picture/image_pane.h"
 #include "scenario/page_presenter.h"
@@ -29,27 +30,6 @@ class SilentLine final : public TextLine {
 public:
     void SetText(const std::string&) override { }
     void SetFontColor(Rgb) override { }
-};
-
-class SilentItem final : public MenuItem {
-public:
-    void SetEnabled(bool enabled) override { enabled_ = enabled; }
-    bool Enabled() const override { return enabled_; }
-
-private:
-    bool enabled_ = true;
-};
-
-class PlainTimer final : public Timer {
-public:
-    void SetEnabled(bool enabled) override { enabled_ = enabled; }
-    bool Enabled() const override { return enabled_; }
-    void SetInterval(std::uint32_t milliseconds) override { interval_ = milliseconds; }
-    std::uint32_t Interval() const override { return interval_; }
-
-private:
-    bool enabled_ = false;
-    std::uint32_t interval_ = 4000;
 };
 
 // A box in a benchmark means the story was not what it should be: stop.
@@ -78,8 +58,8 @@ public:
 struct LightWindow {
     KeepingPane Image1, Image2;
     SilentLine Label1, Label2, Label3;
-    SilentItem N18, N17, N16;
-    PlainTimer Timer1, Timer2;
+    StateOnlyItem N18, N17, N16;
+    StateOnlyTimer Timer1 { 4000 }, Timer2 { 4000 };
     FailingBoxes boxes;
     NoProcessEnd process;
     StoryStop stop { Timer1, Timer2, boxes, process };

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,18 +42,27 @@ void CheckBitmap(const Bitmap& bitmap, const JpegPicture& picture, bool quantize
     PAVO_FUZZ_CHECK(bitmap.width > 0 && bitmap.height > 0);
     PAVO_FUZZ_CHECK(bitmap.width == picture.width() && bitmap.height == picture.height());
     const bool indexed = bitmap.format == Bitmap::Format::Indexed8;
-    PAVO_FUZZ_CHECK(indexed || bitmap.format == Bitmap::Format::Rgb24);
+    PAVO_FUZZ_CHECK(indexed || bitmap.format == Bitmap::Format::Xrgb32);
     if (quantize_all) {
         PAVO_FUZZ_CHECK(indexed);
     }
     const std::size_t width = static_cast<std::size_t>(bitmap.width);
     const std::size_t height = static_cast<std::size_t>(bitmap.height);
     const std::size_t stride = static_cast<std::size_t>(bitmap.stride);
-    const std::size_t row_bytes = width * (indexed ? 1 : 3);
+    const std::size_t row_bytes = width * static_cast<std::size_t>(pavo::BytesPerPixel(bitmap.format));
     PAVO_FUZZ_CHECK(bitmap.stride > 0 && stride >= row_bytes && stride % 4 == 0);
     PAVO_FUZZ_CHECK(bitmap.pixels.size() == stride * height);
     if (!indexed) {
         PAVO_FUZZ_CHECK(bitmap.palette.empty());
+        // Every pixel is opaque: its word is 0xFFRRGGBB.
+        for (std::size_t y = 0; y < height; ++y) {
+            const std::uint8_t* row = bitmap.pixels.data() + y * stride;
+            for (std::size_t x = 0; x < width; ++x) {
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, row + x * 4, sizeof pixel);
+                PAVO_FUZZ_CHECK((pixel >> 24) == 0xFF);
+            }
+        }
         return;
     }
     PAVO_FUZZ_CHECK(!bitmap.palette.empty() && bitmap.palette.size() <= kPaletteColours);
@@ -98,7 +108,7 @@ bool SameAsCut(const Bitmap& whole, const Bitmap& shown)
         return false;
     }
     const std::size_t row_bytes
-        = static_cast<std::size_t>(shown.width) * (shown.format == Bitmap::Format::Indexed8 ? 1 : 3);
+        = static_cast<std::size_t>(shown.width) * static_cast<std::size_t>(pavo::BytesPerPixel(shown.format));
     for (std::size_t y = 0; y < static_cast<std::size_t>(shown.height); ++y) {
         const std::uint8_t* a = shown.pixels.data() + y * static_cast<std::size_t>(shown.stride);
         const std::uint8_t* b = whole.pixels.data() + y * static_cast<std::size_t>(whole.stride);
@@ -152,7 +162,7 @@ Bitmap StaleBitmap(std::size_t pixel_bytes, bool quantize_all)
     stale.width = 3;
     stale.height = 5;
     stale.stride = 12;
-    stale.format = quantize_all ? Bitmap::Format::Rgb24 : Bitmap::Format::Indexed8;
+    stale.format = quantize_all ? Bitmap::Format::Xrgb32 : Bitmap::Format::Indexed8;
     stale.pixels.assign(pixel_bytes, 0xA5);
     stale.palette.assign(7, 0x12345678u);
     return stale;
@@ -207,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A header that does not read leaves the picture as it was.
         PAVO_FUZZ_CHECK(picture.width() == 8 && picture.height() == 4);
         const std::optional<Bitmap> bitmap = TryConvert(picture, false);
-        PAVO_FUZZ_CHECK(bitmap && bitmap->width == 8 && bitmap->format == Bitmap::Format::Rgb24);
+        PAVO_FUZZ_CHECK(bitmap && bitmap->width == 8 && bitmap->format == Bitmap::Format::Xrgb32);
         return 0;
     }
 

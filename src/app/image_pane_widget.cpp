@@ -1,6 +1,7 @@
 #include "app/image_pane_widget.h"
 
 #include "app/scroll_canvas.h"
+#include "picture/smooth_enlarge.h"
 
 #include <QCoreApplication>
 #include <QPaintEvent>
@@ -44,7 +45,7 @@ void ImagePaneWidget::SetPicture(Bitmap picture)
     const bool indexed = bitmap_.format == Bitmap::Format::Indexed8;
     // The image wraps the bitmap's pixels; bitmap_ outlives it.
     image_ = QImage(bitmap_.pixels.data(), bitmap_.width, bitmap_.height, bitmap_.stride,
-        indexed ? QImage::Format_Indexed8 : QImage::Format_RGB888);
+        indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (indexed) {
         image_.setColorTable(QList<QRgb>(bitmap_.palette.begin(), bitmap_.palette.end()));
     }
@@ -110,18 +111,24 @@ QImage ImagePaneWidget::ScaledPicture(const QImage& picture, const ScaleRequest&
         ? request.pane * request.device_pixel_ratio
         : QSize(static_cast<int>(std::lround(part.width() * factor)),
             static_cast<int>(std::lround(part.height() * factor)));
-    const QImage source = picture.copy(part).convertToFormat(QImage::Format_RGB32);
     QImage scaled;
     if (target.width() < part.width() || target.height() < part.height()) {
         // Made smaller: QImage::scaled averages the pixels that fall together.
-        scaled = source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled = picture.copy(part)
+                     .convertToFormat(QImage::Format_RGB32)
+                     .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else {
-        // Enlarged: the painter's bilinear filter on 32-bit pixels is several
-        // times faster than QImage::scaled, and as smooth.
+        // Enlarged straight from the decoded pixels (Qt's RGB32 is Xrgb32),
+        // several times cheaper than the painter's bilinear filter, and as
+        // smooth.
+        const QImage source = picture.convertToFormat(QImage::Format_RGB32);
         scaled = QImage(target, QImage::Format_RGB32);
-        QPainter painter(&scaled);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(QPoint(0, 0), target), source);
+        if (scaled.isNull()) {
+            return {}; // no memory for it: nothing shown rather than a crash
+        }
+        EnlargeSmoothly(
+            { source.constBits(), part.width(), part.height(), static_cast<int>(source.bytesPerLine()) },
+            { scaled.bits(), target.width(), target.height(), static_cast<int>(scaled.bytesPerLine()) });
     }
     scaled.setDevicePixelRatio(request.device_pixel_ratio);
     return scaled;

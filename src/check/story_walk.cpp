@@ -1,6 +1,7 @@
 #include "check/story_walk.h"
 
 #include "core/program_errors.h"
+#include "core/state_only_controls.h"
 #include "core/story_stop.h"
 #include "music/media_device.h"
 #include "music/music_channel.h"
@@ -27,27 +28,6 @@ public:
 
 private:
     std::string text_;
-};
-
-class QuietItem final : public MenuItem {
-public:
-    void SetEnabled(bool enabled) override { enabled_ = enabled; }
-    bool Enabled() const override { return enabled_; }
-
-private:
-    bool enabled_ = true;
-};
-
-class RecordingTimer final : public Timer {
-public:
-    void SetEnabled(bool enabled) override { enabled_ = enabled; }
-    bool Enabled() const override { return enabled_; }
-    void SetInterval(std::uint32_t milliseconds) override { interval_ = milliseconds; }
-    std::uint32_t Interval() const override { return interval_; }
-
-private:
-    bool enabled_ = false;
-    std::uint32_t interval_ = 0;
 };
 
 class QuietBoxes final : public MessageBoxes {
@@ -145,11 +125,11 @@ StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& roo
     QuietPane pane1;
     QuietPane pane2;
     RecordingLabel labels[3];
-    QuietItem start_item;
-    QuietItem save_item;
-    QuietItem bookmark_menu;
-    RecordingTimer page_clock;
-    RecordingTimer loop_timer;
+    StateOnlyItem start_item;
+    StateOnlyItem save_item;
+    StateOnlyItem bookmark_menu;
+    StateOnlyTimer page_clock;
+    StateOnlyTimer loop_timer;
     QuietBoxes boxes;
     QuietProcessEnd process;
     const StoryControls controls { pane1, pane2, labels[0], labels[1], labels[2], start_item, save_item,

@@ -3,7 +3,9 @@
 #include "picture/jpeg_decompressor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <jerror.h>
 #include <new>
 #include <utility>
@@ -18,17 +20,24 @@ constexpr std::size_t kMaxBitmapBytes = std::size_t { 1 } << 30;
 
 constexpr int kPaletteColours = 236;
 
+// libjpeg-turbo's output space whose pixels are Bitmap::Format::Xrgb32 (it
+// sets the fourth byte to 0xFF), with exactly the red, green and blue of
+// JCS_RGB.
+constexpr J_COLOR_SPACE kXrgb32Space
+    = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
 // What the decoder is asked to give, from the picture's colour space.
 struct OutputPlan {
     bool indexed = false; // quantized into a palette
     bool cmyk = false; // libjpeg gives CMYK, converted here
     bool inverted_cmyk = false;
-    int pixel_bytes = 3;
+    Bitmap::Format format = Bitmap::Format::Xrgb32;
 };
 
 // Sets the output colour space and quantization on `cinfo`. libjpeg-turbo
 // does not convert CMYK to RGB: CMYK comes out as CMYK (YCCK as CMYK too) and
-// is converted here. Any other space is asked for RGB; one libjpeg cannot
+// is converted here. Any other space is asked for Xrgb32 pixels (RGB when
+// quantized: the quantizers take three components); one libjpeg cannot
 // convert (2 or 5+ components) fails in jpeg_start_decompress with
 // JERR_CONVERSION_NOTIMPL.
 OutputPlan ChooseOutput(jpeg_decompress_struct& cinfo, bool quantize_all)
@@ -40,8 +49,11 @@ OutputPlan ChooseOutput(jpeg_decompress_struct& cinfo, bool quantize_all)
     plan.cmyk = source == JCS_CMYK || source == JCS_YCCK;
     plan.inverted_cmyk = plan.cmyk && cinfo.saw_Adobe_marker;
     plan.indexed = grey || quantize_all;
-    plan.pixel_bytes = plan.indexed ? 1 : 3;
-    cinfo.out_color_space = grey ? JCS_GRAYSCALE : plan.cmyk ? JCS_CMYK : JCS_RGB;
+    plan.format = plan.indexed ? Bitmap::Format::Indexed8 : Bitmap::Format::Xrgb32;
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE
+        : plan.cmyk              ? JCS_CMYK
+        : plan.indexed           ? JCS_RGB
+                                 : kXrgb32Space;
     if (plan.indexed) {
         // Greyscale and CMYK get the one-pass quantizer (libjpeg's two-pass
         // one works on three components only), RGB the two-pass one.
@@ -57,10 +69,10 @@ inline std::uint8_t MulDiv255(unsigned a, unsigned b)
     return static_cast<std::uint8_t>((a * b + 127) / 255);
 }
 
-// CMYK as libjpeg outputs it to RGB. Adobe (Photoshop) files, recognised by
-// their APP14 marker, store the inks inverted (0 = full ink); files without
-// that marker are taken as plain CMYK (255 = full ink).
-inline void CmykToRgb(const JSAMPLE* cmyk, bool inverted, std::uint8_t* rgb)
+// CMYK as libjpeg outputs it to 0xFFRRGGBB. Adobe (Photoshop) files,
+// recognised by their APP14 marker, store the inks inverted (0 = full ink);
+// files without that marker are taken as plain CMYK (255 = full ink).
+inline std::uint32_t CmykToXrgb(const JSAMPLE* cmyk, bool inverted)
 {
     unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
     if (!inverted) {
@@ -69,9 +81,8 @@ inline void CmykToRgb(const JSAMPLE* cmyk, bool inverted, std::uint8_t* rgb)
         y = 255 - y;
         k = 255 - k;
     }
-    rgb[0] = MulDiv255(c, k);
-    rgb[1] = MulDiv255(m, k);
-    rgb[2] = MulDiv255(y, k);
+    return 0xFF000000u | (std::uint32_t { MulDiv255(c, k) } << 16) | (std::uint32_t { MulDiv255(m, k) } << 8)
+        | MulDiv255(y, k);
 }
 
 int PaddedStride(std::size_t row_bytes)
@@ -109,16 +120,16 @@ bool PlanRows(Decompressor& decompressor, const OutputPlan& plan, const JpegPict
             return false;
         }
     }
+    const auto pixel_bytes = static_cast<unsigned>(BytesPerPixel(plan.format));
     if (!plan.indexed && !plan.cmyk) {
-        // RGB rows go straight into the bitmap; the columns a crop decodes
+        // Xrgb32 rows go straight into the bitmap; the columns a crop decodes
         // beyond the shown width are cleared afterwards.
-        target.stride = PaddedStride(std::size_t { cinfo.output_width } * 3);
+        target.stride = PaddedStride(std::size_t { cinfo.output_width } * pixel_bytes);
         return true;
     }
     target.via_scratch
         = (plan.cmyk && !plan.indexed) || static_cast<JDIMENSION>(target.width) < cinfo.output_width;
-    target.stride = PaddedStride(
-        std::size_t { static_cast<unsigned>(target.width) } * static_cast<unsigned>(plan.pixel_bytes));
+    target.stride = PaddedStride(std::size_t { static_cast<unsigned>(target.width) } * pixel_bytes);
     return true;
 }
 
@@ -127,7 +138,7 @@ Bitmap PrepareBitmap(const OutputPlan& plan, const RowTarget& target, Bitmap rec
 {
     Bitmap bitmap;
     bitmap.pixels = std::move(recycled.pixels);
-    bitmap.format = plan.indexed ? Bitmap::Format::Indexed8 : Bitmap::Format::Rgb24;
+    bitmap.format = plan.format;
     bitmap.width = target.width;
     bitmap.height = target.height;
     bitmap.stride = target.stride;
@@ -171,7 +182,7 @@ JDIMENSION ReadRowsInPlace(Decompressor& decompressor, Bitmap& bitmap)
 }
 
 // Reads the kept rows one strip of scratch rows at a time, converting CMYK to
-// RGB or cutting each row to the kept width; returns how many came.
+// Xrgb32 or cutting each row to the kept width; returns how many came.
 JDIMENSION ReadRowsViaScratch(Decompressor& decompressor, const OutputPlan& plan, Bitmap& bitmap)
 {
     jpeg_decompress_struct& cinfo = decompressor.info();
@@ -200,11 +211,12 @@ JDIMENSION ReadRowsViaScratch(Decompressor& decompressor, const OutputPlan& plan
             std::uint8_t* out
                 = bitmap.pixels.data() + std::size_t { done } * static_cast<std::size_t>(bitmap.stride);
             if (plan.cmyk && !plan.indexed) {
-                for (std::size_t x = 0; x < width; ++x, in += 4, out += 3) {
-                    CmykToRgb(in, plan.inverted_cmyk, out);
+                for (std::size_t x = 0; x < width; ++x, in += 4, out += 4) {
+                    const std::uint32_t pixel = CmykToXrgb(in, plan.inverted_cmyk);
+                    std::memcpy(out, &pixel, sizeof pixel);
                 }
             } else {
-                std::copy(in, in + width * static_cast<unsigned>(plan.pixel_bytes), out);
+                std::copy(in, in + width * static_cast<unsigned>(BytesPerPixel(plan.format)), out);
             }
         }
     }
@@ -218,7 +230,7 @@ void ClearUnwritten(Bitmap& bitmap, JDIMENSION decoded_rows, const OutputPlan& p
     std::fill(bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(std::size_t { decoded_rows } * stride),
         bitmap.pixels.end(), std::uint8_t { 0 });
     const std::size_t row_bytes
-        = static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(plan.pixel_bytes);
+        = static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(BytesPerPixel(plan.format));
     if (row_bytes < stride) {
         for (std::size_t y = 0; y < decoded_rows; ++y) {
             std::uint8_t* row = bitmap.pixels.data() + y * stride;
@@ -237,21 +249,18 @@ void CopyPalette(const jpeg_decompress_struct& cinfo, const OutputPlan& plan, Bi
         throw JpegError(JERR_NOTIMPL); // libjpeg always supplies one; never expected
     }
     bitmap.palette.resize(static_cast<std::size_t>(colours));
+    const auto xrgb = [](unsigned r, unsigned g, unsigned b) { return 0xFF000000u | r << 16 | g << 8 | b; };
     for (int i = 0; i < colours; ++i) {
-        std::uint8_t rgb[3];
+        std::uint32_t& entry = bitmap.palette[static_cast<std::size_t>(i)];
         if (components == 1) {
-            rgb[0] = rgb[1] = rgb[2] = cinfo.colormap[0][i];
+            entry = xrgb(cinfo.colormap[0][i], cinfo.colormap[0][i], cinfo.colormap[0][i]);
         } else if (components == 4) {
             const JSAMPLE cmyk_entry[4]
                 = { cinfo.colormap[0][i], cinfo.colormap[1][i], cinfo.colormap[2][i], cinfo.colormap[3][i] };
-            CmykToRgb(cmyk_entry, plan.inverted_cmyk, rgb);
+            entry = CmykToXrgb(cmyk_entry, plan.inverted_cmyk);
         } else {
-            rgb[0] = cinfo.colormap[0][i];
-            rgb[1] = cinfo.colormap[1][i];
-            rgb[2] = cinfo.colormap[2][i];
+            entry = xrgb(cinfo.colormap[0][i], cinfo.colormap[1][i], cinfo.colormap[2][i]);
         }
-        bitmap.palette[static_cast<std::size_t>(i)]
-            = 0xFF000000u | (std::uint32_t { rgb[0] } << 16) | (std::uint32_t { rgb[1] } << 8) | rgb[2];
     }
 }
 

@@ -3,24 +3,28 @@
 
 #include <QApplication>
 #include <QImage>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace pavo {
 namespace {
+
+void SetPixel(Bitmap& bitmap, int x, int y, QRgb colour)
+{
+    const std::uint32_t word = 0xFF000000u | colour;
+    std::memcpy(&bitmap.pixels[static_cast<std::size_t>(y) * bitmap.stride + 4 * x], &word, sizeof word);
+}
 
 Bitmap SolidBitmap(int width, int height, QRgb colour)
 {
     Bitmap bitmap;
     bitmap.width = width;
     bitmap.height = height;
-    bitmap.stride = (width * 3 + 3) / 4 * 4;
+    bitmap.stride = width * 4;
     bitmap.pixels.resize(static_cast<std::size_t>(bitmap.stride) * height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* pixel = &bitmap.pixels[static_cast<std::size_t>(y) * bitmap.stride + 3 * x];
-            pixel[0] = static_cast<std::uint8_t>(qRed(colour));
-            pixel[1] = static_cast<std::uint8_t>(qGreen(colour));
-            pixel[2] = static_cast<std::uint8_t>(qBlue(colour));
+            SetPixel(bitmap, x, y, colour);
         }
     }
     return bitmap;
@@ -63,9 +67,7 @@ TEST(ImagePane, AScaleChangedWhileAPictureIsBeingScaledShowsTheNewScale)
     Bitmap halves = SolidBitmap(64, 48, qRgb(255, 0, 0));
     for (int y = 0; y < 48; ++y) {
         for (int x = 32; x < 64; ++x) {
-            std::uint8_t* pixel = &halves.pixels[static_cast<std::size_t>(y) * halves.stride + 3 * x];
-            pixel[0] = 0;
-            pixel[2] = 255;
+            SetPixel(halves, x, y, qRgb(0, 0, 255));
         }
     }
     scaled.pane.SetPicture(std::move(halves));

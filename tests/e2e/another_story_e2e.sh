@@ -9,16 +9,7 @@ source "$(dirname "$0")/story.sh"
 program=$(realpath "$1")
 e2e_start_x
 
-red=230,20,20 blue=30,40,220 green=20,200,40
-story_picture red.jpg $red
-story_picture green.jpg $green
-story_scenario red.jpg 1 2 3 on w green.jpg 1 2 3 on w end
-mkdir -p "$E2E_DIR/shelf/first" "$E2E_DIR/shelf/second/data" "$E2E_DIR/shelf/empty"
-mv "$E2E_DIR/data" "$E2E_DIR/shelf/first/data"
-story_picture blue.jpg $blue
-story_picture green.jpg $green
-story_scenario blue.jpg 1 2 3 on w green.jpg 1 2 3 on w end
-mv "$E2E_DIR/data"/* "$E2E_DIR/shelf/second/data/"
+story_shelf "second"
 settings=(XDG_CONFIG_HOME="$E2E_DIR/config" XDG_STATE_HOME="$E2E_DIR/state")
 dialog_title='^物語のフォルダーを選ぶ$'
 

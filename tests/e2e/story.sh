@@ -46,3 +46,19 @@ close_box_and_expect_end() {
     e2e_wait_exit 10
     [[ $E2E_STATUS == 0 ]] || e2e_fail "$2 ended with status $E2E_STATUS"
 }
+
+# story_shelf SECOND — a folder of stories: $E2E_DIR/shelf/first (red, then
+# green), shelf/SECOND (blue, then green) and shelf/empty (no story). Sets
+# red, green and blue to the pictures' colours.
+story_shelf() {
+    red=230,20,20 blue=30,40,220 green=20,200,40
+    mkdir -p "$E2E_DIR/shelf/first" "$E2E_DIR/shelf/$1/data" "$E2E_DIR/shelf/empty"
+    story_picture red.jpg $red
+    story_picture green.jpg $green
+    story_scenario red.jpg 1 2 3 on w green.jpg 1 2 3 on w end
+    mv "$E2E_DIR/data" "$E2E_DIR/shelf/first/data"
+    story_picture blue.jpg $blue
+    story_picture green.jpg $green
+    story_scenario blue.jpg 1 2 3 on w green.jpg 1 2 3 on w end
+    mv "$E2E_DIR/data"/* "$E2E_DIR/shelf/$1/data/"
+}

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -110,9 +111,12 @@ void PatchDimensions(Bytes& jpeg, int width, int height)
 Rgb PixelAt(const Bitmap& bitmap, int x, int y)
 {
     const std::size_t row = static_cast<std::size_t>(y) * bitmap.stride;
-    if (bitmap.format == Bitmap::Format::Rgb24) {
-        const std::uint8_t* p = bitmap.pixels.data() + row + static_cast<std::size_t>(x) * 3;
-        return Rgb { p[0], p[1], p[2] };
+    if (bitmap.format == Bitmap::Format::Xrgb32) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, bitmap.pixels.data() + row + static_cast<std::size_t>(x) * 4, sizeof pixel);
+        EXPECT_EQ(pixel >> 24, 0xFFu) << "at " << x << ", " << y;
+        return Rgb { static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+            static_cast<int>(pixel & 0xFF) };
     }
     const std::uint8_t index = bitmap.pixels[row + static_cast<std::size_t>(x)];
     EXPECT_LT(index, bitmap.palette.size());
@@ -140,7 +144,7 @@ void ExpectWellFormed(const Bitmap& bitmap, int width, int height)
     EXPECT_EQ(bitmap.width, width);
     EXPECT_EQ(bitmap.height, height);
     EXPECT_EQ(bitmap.stride % 4, 0);
-    const int pixel_bytes = bitmap.format == Bitmap::Format::Rgb24 ? 3 : 1;
+    const int pixel_bytes = pavo::BytesPerPixel(bitmap.format);
     EXPECT_GE(bitmap.stride, width * pixel_bytes);
     EXPECT_LT(bitmap.stride, width * pixel_bytes + 4);
     EXPECT_EQ(bitmap.pixels.size(), static_cast<std::size_t>(bitmap.stride) * height);
@@ -207,7 +211,7 @@ Bitmap Decode(const Bytes& bytes, bool quantize_all = false)
 
 } // namespace
 
-TEST(JpegPicture, ColourPictureDecodesToRgb24)
+TEST(JpegPicture, ColourPictureDecodesToXrgb32)
 {
     JpegPicture picture;
     picture.Load(RedBluePicture(63, 40));
@@ -215,9 +219,9 @@ TEST(JpegPicture, ColourPictureDecodesToRgb24)
     EXPECT_EQ(picture.height(), 40);
 
     const Bitmap bitmap = picture.Convert();
-    EXPECT_EQ(bitmap.format, Bitmap::Format::Rgb24);
+    EXPECT_EQ(bitmap.format, Bitmap::Format::Xrgb32);
     ExpectWellFormed(bitmap, 63, 40);
-    EXPECT_EQ(bitmap.stride, 192);
+    EXPECT_EQ(bitmap.stride, 63 * 4);
     ExpectRedBlue(bitmap, 24);
 }
 
@@ -234,9 +238,9 @@ TEST(JpegPicture, StrideIsAMultipleOfFourForEveryWidth)
 
 TEST(JpegPicture, PaddingBytesAreZero)
 {
-    const Bitmap bitmap = Decode(RedBluePicture(63, 16));
+    const Bitmap bitmap = Decode(RedBluePicture(63, 16), true);
     for (int y = 0; y < bitmap.height; ++y) {
-        for (int i = 63 * 3; i < bitmap.stride; ++i) {
+        for (int i = 63; i < bitmap.stride; ++i) {
             EXPECT_EQ(bitmap.pixels[static_cast<std::size_t>(y) * bitmap.stride + i], 0);
         }
     }
@@ -330,7 +334,7 @@ TEST(JpegPicture, TruncatedPictureDecodesToFullSizeSilently)
     EXPECT_NO_THROW((void)picture.Convert(JpegPicture::ConvertOptions { true }));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
-    EXPECT_EQ(bitmap.format, Bitmap::Format::Rgb24);
+    EXPECT_EQ(bitmap.format, Bitmap::Format::Xrgb32);
     ExpectWellFormed(bitmap, 160, 120);
     // The top rows decoded before the cut match the whole picture's.
     for (int x = 0; x < 160; x += 7) {
@@ -662,7 +666,7 @@ TEST_P(JpegPictureVariant, DecodesToRgbWithTheRightColours)
     const Bytes jpeg = GetParam().make();
     EXPECT_EQ(FindMarker(jpeg, GetParam().marker) != std::string::npos, GetParam().marker_present);
     const Bitmap bitmap = Decode(jpeg);
-    EXPECT_EQ(bitmap.format, Bitmap::Format::Rgb24);
+    EXPECT_EQ(bitmap.format, Bitmap::Format::Xrgb32);
     ExpectWellFormed(bitmap, 64, 48);
     ExpectRedBlue(bitmap, GetParam().tolerance);
     const Bitmap indexed = Decode(jpeg, true);
@@ -778,7 +782,7 @@ TEST_P(JpegPictureShownPart, IsTheWholePictureCut)
     JpegPicture::ConvertOptions options;
     options.quantize_all = GetParam().quantize_all;
     const Bitmap whole = picture.Convert(options);
-    const int pixel_bytes = whole.format == Bitmap::Format::Rgb24 ? 3 : 1;
+    const int pixel_bytes = pavo::BytesPerPixel(whole.format);
     for (const auto& [shown_width, shown_height] : std::vector<std::pair<int, int>> { { 40, 30 }, { 33, 17 },
              { 1, 1 }, { 64, 16 }, { picture.width(), picture.height() }, { 1000, 1000 } }) {
         SCOPED_TRACE(std::to_string(shown_width) + "x" + std::to_string(shown_height));
@@ -840,6 +844,107 @@ INSTANTIATE_TEST_SUITE_P(Cases, JpegPictureShownPart,
                 Bytes jpeg = SpecklePicture(100, 70);
                 jpeg.resize(jpeg.size() * 3 / 5);
                 return jpeg;
+            },
+            false }),
+    [](const auto& info) { return info.param.name; });
+
+// The colours libjpeg gives for `jpeg` as plain RGB (or CMYK), with the
+// floating-point inverse DCT, converted to 0xFFRRGGBB, row by row.
+std::vector<std::uint32_t> PlainLibjpegColours(const Bytes& jpeg, int& width)
+{
+    jpeg_decompress_struct cinfo {};
+    jpeg_error_mgr err {};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.dct_method = JDCT_FLOAT;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    width = static_cast<int>(cinfo.output_width);
+    std::vector<std::uint8_t> row(std::size_t { cinfo.output_width } * cinfo.output_components);
+    std::vector<std::uint32_t> colours;
+    const auto ink = [inverted](unsigned v) { return inverted ? v : 255 - v; };
+    const auto times = [](unsigned a, unsigned b) { return (a * b + 127) / 255; };
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[1] = { row.data() };
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
+            const std::uint8_t* p = row.data() + std::size_t { x } * cinfo.output_components;
+            unsigned r = p[0], g = p[1], b = p[2];
+            if (cmyk) {
+                r = times(ink(p[0]), ink(p[3]));
+                g = times(ink(p[1]), ink(p[3]));
+                b = times(ink(p[2]), ink(p[3]));
+            }
+            colours.push_back(0xFF000000u | r << 16 | g << 8 | b);
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return colours;
+}
+
+class JpegPictureColours : public ::testing::TestWithParam<ShownCase> { };
+
+// Colour pictures come out as 32-bit words 0xFFRRGGBB in the machine's byte
+// order, holding exactly the colours of libjpeg's plain RGB decode, for the
+// whole picture and for a part of it.
+TEST_P(JpegPictureColours, AreLibjpegsRgbInWords)
+{
+    const Bytes jpeg = GetParam().make();
+    int width = 0;
+    const std::vector<std::uint32_t> expected = PlainLibjpegColours(jpeg, width);
+    JpegPicture picture;
+    picture.Load(jpeg);
+    for (const auto& [shown_width, shown_height] :
+        std::vector<std::pair<int, int>> { { 0, 0 }, { 41, 29 }, { 640, 480 } }) {
+        SCOPED_TRACE(std::to_string(shown_width) + "x" + std::to_string(shown_height));
+        JpegPicture::ConvertOptions options;
+        options.shown_width = shown_width;
+        options.shown_height = shown_height;
+        const Bitmap bitmap = picture.Convert(options);
+        ASSERT_EQ(bitmap.format, Bitmap::Format::Xrgb32);
+        ASSERT_EQ(bitmap.width, shown_width > 0 ? std::min(shown_width, width) : width);
+        for (int y = 0; y < bitmap.height; ++y) {
+            for (int x = 0; x < bitmap.width; ++x) {
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel,
+                    bitmap.pixels.data() + static_cast<std::size_t>(y) * bitmap.stride + x * 4u,
+                    sizeof pixel);
+                ASSERT_EQ(pixel, expected[static_cast<std::size_t>(y) * width + x]) << x << ", " << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JpegPictureColours,
+    ::testing::Values(ShownCase { "chroma_halved_both_ways", [] { return SpecklePicture(100, 70); }, false },
+        ShownCase { "chroma_halved_across",
+            [] {
+                return SpecklePicture(
+                    100, 70, Options([](auto& o) { o.luma_h_samp = 2, o.luma_v_samp = 1; }));
+            },
+            false },
+        ShownCase { "chroma_whole",
+            [] {
+                return SpecklePicture(
+                    100, 70, Options([](auto& o) { o.luma_h_samp = 1, o.luma_v_samp = 1; }));
+            },
+            false },
+        ShownCase { "odd_size", [] { return SpecklePicture(97, 61); }, false },
+        ShownCase { "wider_than_the_page", [] { return SpecklePicture(700, 40); }, false },
+        ShownCase { "progressive",
+            [] { return SpecklePicture(100, 70, Options([](auto& o) { o.progressive = true; })); }, false },
+        ShownCase { "rgb_stored",
+            [] { return SpecklePicture(100, 70, Options([](auto& o) { o.file_space = JCS_RGB; })); }, false },
+        ShownCase { "adobe_cmyk", [] { return SpeckleOfComponents(100, 70, 4, JCS_CMYK); }, false },
+        ShownCase { "plain_cmyk",
+            [] {
+                return SpeckleOfComponents(
+                    100, 70, 4, JCS_CMYK, Options([](auto& o) { o.adobe_marker = false; }));
             },
             false }),
     [](const auto& info) { return info.param.name; });
