@@ -111,14 +111,15 @@ void Cue(pavo::SdlMusicDevice& device, const fs::path& file)
     device.Play();
 }
 
-// The cue the window's thread runs; callgrind counts it by this name.
-[[gnu::noinline]] void MeasuredCue(pavo::SdlMusicDevice& device, const fs::path& file)
+// The cue the window's thread runs; callgrind counts it by this name (noipa:
+// not folded into the one below).
+[[gnu::noipa]] void MeasuredCue(pavo::SdlMusicDevice& device, const fs::path& file)
 {
     Cue(device, file);
 }
 
 // The same, while a song of 1 MB plays (callgrind counts it apart).
-[[gnu::noinline]] void MeasuredCueAfterSong(pavo::SdlMusicDevice& device, const fs::path& file)
+[[gnu::noipa]] void MeasuredCueAfterSong(pavo::SdlMusicDevice& device, const fs::path& file)
 {
     Cue(device, file);
 }
