@@ -31,18 +31,29 @@ bench_result "Sound cue, MIDI (Open + Play, median)" "$midi_cue ms" "WAV cue $wa
 # A 1 MB MIDI cue and hostile sounds opened as a cue opens them.
 sounds=$(dirname "$0")/../tests/fixtures/sounds
 "$build/bench/sound_open_bench" "$sounds" 2>/dev/null
-# The 1 MB MIDI cue in instructions of the window's (main) thread: callgrind
-# counts MeasuredCue, the second cue (the first loads the soundfont), each
-# thread apart; the synthesizer's loading and SDL's audio thread are others.
+# The 1 MB MIDI cue in instructions: callgrind counts MeasuredCue on the
+# window's (main) thread, the cue of a file read ahead (the first cue loads
+# the soundfont), and the check ahead on the device's worker thread
+# (CheckFileAhead), each thread apart; every thread together is their sum.
+# The synthesizer's loading and SDL's audio thread are not counted.
 if command -v valgrind >/dev/null; then
     out=$(mktemp -d)
     SDL_AUDIODRIVER=dummy valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$out/cue" \
-        --toggle-collect='*MeasuredCue*' "$build/bench/sound_open_bench" "$sounds" --cue-only >/dev/null 2>&1 ||
+        --toggle-collect='*MeasuredCue*' --toggle-collect='*CheckFileAhead*' \
+        "$build/bench/sound_open_bench" "$sounds" --cue-only >/dev/null 2>&1 ||
         { echo "sound_open_bench failed under callgrind" >&2; exit 1; }
-    ir=$(callgrind_annotate "$out/cue-01" 2>/dev/null | awk '/PROGRAM TOTALS/ && !n++ {gsub(",", "", $1); print $1}')
+    total_of() { callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ && !n++ {gsub(",", "", $1); print $1}'; }
+    ir=$(total_of "$out/cue-01")
+    all=0
+    for part in "$out"/cue-*; do
+        part_ir=$(total_of "$part")
+        all=$((all + ${part_ir:-0}))
+    done
     rm -rf "$out"
     [[ -n $ir ]] || { echo "no instruction count for the MIDI cue" >&2; exit 1; }
-    echo "1 MB MIDI cue in instructions, window's thread: $(bench_calc "$ir / 1e6") M"
-    bench_result "Sound cue, 1 MB MIDI, in instructions of the window's thread (callgrind)" \
+    echo "1 MB MIDI cue in instructions: window's thread $(bench_calc "$ir / 1e6") M, every thread (with the check ahead) $(bench_calc "$all / 1e6") M"
+    bench_result "Sound cue, 1 MB MIDI read ahead, in instructions of the window's thread (callgrind)" \
         "$(bench_calc "$ir / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "$ir / 5e6")" 1
+    bench_result "  the same cue over every thread: the cue and its check ahead (callgrind)" \
+        "$(bench_calc "$all / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "$all / 5e6")"
 fi

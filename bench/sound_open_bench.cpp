@@ -1,8 +1,13 @@
 // Opening sounds on the window's thread, as a cue does (the music device's
 // Open, then Play), on SDL's dummy output:
-//  - a MIDI file of 1 MB (eight tracks of dense notes): median time of a cue,
-//    against a budget of 2 ms (its instructions are counted by
-//    music_bench.sh under callgrind, through MeasuredCue);
+//  - a MIDI file of 1 MB (eight tracks of dense notes), read ahead as the
+//    page before names it: median time of the cue on the window's thread,
+//    against a budget of 2 ms, and beside it the check ahead on the device's
+//    worker thread (their instructions are counted by music_bench.sh under
+//    callgrind, through MeasuredCue and the worker's CheckFileAhead). Two
+//    files of different notes take turns, so that every cue's file is
+//    checked anew: a file cued again with the same bytes is not checked
+//    again at all;
 //  - hostile files, each opened 5 times in a process of its own: the median
 //    time until the cue is played or refused, against 100 ms, and the largest
 //    growth of the peak resident memory while it opens, against twice the
@@ -25,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <malloc.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,8 +50,8 @@ void Put32(Bytes& out, std::uint32_t value)
 
 // A format-1 MIDI file of about `bytes`: a tempo track and `tracks` tracks of
 // notes one tick apart (480 ticks a quarter at 120 bpm: about 1 ms), far
-// below the density the device refuses.
-Bytes DenseMidi(std::size_t bytes, int tracks)
+// below the density the device refuses; `lowest` is the lowest note.
+Bytes DenseMidi(std::size_t bytes, int tracks, int lowest = 48)
 {
     Bytes file { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1 };
     file.push_back(0);
@@ -60,7 +66,7 @@ Bytes DenseMidi(std::size_t bytes, int tracks)
         Bytes track;
         const auto channel = static_cast<std::uint8_t>(t);
         while (track.size() + 12 < bytes / static_cast<std::size_t>(tracks)) {
-            const auto note = static_cast<std::uint8_t>(48 + track.size() % 24);
+            const auto note = static_cast<std::uint8_t>(lowest + track.size() % 24);
             // Eight ticks on, eight off: a pair of events every 16 ticks per track.
             track.insert(track.end(),
                 { 8, static_cast<std::uint8_t>(0x90 | channel), note, 64, 8,
@@ -107,14 +113,33 @@ void Cue(pavo::SdlMusicDevice& device, const fs::path& file)
     Cue(device, file);
 }
 
-double MidiCueMs(const fs::path& file)
+struct MidiCues {
+    double cue_ms = 0; // Open + Play on this thread
+    double ahead_ms = 0; // the read ahead, until its check is done
+    std::size_t checks_at_cues = 0; // checks the cues made themselves (none expected)
+};
+
+// Cues of `files` in turn, each read ahead first, as the page before a cue
+// names it: the time a cue takes, and the time its check ahead took.
+MidiCues MidiCueMs(const fs::path (&files)[2])
 {
     pavo::SdlMusicDevice device;
-    Cue(device, file); // the soundfont loads with the first
-    std::vector<double> cues;
-    for (int i = 0; i < 21; ++i)
+    Cue(device, files[1]); // the soundfont loads with the first
+    std::vector<double> cues, ahead;
+    MidiCues result;
+    for (int i = 0; i < 21; ++i) {
+        const fs::path& file = files[i % 2];
+        ahead.push_back(TimeMs([&] {
+            device.ReadAhead(file);
+            device.WaitForReadAhead();
+        }));
+        const std::size_t checks = device.MidiChecks();
         cues.push_back(TimeMs([&] { MeasuredCue(device, file); }));
-    return Median(cues);
+        result.checks_at_cues += device.MidiChecks() - checks;
+    }
+    result.cue_ms = Median(cues);
+    result.ahead_ms = Median(ahead);
+    return result;
 }
 
 long StatusKiB(const char* field)
@@ -148,6 +173,10 @@ Opening OpenApart(const fs::path& file, const fs::path& warm_up)
         {
             pavo::SdlMusicDevice device;
             Cue(device, warm_up);
+            // What the parent freed before the fork is still resident in the
+            // heap, where the open would find memory without growing the
+            // peak: it goes back to the system first.
+            malloc_trim(0);
             // Peak resident memory counted from here: /proc's clear_refs with 5.
             std::ofstream("/proc/self/clear_refs") << "5";
             const long before = StatusKiB("VmRSS");
@@ -196,13 +225,16 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const fs::path folder = fs::temp_directory_path() / ("sound_open_bench_" + std::to_string(getpid()));
     fs::create_directories(folder);
-    const fs::path midi = folder / "dense_1mb.mid";
-    Write(midi, DenseMidi(1 << 20, 8));
+    const fs::path midi[2] = { folder / "dense_1mb.mid", folder / "dense_1mb_higher.mid" };
+    Write(midi[0], DenseMidi(1 << 20, 8));
+    Write(midi[1], DenseMidi(1 << 20, 8, 60));
     try {
         if (cue_only) {
             pavo::SdlMusicDevice device;
-            Cue(device, midi); // the soundfont loads
-            MeasuredCue(device, midi);
+            Cue(device, midi[1]); // the soundfont loads
+            device.ReadAhead(midi[0]); // the page before the cue is shown
+            device.WaitForReadAhead();
+            MeasuredCue(device, midi[0]);
             fs::remove_all(folder);
             return 0;
         }
@@ -252,11 +284,21 @@ int main(int argc, char** argv)
                 o.grown_kib / allowed_kib, 1 });
             fs::remove(file);
         }
-        const double cue_ms = MidiCueMs(midi);
-        std::printf("MIDI cue of %ju bytes: %.2f ms (median of 21)\n",
-            static_cast<std::uintmax_t>(fs::file_size(midi)), cue_ms);
-        PrintResult({ "Sound cue, 1 MB MIDI (Open + Play on the window's thread, median)",
-            Format("%.2f ms", cue_ms), "budget 2 ms", cue_ms / 2, 1 });
+        const MidiCues cues = MidiCueMs(midi);
+        std::printf("MIDI cue of %ju bytes read ahead: %.2f ms on the window's thread, %.2f ms ahead on the "
+                    "device's worker (medians of 21); %zu checks made at the cues\n",
+            static_cast<std::uintmax_t>(fs::file_size(midi[0])), cues.cue_ms, cues.ahead_ms,
+            cues.checks_at_cues);
+        if (cues.checks_at_cues != 0) {
+            std::fprintf(stderr, "sound_open_bench: a cue checked a file read ahead again\n");
+            fs::remove_all(folder);
+            return 1;
+        }
+        PrintResult({ "Sound cue, 1 MB MIDI read ahead (Open + Play on the window's thread, median)",
+            Format("%.2f ms", cues.cue_ms), "budget 2 ms", cues.cue_ms / 2, 1 });
+        PrintResult({ "  beside it: its check ahead on the device's worker thread (read + check, median)",
+            Format("%.2f ms", cues.ahead_ms), "the cue itself " + Format("%.2f ms", cues.cue_ms),
+            cues.ahead_ms / std::max(cues.cue_ms, 0.01), 0 });
 
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sound_open_bench: %s\n", error.what());

@@ -235,7 +235,7 @@ std::string MidiSynth::Ready()
     return state_->error;
 }
 
-bool MidiSynth::Start(const std::vector<std::uint8_t>& song)
+bool MidiSynth::Start(std::span<const std::uint8_t> song)
 {
     Halt();
     if (!Ready().empty())

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
     // Plays `song` (a Standard MIDI File) from its beginning, repeating it at
     // the song's end. Replaces the song that plays. False when the
     // synthesizer cannot play it.
-    bool Start(const std::vector<std::uint8_t>& song);
+    bool Start(std::span<const std::uint8_t> song);
     // Silences the song; the mixer's music plays again.
     void Halt();
     // Ends the song now, where the device's clock says the pass ends; safe

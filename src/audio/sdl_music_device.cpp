@@ -2,6 +2,7 @@
 
 #include "audio/midi_synth.h"
 #include "core/program_errors.h"
+#include "music/checked_midi_files.h"
 #include "music/sound_file_check.h"
 #include "music/sound_refusal.h"
 
@@ -348,14 +349,15 @@ struct SdlMusicDevice::State {
     // neither for a sound without samples.
     struct Sound {
         MusicPtr music;
-        std::vector<std::uint8_t> midi;
+        CheckedMidi midi; // its file, when it is a MIDI song
         std::int32_t length_ms = 0;
-        bool HasSamples() const { return music || !midi.empty(); }
+        bool HasSamples() const { return music || midi.file; }
     };
 
     OnlyDeviceClaim claim;
     AudioOutput output;
     MidiSynth synth; // after the output: it renders into the open output
+    CheckedMidiFiles checked_midi;
     Phase phase = Phase::Closed;
     Sound sound;
     std::int32_t rest_ms = 0; // Resting: where Play starts
@@ -391,9 +393,9 @@ struct SdlMusicDevice::State {
         if (!sound.HasSamples())
             return; // over at once
         bool sounding = false;
-        if (!sound.midi.empty()) {
+        if (sound.midi.file) {
             // The synthesizer's player cannot seek by time: MIDI starts over.
-            sounding = synth.Start(sound.midi);
+            sounding = synth.Start(sound.midi.Song());
         } else {
             sounding = Mix_PlayMusic(sound.music.get(), -1) == 0;
             if (sounding && from_ms > 0 && Mix_SetMusicPosition(from_ms / 1000.0) == 0)
@@ -408,7 +410,7 @@ struct SdlMusicDevice::State {
     {
         if (phase != Phase::Playing)
             return false;
-        if (!sound.midi.empty())
+        if (sound.midi.file)
             return synth.Playing();
         return sound.music && Mix_PlayingMusic() != 0;
     }
@@ -456,7 +458,7 @@ struct SdlMusicDevice::State {
             return; // no known end: it stops when the decoder ends
         last_pass_end_ms = (FromStart() / sound.length_ms + 1) * sound.length_ms;
         const std::int32_t rest = static_cast<std::int32_t>(last_pass_end_ms - FromStart());
-        if (sound.midi.empty()) {
+        if (!sound.midi.file) {
             PassEndTimer::Arm(rest, [] { Mix_HaltMusic(); });
         } else {
             PassEndTimer::Arm(rest, [&synth = synth] { synth.EndPass(); });
@@ -480,8 +482,8 @@ struct SdlMusicDevice::State {
     // MIDI goes to the program's own synthesizer from memory (it is small, and
     // read whole for the check); the other formats stream from the file through
     // the mixer.
-    Sound LoadSamples(
-        const std::filesystem::path& file, SoundFormat format, StreamPtr stream, SoundContent content)
+    Sound LoadSamples(const std::filesystem::path& file, SoundFormat format, StreamPtr stream,
+        const SoundContent& content, CheckedMidi midi)
     {
         const auto refuse = [&file](const std::string& why) {
             return SoundRefused(file, { SoundRefusal::Kind::Decoder, why });
@@ -490,8 +492,8 @@ struct SdlMusicDevice::State {
         if (format == SoundFormat::Midi) {
             if (const std::string why = synth.Ready(); !why.empty())
                 throw refuse(why);
-            sound.midi = std::move(content.midi);
-            sound.length_ms = content.length_ms.value_or(kUnknownLength);
+            sound.length_ms = midi.song.length_ms;
+            sound.midi = std::move(midi);
             return sound;
         }
         if (SDL_RWseek(stream.get(), 0, RW_SEEK_SET) < 0)
@@ -537,9 +539,15 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
     if (!stream)
         throw SoundRefused(file, { SoundRefusal::Kind::Unreadable, SDL_GetError() });
     SoundContent content;
+    CheckedMidi midi;
     try {
         StreamBytes bytes(stream.get());
-        content = CheckSoundContent(format, bytes);
+        if (format == SoundFormat::Midi) {
+            midi = state.checked_midi.Check(file, bytes);
+            content.length_ms = midi.song.length_ms;
+        } else {
+            content = CheckSoundContent(format, bytes);
+        }
     } catch (const SoundContentError& error) {
         throw SoundRefused(file, { SoundRefusal::Kind::Content, error.what() });
     }
@@ -548,10 +556,26 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
     // repeating it would keep the mixer busy without end. Its position and
     // length are both 0, so the loop timer rewinds it at every tick, silently.
     if (content.length_ms != 0) {
-        sound = state.LoadSamples(file, format, std::move(stream), std::move(content));
+        sound = state.LoadSamples(file, format, std::move(stream), content, std::move(midi));
     }
     state.sound = std::move(sound);
     state.Rest(0);
+}
+
+void SdlMusicDevice::ReadAhead(const std::filesystem::path& file)
+{
+    if (SoundFormatOfName(file) == SoundFormat::Midi)
+        state_->checked_midi.CheckAhead(file);
+}
+
+void SdlMusicDevice::WaitForReadAhead()
+{
+    state_->checked_midi.Wait();
+}
+
+std::size_t SdlMusicDevice::MidiChecks() const
+{
+    return state_->checked_midi.checks();
 }
 
 void SdlMusicDevice::PrepareMidi()

@@ -2,6 +2,7 @@
 
 #include "music/media_device.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace pavo {
@@ -27,11 +28,19 @@ public:
     std::int32_t Position() override;
     std::int32_t Length() override;
     bool Repeat(bool on) override;
+    // A MIDI file is read and checked on a worker thread, once per file and
+    // content: Open then only reads it again to see that it is the same.
+    void ReadAhead(const std::filesystem::path& file) override;
     void SetVolume(double gain) override;
 
     // Starts loading the MIDI synthesizer's soundfont in the background, so
     // that a later MIDI cue finds it ready; a MIDI cue before that loads it.
     void PrepareMidi();
+
+    // Waits until the file named by ReadAhead is checked, and tells how many
+    // MIDI files were checked in all (for tests and benchmarks).
+    void WaitForReadAhead();
+    std::size_t MidiChecks() const;
 
     // The open sound is heard: started, and neither halted nor at its end.
     bool Sounding() const;

@@ -32,6 +32,10 @@ public:
     // file cue naming the sound that plays lets it play on. A sink that keeps
     // no sound applies it as any cue.
     virtual void ContinueCue(const SoundCue& cue) { ApplyCue(cue); }
+    // The cue the next page turn will apply, once this page's is applied: a
+    // sink may prepare it ahead. What that finds reaches the reader only
+    // when the cue is applied.
+    virtual void NextCue(const SoundCue& cue) { static_cast<void>(cue); }
 };
 
 } // namespace pavo

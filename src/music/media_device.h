@@ -31,6 +31,11 @@ public:
     // end of the pass it is in and stops there, its position then equal to
     // its length. Needs no open file; applies to the sounds opened later too.
     virtual bool Repeat(bool on) = 0;
+    // The file the next cue will probably open, told while the reader reads
+    // the page: a device may read and check it ahead, on another thread, so
+    // that Open finds the check made. Nothing is reported here: whatever is
+    // wrong with the file, Open meets it. Needs no open file.
+    virtual void ReadAhead(const std::filesystem::path& file) { static_cast<void>(file); }
     // How loud the device plays, from 0 (silent) to 1 (as the file is): the
     // reader's volume, never a cue's. Needs no open file; applies to the
     // sounds opened later too. A device that sounds nothing ignores it.

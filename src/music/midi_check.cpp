@@ -13,60 +13,194 @@ using namespace sound_bytes;
 
 namespace {
 
-struct TempoChange {
-    std::uint64_t tick;
-    std::uint32_t microseconds_per_quarter;
+// One event of a track, as the synthesizer reads it.
+struct TrackEvent {
+    std::uint64_t tick = 0;
+    // The synthesizer keeps it as a timed event (End of Track included).
+    bool sent = false;
+    bool end_of_track = false;
+    bool tempo_change = false;
+    std::uint32_t tempo = 0; // microseconds a quarter note
 };
 
-std::uint64_t TickOf(std::uint64_t tick)
-{
-    return tick;
-}
-
-std::uint64_t TickOf(const TempoChange& change)
-{
-    return change.tick;
-}
-
-// Values kept track by track, each track's in rising tick order (a track's
-// times only grow); `ends` holds where each track's run ends. Calls `visit`
-// with every value in rising tick order over the whole song, equal ticks in
-// track order: a merge of the runs, linear in the values for the few tracks
-// a file may have (at most 127), where a sort of them all was not.
-template <typename Value, typename Visit>
-void VisitInTickOrder(const std::vector<Value>& values, const std::vector<std::size_t>& ends, Visit visit)
-{
-    struct Cursor {
-        std::size_t at;
-        std::size_t end;
-    };
-    std::vector<Cursor> cursors;
-    std::size_t begin = 0;
-    for (const std::size_t end : ends) {
-        if (begin < end)
-            cursors.push_back({ begin, end });
-        begin = end;
+// Reads one track's events in order. Like the synthesizer, events are read
+// until End of Track or the chunk's length, an event may not run past the end
+// of the file, and the running status carries over from the track before.
+class TrackReader {
+public:
+    TrackReader(Bytes smf, std::size_t body, std::size_t length, int running_status)
+        : smf_(smf)
+        , body_(body)
+        , length_(length)
+        , pos_(body)
+        , running_status_(running_status)
+    {
     }
-    // A heap of the tracks by their next value; the earlier track first on a tie.
-    const auto later = [&values](const Cursor& a, const Cursor& b) {
-        const std::uint64_t ta = TickOf(values[a.at]);
-        const std::uint64_t tb = TickOf(values[b.at]);
-        return ta != tb ? ta > tb : a.end > b.end;
-    };
-    std::make_heap(cursors.begin(), cursors.end(), later);
-    while (!cursors.empty()) {
-        std::pop_heap(cursors.begin(), cursors.end(), later);
-        Cursor& next = cursors.back();
-        visit(values[next.at]);
-        if (++next.at == next.end)
-            cursors.pop_back();
-        else
-            std::push_heap(cursors.begin(), cursors.end(), later);
+
+    // The next event, or false at the track's end.
+    bool Next(TrackEvent& event)
+    {
+        if (end_of_track_ || pos_ - body_ >= length_)
+            return false;
+        tick_ += ReadVariableLength();
+        int status = NextByte();
+        if ((status & 0x80) == 0) {
+            if ((running_status_ & 0x80) == 0)
+                throw SoundContentError("MIDI event has no status byte");
+            --pos_; // the data byte belongs to the running status' event
+            status = running_status_;
+        }
+        running_status_ = status;
+        event = { tick_, true, false, false, 0 };
+        if (status == 0xF0) {
+            const std::size_t size = ReadVariableLength();
+            Skip(size);
+            event.sent = size > 0;
+        } else if (status == 0xFF) {
+            ReadMeta(event);
+            end_of_track_ = event.end_of_track;
+        } else {
+            ReadChannelMessage(status);
+        }
+        return true;
     }
-}
+
+    // Where the next chunk starts, once the track is read.
+    std::size_t ChunkEnd() const { return std::max(pos_, body_ + length_); }
+    int running_status() const { return running_status_; }
+
+private:
+    void ReadMeta(TrackEvent& event)
+    {
+        const int type = NextByte();
+        const std::size_t size = ReadVariableLength();
+        const std::size_t data = pos_;
+        Skip(size);
+        const auto expect_size = [size](std::size_t wanted) {
+            if (size != wanted)
+                throw SoundContentError("MIDI meta event has " + std::to_string(size) + " data bytes, not "
+                    + std::to_string(wanted));
+        };
+        switch (type) {
+        case 0x2F:
+            expect_size(0);
+            event.end_of_track = true;
+            return;
+        case 0x51:
+            expect_size(3);
+            event.tempo_change = true;
+            event.tempo = std::uint32_t { smf_[data] } << 16 | BigEndian16(smf_, data + 1);
+            return;
+        case 0x54:
+            expect_size(5);
+            event.sent = false;
+            return;
+        case 0x58:
+            expect_size(4);
+            event.sent = false;
+            return;
+        case 0x59:
+            expect_size(2);
+            event.sent = false;
+            return;
+        case 0x01: // text and lyrics are passed on as events
+        case 0x05:
+            return;
+        default:
+            event.sent = false;
+            return;
+        }
+    }
+
+    void ReadChannelMessage(int status)
+    {
+        NextByte();
+        switch (status & 0xF0) {
+        case 0x80:
+        case 0x90:
+        case 0xA0:
+        case 0xB0:
+        case 0xE0:
+            NextByte();
+            break;
+        case 0xC0:
+        case 0xD0:
+            break;
+        default: // F1-FE except FF, including the F7 sysex escape
+            throw SoundContentError("MIDI file has a system event that cannot be played");
+        }
+    }
+
+    std::size_t ReadVariableLength()
+    {
+        std::size_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int byte = NextByte();
+            value = (value << 7) | static_cast<std::size_t>(byte & 0x7F);
+            if ((byte & 0x80) == 0)
+                return value;
+        }
+        throw SoundContentError("MIDI variable-length number is longer than 4 bytes");
+    }
+
+    int NextByte()
+    {
+        if (pos_ >= smf_.size())
+            throw SoundContentError("MIDI event is cut off by the end of the file");
+        return smf_[pos_++];
+    }
+
+    void Skip(std::size_t size)
+    {
+        if (size > smf_.size() - pos_)
+            throw SoundContentError("MIDI event is cut off by the end of the file");
+        pos_ += size;
+    }
+
+    Bytes smf_;
+    std::size_t body_;
+    std::size_t length_;
+    std::size_t pos_;
+    int running_status_;
+    std::uint64_t tick_ = 0;
+    bool end_of_track_ = false;
+};
+
+// Microseconds from the start of the song, advanced to ticks in rising order;
+// a tempo change applies from its tick on.
+class SongClock {
+public:
+    explicit SongClock(std::uint32_t division)
+        : division_(division)
+    {
+    }
+
+    double Advance(std::uint64_t tick)
+    {
+        microseconds_ += static_cast<double>(tick - at_) * tempo_ / division_;
+        at_ = tick;
+        return microseconds_;
+    }
+
+    void ChangeTempo(std::uint32_t microseconds_per_quarter)
+    {
+        if (microseconds_per_quarter > 0) // the synthesizer ignores a tempo of 0
+            tempo_ = microseconds_per_quarter;
+    }
+
+private:
+    std::uint32_t division_;
+    std::uint64_t at_ = 0;
+    std::uint32_t tempo_ = 500'000; // 120 beats a minute until the song says otherwise
+    double microseconds_ = 0;
+};
 
 // Reads standard MIDI data the way the synthesizer (FluidSynth) will, so that
 // everything it would refuse while playing is refused here, before playing.
+// Two passes over the bytes, neither keeping anything per event: the first
+// reads every track and refuses broken data; the second merges the tracks'
+// events in tick order (equal ticks in track order), for the tempo map the
+// song's length follows and the event density.
 class MidiReader {
 public:
     explicit MidiReader(Bytes smf)
@@ -77,34 +211,35 @@ public:
     std::int32_t LengthMs()
     {
         ReadHeader();
-        std::size_t pos = 14;
-        for (std::uint32_t found = 0; found < track_count_;) {
-            if (smf_.size() - pos < 8)
-                throw SoundContentError("MIDI file has fewer tracks than its header says");
-            for (std::size_t i = 0; i < 4; ++i) {
-                if (smf_[pos + i] >= 0x80)
-                    throw SoundContentError("MIDI chunk name is not ASCII");
-            }
-            const std::size_t length = BigEndian32(smf_, pos + 4);
-            const std::size_t body = pos + 8;
-            if (length > smf_.size() - body)
-                throw SoundContentError("MIDI chunk runs past the end of the file");
-            if (HasAt(smf_, pos, "MTrk")) {
-                pos = ReadTrack(body, length);
-                ++found;
-            } else {
-                pos = body + length;
-            }
-        }
+        ReadTracks();
         // A song that ends at tick 0 has length 0: the device keeps it silent.
         if (end_tick_ == 0)
             return 0;
-        const std::int32_t length_ms = TicksToMs();
-        CheckEventDensity(length_ms);
+        const Merged merged = MergeTracks();
+        const double ms = std::ceil(merged.length_microseconds / 1000);
+        const auto length_ms = static_cast<std::int32_t>(
+            std::clamp(ms, 1.0, double { std::numeric_limits<std::int32_t>::max() }));
+        // The synthesizer must render the song in real time, repeated without
+        // end (see kMaxMidiEventsPerWindow).
+        if (!has_events_)
+            return length_ms;
+        if (length_ms < kMinMidiSongMs)
+            throw SoundContentError("MIDI song is too short (" + std::to_string(length_ms) + " ms, less than "
+                + std::to_string(kMinMidiSongMs) + " ms)");
+        if (merged.too_dense)
+            throw SoundContentError("MIDI events are too dense to be played in real time (more than "
+                + std::to_string(kMaxMidiEventsPerWindow) + " in " + std::to_string(kMidiWindowMs) + " ms)");
         return length_ms;
     }
 
 private:
+    // Where a track's events are, and the running status it starts with.
+    struct TrackStart {
+        std::size_t body;
+        std::size_t length;
+        int running_status;
+    };
+
     void ReadHeader()
     {
         if (!HasAt(smf_, 0, "MThd") || smf_.size() < 14)
@@ -129,217 +264,140 @@ private:
             throw SoundContentError("MIDI header says 0 ticks per quarter note");
     }
 
-    // Returns where the next chunk starts. Like the synthesizer, events are
-    // read until End of Track or the chunk's length, and an event may not
-    // run past the end of the file.
-    std::size_t ReadTrack(std::size_t body, std::size_t length)
+    // The first pass: every track read, in file order.
+    void ReadTracks()
     {
-        pos_ = body;
-        std::uint64_t tick = 0;
-        std::uint64_t last_event_tick = 0;
-        bool end_of_track = false;
-        while (!end_of_track && pos_ - body < length) {
-            tick += ReadVariableLength();
-            int status = Next();
-            if ((status & 0x80) == 0) {
-                if ((running_status_ & 0x80) == 0)
-                    throw SoundContentError("MIDI event has no status byte");
-                --pos_; // the data byte belongs to the running status' event
-                status = running_status_;
+        std::size_t pos = 14;
+        int running_status = 0; // carried over from track to track, as the synthesizer does
+        while (tracks_.size() < track_count_) {
+            if (smf_.size() - pos < 8)
+                throw SoundContentError("MIDI file has fewer tracks than its header says");
+            for (std::size_t i = 0; i < 4; ++i) {
+                if (smf_[pos + i] >= 0x80)
+                    throw SoundContentError("MIDI chunk name is not ASCII");
             }
-            running_status_ = status;
-            bool sent = true; // whether the synthesizer keeps this event as a timed one
-            if (status == 0xF0) {
-                const std::size_t size = ReadVariableLength();
-                Skip(size);
-                sent = size > 0;
-            } else if (status == 0xFF) {
-                sent = ReadMeta(tick, end_of_track);
-            } else {
-                ReadChannelMessage(status);
+            const std::size_t length = BigEndian32(smf_, pos + 4);
+            const std::size_t body = pos + 8;
+            if (length > smf_.size() - body)
+                throw SoundContentError("MIDI chunk runs past the end of the file");
+            if (!HasAt(smf_, pos, "MTrk")) {
+                pos = body + length;
+                continue;
             }
-            if (sent)
-                last_event_tick = tick;
-            if (sent && !end_of_track)
-                event_ticks_.push_back(tick);
-        }
-        end_tick_ = std::max(end_tick_, last_event_tick);
-        event_track_ends_.push_back(event_ticks_.size());
-        tempo_track_ends_.push_back(tempos_.size());
-        return std::max(pos_, body + length);
-    }
-
-    bool ReadMeta(std::uint64_t tick, bool& end_of_track)
-    {
-        const int type = Next();
-        const std::size_t size = ReadVariableLength();
-        const std::size_t data = pos_;
-        Skip(size);
-        const auto expect_size = [size](std::size_t wanted) {
-            if (size != wanted)
-                throw SoundContentError("MIDI meta event has " + std::to_string(size) + " data bytes, not "
-                    + std::to_string(wanted));
-        };
-        switch (type) {
-        case 0x2F:
-            expect_size(0);
-            end_of_track = true;
-            return true;
-        case 0x51:
-            expect_size(3);
-            tempos_.push_back({ tick, std::uint32_t { smf_[data] } << 16 | BigEndian16(smf_, data + 1) });
-            return true;
-        case 0x54:
-            expect_size(5);
-            return false;
-        case 0x58:
-            expect_size(4);
-            return false;
-        case 0x59:
-            expect_size(2);
-            return false;
-        case 0x01: // text and lyrics are passed on as events
-        case 0x05:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    void ReadChannelMessage(int status)
-    {
-        Next();
-        switch (status & 0xF0) {
-        case 0x80:
-        case 0x90:
-        case 0xA0:
-        case 0xB0:
-        case 0xE0:
-            Next();
-            break;
-        case 0xC0:
-        case 0xD0:
-            break;
-        default: // F1-FE except FF, including the F7 sysex escape
-            throw SoundContentError("MIDI file has a system event that cannot be played");
-        }
-    }
-
-    std::size_t ReadVariableLength()
-    {
-        std::size_t value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int byte = Next();
-            value = (value << 7) | static_cast<std::size_t>(byte & 0x7F);
-            if ((byte & 0x80) == 0)
-                return value;
-        }
-        throw SoundContentError("MIDI variable-length number is longer than 4 bytes");
-    }
-
-    int Next()
-    {
-        if (pos_ >= smf_.size())
-            throw SoundContentError("MIDI event is cut off by the end of the file");
-        return smf_[pos_++];
-    }
-
-    void Skip(std::size_t size)
-    {
-        if (size > smf_.size() - pos_)
-            throw SoundContentError("MIDI event is cut off by the end of the file");
-        pos_ += size;
-    }
-
-    // Microseconds from the start of the song to `tick`; ticks must be asked
-    // for in rising order. Tempo changes of every track apply to the whole song.
-    class Clock {
-    public:
-        Clock(const std::vector<TempoChange>& tempos, std::uint32_t division)
-            : tempos_(tempos)
-            , division_(division)
-        {
-        }
-
-        double MicrosecondsAt(std::uint64_t tick)
-        {
-            while (next_ < tempos_.size() && tempos_[next_].tick < tick) {
-                Advance(tempos_[next_].tick);
-                if (tempos_[next_].microseconds_per_quarter > 0) // the synthesizer ignores a tempo of 0
-                    tempo_ = tempos_[next_].microseconds_per_quarter;
-                ++next_;
+            tracks_.push_back({ body, length, running_status });
+            TrackReader track(smf_, body, length, running_status);
+            TrackEvent event;
+            while (track.Next(event)) {
+                if (event.sent)
+                    end_tick_ = std::max(end_tick_, event.tick);
+                if (event.sent && !event.end_of_track)
+                    has_events_ = true;
             }
-            Advance(tick);
-            return microseconds_;
+            running_status = track.running_status();
+            pos = track.ChunkEnd();
         }
+    }
 
-    private:
-        void Advance(std::uint64_t tick)
+    // A track's next event that the density counts (sent, End of Track aside).
+    struct Cursor {
+        TrackReader reader;
+        TrackEvent event;
+
+        bool Advance()
         {
-            microseconds_ += static_cast<double>(tick - at_) * tempo_ / division_;
-            at_ = tick;
+            while (reader.Next(event)) {
+                if (event.sent && !event.end_of_track)
+                    return true;
+            }
+            return false;
         }
-
-        const std::vector<TempoChange>& tempos_;
-        std::uint32_t division_;
-        std::size_t next_ = 0;
-        std::uint64_t at_ = 0;
-        std::uint32_t tempo_ = 500'000; // 120 beats a minute until the song says otherwise
-        double microseconds_ = 0;
     };
 
-    std::int32_t TicksToMs()
-    {
-        std::vector<TempoChange> song_tempos;
-        song_tempos.reserve(tempos_.size());
-        VisitInTickOrder(
-            tempos_, tempo_track_ends_, [&song_tempos](const TempoChange& t) { song_tempos.push_back(t); });
-        tempos_ = std::move(song_tempos);
-        const double ms = std::ceil(Clock(tempos_, division_).MicrosecondsAt(end_tick_) / 1000);
-        return static_cast<std::int32_t>(
-            std::clamp(ms, 1.0, double { std::numeric_limits<std::int32_t>::max() }));
-    }
+    struct Merged {
+        double length_microseconds = 0;
+        bool too_dense = false;
+    };
 
-    // The synthesizer must render the song in real time, repeated without end
-    // (see kMaxMidiEventsPerWindow).
-    void CheckEventDensity(std::int32_t length_ms)
+    // The second pass: the tracks' events merged in tick order, equal ticks
+    // in track order, through a heap of the tracks by their next event: time
+    // linear in the events for the few tracks a file may have (at most 127).
+    // Two clocks: the song's length follows the tempo changes alone, the
+    // events' times every event.
+    Merged MergeTracks()
     {
-        if (event_ticks_.empty())
-            return;
-        if (length_ms < kMinMidiSongMs)
-            throw SoundContentError("MIDI song is too short (" + std::to_string(length_ms) + " ms, less than "
-                + std::to_string(kMinMidiSongMs) + " ms)");
-        Clock clock(tempos_, division_);
+        std::vector<Cursor> cursors;
+        cursors.reserve(tracks_.size());
+        struct Next {
+            std::uint64_t tick;
+            std::size_t track;
+        };
+        // The earlier event first; on a tie, the earlier track.
+        const auto later = [](const Next& a, const Next& b) {
+            return a.tick != b.tick ? a.tick > b.tick : a.track > b.track;
+        };
+        std::vector<Next> heap;
+        for (const TrackStart& t : tracks_) {
+            Cursor cursor { TrackReader(smf_, t.body, t.length, t.running_status), {} };
+            if (cursor.Advance()) {
+                heap.push_back({ cursor.event.tick, cursors.size() });
+                cursors.push_back(cursor);
+            }
+        }
+        std::make_heap(heap.begin(), heap.end(), later);
+
+        Merged merged;
+        SongClock length_clock(division_);
+        SongClock event_clock(division_);
         std::uint64_t window = 0;
         std::size_t in_window = 0;
-        VisitInTickOrder(event_ticks_, event_track_ends_, [&](std::uint64_t tick) {
-            const auto at = static_cast<std::uint64_t>(clock.MicrosecondsAt(tick) / 1000 / kMidiWindowMs);
-            if (at != window) {
-                window = at;
-                in_window = 0;
-            }
-            if (++in_window > kMaxMidiEventsPerWindow)
-                throw SoundContentError("MIDI events are too dense to be played in real time (more than "
-                    + std::to_string(kMaxMidiEventsPerWindow) + " in " + std::to_string(kMidiWindowMs)
-                    + " ms)");
-        });
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            Next next = heap.back();
+            heap.pop_back();
+            Cursor& cursor = cursors[next.track];
+            // The track keeps its turn while its next event still comes first.
+            do {
+                const TrackEvent& event = cursor.event;
+                if (event.tempo_change && event.tick < end_tick_) {
+                    length_clock.Advance(event.tick);
+                    length_clock.ChangeTempo(event.tempo);
+                }
+                if (!merged.too_dense) {
+                    const double microseconds = event_clock.Advance(event.tick);
+                    const auto at = static_cast<std::uint64_t>(microseconds / 1000 / kMidiWindowMs);
+                    if (at != window) {
+                        window = at;
+                        in_window = 0;
+                    }
+                    merged.too_dense = ++in_window > kMaxMidiEventsPerWindow;
+                }
+                // The tick is reached: a tempo change there applies after it.
+                if (event.tempo_change)
+                    event_clock.ChangeTempo(event.tempo);
+                if (!cursor.Advance())
+                    break;
+                next.tick = cursor.event.tick;
+                if (!heap.empty() && !later(heap.front(), next)) {
+                    heap.push_back(next);
+                    std::push_heap(heap.begin(), heap.end(), later);
+                    break;
+                }
+            } while (true);
+        }
+        merged.length_microseconds = length_clock.Advance(end_tick_);
+        return merged;
     }
 
     Bytes smf_;
-    std::size_t pos_ = 0;
     std::uint32_t track_count_ = 0;
     std::uint32_t division_ = 0;
-    int running_status_ = 0; // carried over from track to track, as the synthesizer does
-    std::uint64_t end_tick_ = 0;
-    std::vector<TempoChange> tempos_;
-    std::vector<std::uint64_t> event_ticks_; // of the events the synthesizer plays, End of Track aside
-    // Where each track's events and tempo changes end in the two lists.
-    std::vector<std::size_t> event_track_ends_;
-    std::vector<std::size_t> tempo_track_ends_;
+    std::vector<TrackStart> tracks_;
+    std::uint64_t end_tick_ = 0; // of the last event the synthesizer keeps, End of Track included
+    bool has_events_ = false; // besides End of Track
 };
 
 // A RIFF MIDI file ("RMID") carries standard MIDI data in its "data" chunk.
-SoundContent UnwrapRmid(Bytes bytes)
+MidiSong UnwrapRmid(Bytes bytes)
 {
     if (!HasAt(bytes, 8, "RMID"))
         throw SoundContentError("RIFF file is not RMID (MIDI)");
@@ -350,7 +408,7 @@ SoundContent UnwrapRmid(Bytes bytes)
         if (length > bytes.size() - body)
             break;
         if (HasAt(bytes, pos, "data"))
-            return { body, length, {}, {} };
+            return { body, length, 0 };
         pos = body + length + (length & 1); // chunks are padded to even sizes
         if (pos > bytes.size())
             break;
@@ -360,22 +418,32 @@ SoundContent UnwrapRmid(Bytes bytes)
 
 } // namespace
 
-SoundContent CheckMidi(SoundBytes& file)
+std::vector<std::uint8_t> ReadMidiFile(SoundBytes& file)
 {
+    ExpectNotEmpty(file);
     if (file.Size() > kMaxMidiFileBytes)
         throw SoundContentError(
             "MIDI file is larger than " + std::to_string(kMaxMidiFileBytes / 1024 / 1024) + " MB");
-    std::vector<std::uint8_t> whole = file.Read(0, static_cast<std::size_t>(file.Size()));
-    const Bytes bytes(whole);
-    SoundContent content { 0, bytes.size(), {}, {} };
-    if (HasAt(bytes, 0, "RIFF"))
-        content = UnwrapRmid(bytes);
-    content.length_ms = MidiReader(bytes.subspan(content.offset, content.size)).LengthMs();
+    return file.Read(0, static_cast<std::size_t>(file.Size()));
+}
+
+MidiSong CheckMidiSong(std::span<const std::uint8_t> file)
+{
+    MidiSong song { 0, file.size(), 0 };
+    if (HasAt(file, 0, "RIFF"))
+        song = UnwrapRmid(file);
+    song.length_ms = MidiReader(file.subspan(song.offset, song.size)).LengthMs();
+    return song;
+}
+
+SoundContent CheckMidi(SoundBytes& file)
+{
+    std::vector<std::uint8_t> whole = ReadMidiFile(file);
+    const MidiSong song = CheckMidiSong(whole);
     // The song is the one copy of the bytes: an RMID's wrapping is cut off in place.
-    whole.resize(content.offset + content.size);
-    whole.erase(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(content.offset));
-    content.midi = std::move(whole);
-    return content;
+    whole.resize(song.offset + song.size);
+    whole.erase(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(song.offset));
+    return { song.offset, song.size, song.length_ms, std::move(whole) };
 }
 
 } // namespace pavo

@@ -166,6 +166,16 @@ void MusicChannel::ContinueCue(const SoundCue& cue)
     ApplyCue(cue);
 }
 
+void MusicChannel::NextCue(const SoundCue& cue)
+{
+    // While a device is on its way, the one in place is not the one that
+    // will open the file.
+    if (cue.text == kKeepMusicCue || cue.text == kStopMusicCue || arrival_) {
+        return;
+    }
+    device_->ReadAhead(ResolveDataPath(cue.text, root_, cue.encoding));
+}
+
 void MusicChannel::StopMusic()
 {
     SetMusic({ kStopMusicCue }, kStop);

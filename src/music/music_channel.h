@@ -58,6 +58,8 @@ public:
 
     void ApplyCue(const SoundCue& cue) override;
     void ContinueCue(const SoundCue& cue) override;
+    // A file cue is told to the device (MediaDevice::ReadAhead).
+    void NextCue(const SoundCue& cue) override;
 
     // The loop timer's tick: a sound that has played to its end starts again.
     void LoopTick();

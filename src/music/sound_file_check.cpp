@@ -9,6 +9,12 @@
 
 namespace pavo {
 
+void ExpectNotEmpty(const SoundBytes& file)
+{
+    if (file.Size() == 0)
+        throw SoundContentError("the file is empty");
+}
+
 void ExpectFormat(bool matches, const char* what)
 {
     if (!matches)
@@ -54,8 +60,7 @@ std::optional<SoundFormat> SoundFormatOfName(const std::filesystem::path& file)
 
 SoundContent CheckSoundContent(SoundFormat format, SoundBytes& file)
 {
-    if (file.Size() == 0)
-        throw SoundContentError("the file is empty");
+    ExpectNotEmpty(file);
     switch (format) {
     case SoundFormat::Wav:
         return CheckWav(file);

@@ -5,7 +5,10 @@
 
 #include "music/sound_file_check.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace pavo {
 
@@ -15,12 +18,29 @@ SoundContent CheckMp3(SoundBytes& file);
 SoundContent CheckOgg(SoundBytes& file);
 SoundContent CheckFlac(SoundBytes& file);
 
+// A MIDI file read whole, as the check reads it: refuses an empty file and
+// one larger than kMaxMidiFileBytes.
+std::vector<std::uint8_t> ReadMidiFile(SoundBytes& file);
+
+// What the check finds in a MIDI file read whole (RIFF wrapping included).
+struct MidiSong {
+    // The standard MIDI data the synthesizer gets.
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    std::int32_t length_ms = 0;
+};
+// Checks a MIDI file read whole; throws SoundContentError with the reason.
+MidiSong CheckMidiSong(std::span<const std::uint8_t> file);
+
 // Refuses an ID3v2 tag (from its first byte to the end of `tag`) whose
 // title, artist, album or copyright frame the mixer's tag reader would read
 // past its frame buffer: one of 1024 bytes or more, or UTF-8 text without a
 // zero byte before the buffer's end. MP3 files start with such tags, WAV
 // files hold them in "id3 " chunks.
 void CheckId3v2TextFrames(SoundBytes& tag);
+
+// Throws SoundContentError "the file is empty" for a file of no bytes.
+void ExpectNotEmpty(const SoundBytes& file);
 
 // Throws SoundContentError "the content is not <what>" unless `matches`.
 void ExpectFormat(bool matches, const char* what);

@@ -1,6 +1,7 @@
 #include "audio/midi_synth.h"
 #include "audio/sdl_music_device.h"
 #include "core/program_errors.h"
+#include "music/sound_refusal.h"
 #include "support/sound_bytes.h"
 
 #include <SDL.h>
@@ -280,6 +281,40 @@ TEST_F(SdlMusicDeviceTest, ReopeningTheSameFileStartsItOver)
     device.Play();
     EXPECT_TRUE(MixerPlaying(device));
     EXPECT_LT(device.Position(), 100);
+}
+
+// A MIDI file read ahead is checked once; Open takes that check only for
+// the bytes it reads then, so a file broken in between is refused at Open,
+// with the reason its content gives, as without reading ahead.
+TEST_F(SdlMusicDeviceTest, AMidiFileReadAheadIsCheckedOnceAndOpenedAsItIsThen)
+{
+    const std::string smf = ReadFile(kSounds / "tone_500ms.mid");
+    const fs::path file = scratch.Write("song.mid", smf);
+    device.ReadAhead(file);
+    device.ReadAhead(
+        scratch.Write("tone.wav", ReadFile(kSounds / "tone_200ms.wav"))); // only MIDI is read ahead
+    device.WaitForReadAhead();
+    EXPECT_EQ(device.MidiChecks(), 1u);
+    device.Open(file);
+    EXPECT_EQ(device.MidiChecks(), 1u);
+    EXPECT_EQ(device.Length(), 500);
+    device.Play();
+    EXPECT_TRUE(MixerPlaying(device));
+
+    device.ReadAhead(file);
+    device.WaitForReadAhead();
+    std::string broken = smf;
+    broken[smf.find("MTrk") - 1] = 0; // the header says 0 ticks a quarter note
+    WriteFile(file, broken);
+    try {
+        device.Open(file);
+        ADD_FAILURE() << "opened";
+    } catch (const SoundRefused& refused) {
+        EXPECT_EQ(refused.refusal(),
+            (SoundRefusal { SoundRefusal::Kind::Content, "MIDI header says 0 ticks per quarter note" }));
+    }
+    EXPECT_FALSE(device.IsOpen());
+    EXPECT_EQ(device.MidiChecks(), 2u);
 }
 
 // Waits (at most a few seconds) until the device no longer sounds; the

@@ -515,5 +515,22 @@ TEST(MusicChannelExpectedDevice, AnErrorMakingItLeavesTheCue)
     EXPECT_TRUE(m.window.Timer2.Enabled());
 }
 
+// The next page's cue: a file is named to the device to read ahead, as the
+// cue will resolve it; keywords need nothing, and a device on its way is not
+// the one in place.
+TEST(MusicChannelNextCue, NamesTheFileToTheDeviceThatWillOpenIt)
+{
+    Channel m;
+    for (const char* cue : { "a.mid", "on", "off", "Sub\\B.MID" }) {
+        m.channel.NextCue(Cue(cue));
+    }
+    EXPECT_THAT(m.device.read_ahead, ElementsAre("data/a.mid", "data/Sub/B.MID"));
+    EXPECT_THAT(m.window.log, IsEmpty());
+
+    m.channel.ExpectDevice([] { return nullptr; });
+    m.channel.NextCue(Cue("c.mid"));
+    EXPECT_EQ(m.device.read_ahead.size(), 2u);
+}
+
 } // namespace
 } // namespace pavo

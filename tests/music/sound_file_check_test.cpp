@@ -62,6 +62,25 @@ std::string NotesAtTick0(int notes, const std::string& end)
 }
 const std::string kEndAfter1s = "\x81\x40\xFF\x2F\x00"s; // 192 ticks at division 96
 
+// Seventeen note-on events 2^28 - 1 ticks apart (running status), then the
+// end.
+std::string Beyond32Bits()
+{
+    std::string events = "\xFF\xFF\xFF\x7F\x90\x3C\x64"s;
+    for (int i = 1; i < 17; ++i)
+        events += "\xFF\xFF\xFF\x7F\x3C\x64"s;
+    return events + kEndOfTrack;
+}
+
+// `tracks` tracks of `notes` notes at tick 0; the first ends after 1 s.
+std::string ManyTracks(unsigned tracks, int notes)
+{
+    std::string file = Header(1, tracks, 96) + Track(NotesAtTick0(notes, kEndAfter1s));
+    for (unsigned i = 1; i < tracks; ++i)
+        file += Track(NotesAtTick0(notes, kEndOfTrack));
+    return file;
+}
+
 // WAV data: a format chunk's fields, and chunks put together.
 struct WavFormat {
     unsigned tag = 1;
@@ -224,6 +243,7 @@ std::vector<Case> BrokenMidi()
         { "1001 events in the first 100 ms", Header(0, 1, 96) + Track(NotesAtTick0(1001, kEndAfter1s)) },
         { "1001 events in a later 100 ms",
             Header(0, 1, 96) + Track("\x60\x90\x3C\x64"s + NotesAtTick0(1000, kEndAfter1s)) },
+        { "1016 events in 100 ms, split over 127 tracks", ManyTracks(127, 8) },
         { "1001 events in 100 ms, split over tracks",
             Header(1, 2, 96) + Track(NotesAtTick0(500, kEndAfter1s))
                 + Track(NotesAtTick0(501, kEndOfTrack)) },
@@ -691,6 +711,19 @@ std::vector<Accepted> MidiLengthFollowsTheTempo()
             Header(0, 1, 96) + Track(NotesAtTick0(1000, "\x14"s + NotesAtTick0(1000, kEndAfter1s).substr(1))),
             1105 },
         { "a song of no events but its end may be short", Header(0, 1, 96) + Track("\x01\xFF\x2F\x00"s), 6 },
+        // Tempo changes of every track, in tick order; at one tick, in track order.
+        { "tempo changes at one tick, the later track's holds",
+            Header(1, 2, 96) + Track(kTempo250ms + kEndOfTrack) + Track(kTempo1s + kQuarterNote), 1000 },
+        { "tempo changes at one tick, the earlier track's given first",
+            Header(1, 2, 96) + Track(kTempo1s + kEndOfTrack) + Track(kTempo250ms + kQuarterNote), 250 },
+        { "tempo change halfway in another track",
+            Header(1, 2, 96) + Track(kQuarterNote) + Track("\x30"s + kTempo250ms.substr(1) + kEndOfTrack),
+            375 },
+        // 17 deltas of 2^28 - 1 ticks at 1 us a quarter of 32767 ticks: past
+        // 2^32 ticks, 139.3 ms (a count of 32 bits would make it 8 ms).
+        { "ticks beyond 2^32", Header(0, 1, 0x7FFF) + Track("\x00\xFF\x51\x03\x00\x00\x01"s + Beyond32Bits()),
+            140 },
+        { "127 tracks of 7 events at tick 0", ManyTracks(127, 7), 1000 },
     };
     std::vector<Accepted> cases;
     for (const auto& [what, bytes, ms] : files)

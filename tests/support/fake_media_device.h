@@ -3,7 +3,8 @@
 // A media device that plays nothing and writes what is asked of it into the
 // event log shared with the window fakes ("open data/x.wav", "play", "stop",
 // "rewind", "position", "length"; "repeat off" while a file is open, where it
-// lets the sound that plays end its pass).
+// lets the sound that plays end its pass). The files it is told to read
+// ahead are kept apart.
 
 #include "core/program_errors.h"
 #include "music/media_device.h"
@@ -15,6 +16,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace pavo::testing {
 
@@ -42,6 +44,8 @@ public:
     bool repeating = true;
     // The last SetVolume(); 1 before any.
     double volume = 1.0;
+    // The files ReadAhead named (as logged), in order.
+    std::vector<std::string> read_ahead;
 
     void Open(const std::filesystem::path& file) override
     {
@@ -73,6 +77,7 @@ public:
         return repeats_itself;
     }
     void SetVolume(double gain) override { volume = gain; }
+    void ReadAhead(const std::filesystem::path& file) override { read_ahead.push_back(Shown(file)); }
     std::int32_t Position() override
     {
         log_.push_back("position");

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "music/sound_file_check.h"
+#include "music/sound_format_checks.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pavo {
+
+// A MIDI file as a cue opens it: its bytes, read whole, and the song the
+// check found in them.
+struct CheckedMidi {
+    std::shared_ptr<const std::vector<std::uint8_t>> file;
+    MidiSong song;
+
+    // The standard MIDI data the synthesizer plays.
+    std::span<const std::uint8_t> Song() const
+    {
+        return std::span<const std::uint8_t>(*file).subspan(song.offset, song.size);
+    }
+};
+
+// The MIDI check, made once per file and content. A MIDI file is read whole
+// and checked event by event, which costs milliseconds a megabyte: the
+// verdicts are kept with the bytes they were given, and a worker thread reads
+// and checks the file the next cue will open while the reader reads the
+// page. A cue still reads the file itself and takes a verdict only for
+// exactly the bytes it reads, so a file that changed in between is judged,
+// and played, as it is now. Kept: the verdict of the file a cue opened last
+// and the one checked ahead.
+class CheckedMidiFiles {
+public:
+    CheckedMidiFiles() = default;
+    // Waits for a check that runs ahead (a few milliseconds a megabyte).
+    ~CheckedMidiFiles();
+    CheckedMidiFiles(const CheckedMidiFiles&) = delete;
+    CheckedMidiFiles& operator=(const CheckedMidiFiles&) = delete;
+
+    // Reads and checks `file` on the worker thread (started by the first
+    // call, kept until this is destroyed); a file asked for earlier and not
+    // started is forgotten. Whatever fails is left for the cue to meet.
+    void CheckAhead(const std::filesystem::path& file);
+
+    // The check a cue makes of `file`, whose content `bytes` reads: the
+    // verdict kept for this file when `bytes` reads exactly the bytes it was
+    // given (a check of this file that runs ahead is waited for), otherwise a
+    // check of what `bytes` reads. Throws SoundContentError as
+    // CheckSoundContent does.
+    CheckedMidi Check(const std::filesystem::path& file, SoundBytes& bytes);
+
+    // Waits until the check ahead is done (for tests and benchmarks).
+    void Wait();
+    // How many times a file's bytes were checked, ahead or at a cue (for
+    // tests and benchmarks).
+    std::size_t checks() const;
+
+private:
+    struct Verdict {
+        std::filesystem::path file;
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        MidiSong song;
+        std::optional<std::string> refusal; // why the check refused the bytes
+    };
+
+    void Work();
+    std::optional<Verdict> CheckFileAhead(const std::filesystem::path& file);
+    // The verdict on `bytes` of `file`: one kept for the very same bytes, or
+    // a new check.
+    Verdict Judge(const std::filesystem::path& file, std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+    // A kept verdict of `file`, if any; needs mutex_.
+    std::optional<Verdict> KeptFor(const std::filesystem::path& file) const;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    // Guarded by mutex_.
+    std::optional<std::filesystem::path> asked_; // handed to the worker, not started
+    std::optional<std::filesystem::path> checking_; // the worker's file
+    std::optional<Verdict> ahead_;
+    std::optional<Verdict> last_; // of the file a cue opened last
+    std::size_t checks_ = 0;
+    bool quit_ = false;
+    std::thread worker_; // last, so that it ends first
+};
+
+} // namespace pavo
