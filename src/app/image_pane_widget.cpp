@@ -8,13 +8,29 @@
 #include <QPainter>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 namespace pavo {
+
+namespace {
+
+// From setting a picture into a hidden pane to scaling it: the turn that
+// preloads the next page draws the page it shows first.
+constexpr std::chrono::milliseconds kScaleHiddenAfter(15);
+
+} // namespace
 
 ImagePaneWidget::ImagePaneWidget(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
+    scale_later_.setSingleShot(true);
+    scale_later_.setInterval(kScaleHiddenAfter);
+    connect(&scale_later_, &QTimer::timeout, this, [this] {
+        if (scaled_.isNull() && !background_.valid()) {
+            ScaleInBackground();
+        }
+    });
 }
 
 void ImagePaneWidget::SetVisible(bool visible)
@@ -49,8 +65,12 @@ void ImagePaneWidget::SetPicture(Bitmap picture)
     if (indexed) {
         image_.setColorTable(QList<QRgb>(bitmap_.palette.begin(), bitmap_.palette.end()));
     }
-    scaled_ = QImage();
-    ScaleInBackground();
+    RetireScaled();
+    if (shown_) {
+        ScaleInBackground();
+    } else {
+        scale_later_.start();
+    }
     UpdateOpaque();
     UpdateIfShown();
 }
@@ -58,8 +78,9 @@ void ImagePaneWidget::SetPicture(Bitmap picture)
 Bitmap ImagePaneWidget::TakePicture()
 {
     DropBackgroundScaling();
+    scale_later_.stop();
     image_ = QImage();
-    scaled_ = QImage();
+    RetireScaled();
     Bitmap picture = std::move(bitmap_);
     bitmap_ = Bitmap {};
     UpdateOpaque();
@@ -74,7 +95,10 @@ void ImagePaneWidget::SetScale(double factor, QSize designed)
         designed_ = designed;
         // The new size follows (the caller gives it), and its resize starts
         // the scaling: starting here too would scale twice.
-        scaled_ = QImage();
+        RetireScaled();
+        if (factor == 1) {
+            spare_scaled_ = QImage(); // back in the window: nothing more to scale
+        }
         UpdateOpaque();
         UpdateIfShown();
     }
@@ -82,7 +106,7 @@ void ImagePaneWidget::SetScale(double factor, QSize designed)
 
 void ImagePaneWidget::resizeEvent(QResizeEvent* event)
 {
-    scaled_ = QImage();
+    RetireScaled();
     ScaleInBackground();
     UpdateOpaque();
     QWidget::resizeEvent(event);
@@ -98,7 +122,14 @@ void ImagePaneWidget::UpdateOpaque()
             && image_.height() >= designed.height());
 }
 
-QImage ImagePaneWidget::ScaledPicture(const QImage& picture, const ScaleRequest& request)
+void ImagePaneWidget::RetireScaled()
+{
+    if (!scaled_.isNull()) {
+        spare_scaled_ = std::exchange(scaled_, QImage());
+    }
+}
+
+QImage ImagePaneWidget::ScaledPicture(const QImage& picture, const ScaleRequest& request, QImage memory)
 {
     // The part of the picture the pane shows at its designed size.
     const QRect part = picture.rect().intersected(QRect(QPoint(0, 0), request.designed));
@@ -122,7 +153,11 @@ QImage ImagePaneWidget::ScaledPicture(const QImage& picture, const ScaleRequest&
         // several times cheaper than the painter's bilinear filter, and as
         // smooth.
         const QImage source = picture.convertToFormat(QImage::Format_RGB32);
-        scaled = QImage(target, QImage::Format_RGB32);
+        // The memory of a picture scaled before, when it fits: fresh memory
+        // of this size costs a page fault every 4 KiB.
+        const bool fits
+            = memory.size() == target && memory.format() == QImage::Format_RGB32 && memory.isDetached();
+        scaled = fits ? std::move(memory) : QImage(target, QImage::Format_RGB32);
         if (scaled.isNull()) {
             return {}; // no memory for it: nothing shown rather than a crash
         }
@@ -150,8 +185,10 @@ void ImagePaneWidget::ScaleInBackground()
     // for the worker: only SetPicture and TakePicture change them.
     const ScaleRequest request = Request(ratio);
     try {
-        background_ = std::async(
-            std::launch::async, [picture = image_, request] { return ScaledPicture(picture, request); });
+        background_ = std::async(std::launch::async,
+            [picture = image_, request, memory = std::exchange(spare_scaled_, QImage())]() mutable {
+                return ScaledPicture(picture, request, std::move(memory));
+            });
         background_request_ = request;
         ++scalings_;
     } catch (const std::system_error&) {
@@ -178,7 +215,7 @@ const QImage& ImagePaneWidget::Scaled(double device_pixel_ratio)
         return scaled_;
     }
     DropBackgroundScaling();
-    scaled_ = ScaledPicture(image_, request);
+    scaled_ = ScaledPicture(image_, request, std::exchange(spare_scaled_, QImage()));
     ++scalings_;
     return scaled_;
 }

@@ -4,6 +4,7 @@
 #include "picture/image_pane.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <future>
 
@@ -21,8 +22,10 @@ namespace pavo {
 // Scaled (full screen) the pane shows the part of the picture its designed
 // size shows, smoothly scaled; at a device pixel ratio above 1 the picture is
 // smoothly scaled to device pixels. The scaled picture is made once per
-// picture and size, on another thread as soon as the picture or the size is
-// set: a page preloaded into a hidden pane is ready when the page turns.
+// picture and size, on another thread: as soon as the size or the picture
+// of a shown pane is set, a moment after a picture is set into a hidden pane
+// (so the turn that preloads the next page draws its own page first); a page
+// preloaded into a hidden pane is ready when the page turns.
 class ImagePaneWidget final : public QWidget, public ImagePane {
     Q_OBJECT
 public:
@@ -57,7 +60,9 @@ private:
         double device_pixel_ratio = 1;
         bool operator==(const ScaleRequest&) const = default;
     };
-    static QImage ScaledPicture(const QImage& picture, const ScaleRequest& request);
+    // `memory`: a scaled picture no longer needed, written over when it fits.
+    static QImage ScaledPicture(const QImage& picture, const ScaleRequest& request, QImage memory);
+    void RetireScaled();
     ScaleRequest Request(double device_pixel_ratio) const;
     void ScaleInBackground();
     void DropBackgroundScaling();
@@ -73,6 +78,8 @@ private:
     QSize designed_;
     int scalings_ = 0;
     QImage scaled_; // image_ as shown at scale_ and the device pixel ratio; null: to be made
+    QImage spare_scaled_; // the memory of the scaled picture before, for the next one
+    QTimer scale_later_; // scales a picture set into a hidden pane
     // scaled_ being made on another thread, for background_request_. Last, so
     // that it is waited for before the pixels it reads are freed.
     ScaleRequest background_request_;

@@ -1,5 +1,6 @@
 #include "picture/jpeg_picture.h"
 
+#include "picture/float_idct.h"
 #include "picture/jpeg_decompressor.h"
 
 #include <algorithm>
@@ -291,6 +292,7 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, const JpegPicture::Conve
     if (!PlanRows(decompressor, plan, options, target)) {
         decompressor.Fail();
     }
+    UseEightWideFloatIdct(cinfo);
     Bitmap bitmap = PrepareBitmap(plan, target, std::move(recycled));
     const JDIMENSION decoded = target.via_scratch ? ReadRowsViaScratch(decompressor, plan, bitmap)
                                                   : ReadRowsInPlace(decompressor, bitmap);

@@ -2,8 +2,10 @@
 #include "app/scroll_canvas.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace pavo {
@@ -39,6 +41,9 @@ struct ScaledPane {
         page.resize(128, 96);
         pane.SetScale(2, { 64, 48 });
         pane.setGeometry(0, 0, 128, 96);
+        // Shown, as in the window: a grab of a page never shown sends its
+        // panes a resize on every grab.
+        page.show();
     }
     QColor Centre() { return pane.grab().toImage().pixelColor(64, 48); }
 };
@@ -58,6 +63,55 @@ TEST(ImagePane, ShowsThePictureSetLastAndGivesBackTheTakenOneWhole)
         scaled.pane.SetPicture(SolidBitmap(64, 48, qRgb(0, 255, 0)));
         EXPECT_EQ(scaled.Centre(), QColor(0, 255, 0)) << "round " << i;
     }
+}
+
+// Runs the event loop until `done` or a second has passed.
+void ProcessEventsUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 1000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+// A picture set into a hidden pane (the next page, preloaded while a page
+// turns) is scaled a moment later, not beside the turn's own repaint, and is
+// shown from that one scaling; every scaling after the first writes over the
+// memory of the one before, and still shows its own picture.
+TEST(ImagePane, AHiddenPanesPictureIsScaledAMomentLaterAndShownFromThatScaling)
+{
+    ScaledPane scaled;
+    for (int i = 0; i < 4; ++i) {
+        const QRgb colour = i % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255);
+        scaled.pane.SetVisible(false);
+        (void)scaled.pane.TakePicture();
+        const int before = scaled.pane.scalings();
+        scaled.pane.SetPicture(SolidBitmap(64, 48, colour));
+        EXPECT_EQ(scaled.pane.scalings(), before) << "round " << i;
+        ProcessEventsUntil([&] { return scaled.pane.scalings() > before; });
+        EXPECT_EQ(scaled.pane.scalings(), before + 1) << "round " << i;
+        scaled.pane.SetVisible(true);
+        EXPECT_EQ(scaled.Centre(), QColor(colour)) << "round " << i;
+        EXPECT_EQ(scaled.pane.scalings(), before + 1) << "round " << i;
+    }
+}
+
+// Shown before that moment, the pane scales the picture as it paints it, once.
+TEST(ImagePane, AHiddenPaneShownAtOnceScalesItsPictureWhenPainted)
+{
+    ScaledPane scaled;
+    scaled.pane.SetVisible(false);
+    scaled.pane.SetPicture(SolidBitmap(64, 48, qRgb(0, 255, 0)));
+    scaled.pane.SetVisible(true);
+    EXPECT_EQ(scaled.Centre(), QColor(0, 255, 0));
+    EXPECT_EQ(scaled.pane.scalings(), 1);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 50) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_EQ(scaled.pane.scalings(), 1);
 }
 
 TEST(ImagePane, AScaleChangedWhileAPictureIsBeingScaledShowsTheNewScale)
