@@ -31,11 +31,11 @@ bench_result "Sound cue, MIDI (Open + Play, median)" "$midi_cue ms" "WAV cue $wa
 # A 1 MB MIDI cue and hostile sounds opened as a cue opens them.
 sounds=$(dirname "$0")/../tests/fixtures/sounds
 "$build/bench/sound_open_bench" "$sounds" 2>/dev/null
-# The 1 MB MIDI cue in instructions: callgrind counts MeasuredCue on the
-# window's (main) thread, the cue of a file read ahead (the first cue loads
-# the soundfont), and the check ahead on the device's worker thread
-# (CheckFileAhead), each thread apart; every thread together is their sum.
-# The synthesizer's loading and SDL's audio thread are not counted.
+# The 1 MB MIDI cue in instructions, each thread apart: callgrind counts on
+# the window's (main) thread the cue of a file read ahead after a short song
+# (MeasuredCue) and after another 1 MB song (MeasuredCueAfterSong), and on
+# the device's worker thread the two checks ahead (CheckFileAhead). The
+# synthesizer's loading and SDL's audio thread are not counted.
 if command -v valgrind >/dev/null; then
     out=$(mktemp -d)
     SDL_AUDIODRIVER=dummy valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$out/cue" \
@@ -43,17 +43,30 @@ if command -v valgrind >/dev/null; then
         "$build/bench/sound_open_bench" "$sounds" --cue-only >/dev/null 2>&1 ||
         { echo "sound_open_bench failed under callgrind" >&2; exit 1; }
     total_of() { callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ && !n++ {gsub(",", "", $1); print $1}'; }
-    ir=$(total_of "$out/cue-01")
-    all=0
+    inclusive_of() { # FILE FUNCTION
+        callgrind_annotate --inclusive=yes "$1" 2>/dev/null |
+            awk -v f="::$2(" 'index($0, f) && !n++ {gsub(",", "", $1); print $1}'
+    }
+    cue=$(inclusive_of "$out/cue-01" MeasuredCue)
+    after_song=$(inclusive_of "$out/cue-01" MeasuredCueAfterSong)
+    ahead=0
     for part in "$out"/cue-*; do
+        [[ $part == "$out/cue-01" ]] && continue
         part_ir=$(total_of "$part")
-        all=$((all + ${part_ir:-0}))
+        [[ $part_ir =~ ^[0-9]+$ ]] || part_ir=0 # a thread that ran none of it
+        ahead=$((ahead + part_ir))
     done
+    ahead=$((ahead / 2)) # two checks ahead, one a cue
     rm -rf "$out"
-    [[ -n $ir ]] || { echo "no instruction count for the MIDI cue" >&2; exit 1; }
-    echo "1 MB MIDI cue in instructions: window's thread $(bench_calc "$ir / 1e6") M, every thread (with the check ahead) $(bench_calc "$all / 1e6") M"
+    [[ -n $cue && -n $after_song && $ahead -gt 0 ]] || { echo "no instruction count for the MIDI cue" >&2; exit 1; }
+    echo "1 MB MIDI cue in instructions: window's thread $(bench_calc "$cue / 1e6") M after a short song," \
+        "$(bench_calc "$after_song / 1e6") M after a 1 MB song; check ahead $(bench_calc "$ahead / 1e6") M"
     bench_result "Sound cue, 1 MB MIDI read ahead, in instructions of the window's thread (callgrind)" \
-        "$(bench_calc "$ir / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "$ir / 5e6")" 1
-    bench_result "  the same cue over every thread: the cue and its check ahead (callgrind)" \
-        "$(bench_calc "$all / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "$all / 5e6")"
+        "$(bench_calc "$cue / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "$cue / 5e6")" 1
+    bench_result "  the same cue after another 1 MB song (callgrind)" \
+        "$(bench_calc "$after_song / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "$after_song / 5e6")" 1
+    bench_result "  its check ahead on the device's worker thread (callgrind)" \
+        "$(bench_calc "$ahead / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "$ahead / 5e6")"
+    bench_result "  the cue over every thread: the window's and the worker's (callgrind)" \
+        "$(bench_calc "($cue + $ahead) / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "($cue + $ahead) / 5e6")"
 fi

@@ -4,10 +4,12 @@
 //    page before names it: median time of the cue on the window's thread,
 //    against a budget of 2 ms, and beside it the check ahead on the device's
 //    worker thread (their instructions are counted by music_bench.sh under
-//    callgrind, through MeasuredCue and the worker's CheckFileAhead). Two
-//    files of different notes take turns, so that every cue's file is
-//    checked anew: a file cued again with the same bytes is not checked
-//    again at all;
+//    callgrind, through MeasuredCue and the worker's CheckFileAhead). The
+//    cue follows a short MIDI song; the same cue after another 1 MB song,
+//    which the synthesizer has loaded by then (MeasuredCueAfterSong), also
+//    pays for closing that song. Two files of different notes take turns,
+//    so that every cue's file is checked anew: a file cued again with the
+//    same bytes is not checked again at all;
 //  - hostile files, each opened 5 times in a process of its own: the median
 //    time until the cue is played or refused, against 100 ms, and the largest
 //    growth of the peak resident memory while it opens, against twice the
@@ -22,6 +24,7 @@
 #include "timing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,7 @@
 #include <malloc.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -107,37 +111,64 @@ void Cue(pavo::SdlMusicDevice& device, const fs::path& file)
     device.Play();
 }
 
-// The cue the window's thread runs; callgrind counts it by this name.
-[[gnu::noinline]] void MeasuredCue(pavo::SdlMusicDevice& device, const fs::path& file)
+// The cue the window's thread runs; callgrind counts it by this name (noipa:
+// not folded into the one below).
+[[gnu::noipa]] void MeasuredCue(pavo::SdlMusicDevice& device, const fs::path& file)
 {
     Cue(device, file);
 }
 
+// The same, while a song of 1 MB plays (callgrind counts it apart).
+[[gnu::noipa]] void MeasuredCueAfterSong(pavo::SdlMusicDevice& device, const fs::path& file)
+{
+    Cue(device, file);
+}
+
+// The reader reads the page: the synthesizer loads the song cued (its
+// player parses the file on the audio thread, once it renders).
+void ReadThePage(std::chrono::milliseconds time)
+{
+    std::this_thread::sleep_for(time);
+}
+
+// The file the next cue opens is named while the page is read, and checked
+// on the device's worker thread.
+void NameTheNextCue(pavo::SdlMusicDevice& device, const fs::path& file)
+{
+    device.ReadAhead(file);
+    device.WaitForReadAhead();
+}
+
 struct MidiCues {
-    double cue_ms = 0; // Open + Play on this thread
+    double after_short_ms = 0; // Open + Play on this thread, after a short song
+    double after_song_ms = 0; // the same after a 1 MB song
     double ahead_ms = 0; // the read ahead, until its check is done
     std::size_t checks_at_cues = 0; // checks the cues made themselves (none expected)
 };
 
 // Cues of `files` in turn, each read ahead first, as the page before a cue
-// names it: the time a cue takes, and the time its check ahead took.
-MidiCues MidiCueMs(const fs::path (&files)[2])
+// names it, after the short song `short_song` and after the other file.
+MidiCues MidiCueMs(const fs::path (&files)[2], const fs::path& short_song)
 {
+    using namespace std::chrono_literals;
     pavo::SdlMusicDevice device;
-    Cue(device, files[1]); // the soundfont loads with the first
-    std::vector<double> cues, ahead;
+    std::vector<double> after_short, after_song, ahead;
     MidiCues result;
-    for (int i = 0; i < 21; ++i) {
-        const fs::path& file = files[i % 2];
-        ahead.push_back(TimeMs([&] {
-            device.ReadAhead(file);
-            device.WaitForReadAhead();
-        }));
+    const auto timed_cue = [&](const fs::path& file, std::vector<double>& times) {
+        ahead.push_back(TimeMs([&] { NameTheNextCue(device, file); }));
         const std::size_t checks = device.MidiChecks();
-        cues.push_back(TimeMs([&] { MeasuredCue(device, file); }));
+        times.push_back(TimeMs([&] { MeasuredCue(device, file); }));
         result.checks_at_cues += device.MidiChecks() - checks;
+    };
+    for (int i = 0; i < 21; ++i) {
+        Cue(device, short_song); // the first loads the soundfont
+        ReadThePage(100ms);
+        timed_cue(files[i % 2], after_short);
+        ReadThePage(300ms);
+        timed_cue(files[(i + 1) % 2], after_song);
     }
-    result.cue_ms = Median(cues);
+    result.after_short_ms = Median(after_short);
+    result.after_song_ms = Median(after_song);
     result.ahead_ms = Median(ahead);
     return result;
 }
@@ -230,11 +261,16 @@ int main(int argc, char** argv)
     Write(midi[1], DenseMidi(1 << 20, 8, 60));
     try {
         if (cue_only) {
+            // Slowed down by callgrind, the synthesizer takes seconds to load a song.
+            using namespace std::chrono_literals;
             pavo::SdlMusicDevice device;
-            Cue(device, midi[1]); // the soundfont loads
-            device.ReadAhead(midi[0]); // the page before the cue is shown
-            device.WaitForReadAhead();
+            Cue(device, fixtures / "tone_500ms.mid"); // the soundfont loads
+            ReadThePage(1s);
+            NameTheNextCue(device, midi[0]);
             MeasuredCue(device, midi[0]);
+            ReadThePage(5s);
+            NameTheNextCue(device, midi[1]);
+            MeasuredCueAfterSong(device, midi[1]);
             fs::remove_all(folder);
             return 0;
         }
@@ -284,22 +320,24 @@ int main(int argc, char** argv)
                 o.grown_kib / allowed_kib, 1 });
             fs::remove(file);
         }
-        const MidiCues cues = MidiCueMs(midi);
-        std::printf("MIDI cue of %ju bytes read ahead: %.2f ms on the window's thread, %.2f ms ahead on the "
-                    "device's worker (medians of 21); %zu checks made at the cues\n",
-            static_cast<std::uintmax_t>(fs::file_size(midi[0])), cues.cue_ms, cues.ahead_ms,
-            cues.checks_at_cues);
+        const MidiCues cues = MidiCueMs(midi, fixtures / "tone_500ms.mid");
+        std::printf("MIDI cue of %ju bytes read ahead: %.2f ms on the window's thread after a short song, "
+                    "%.2f ms after another 1 MB song; %.2f ms ahead on the device's worker (medians of 21); "
+                    "%zu checks made at the cues\n",
+            static_cast<std::uintmax_t>(fs::file_size(midi[0])), cues.after_short_ms, cues.after_song_ms,
+            cues.ahead_ms, cues.checks_at_cues);
         if (cues.checks_at_cues != 0) {
             std::fprintf(stderr, "sound_open_bench: a cue checked a file read ahead again\n");
             fs::remove_all(folder);
             return 1;
         }
-        PrintResult({ "Sound cue, 1 MB MIDI read ahead (Open + Play on the window's thread, median)",
-            Format("%.2f ms", cues.cue_ms), "budget 2 ms", cues.cue_ms / 2, 1 });
-        PrintResult({ "  beside it: its check ahead on the device's worker thread (read + check, median)",
-            Format("%.2f ms", cues.ahead_ms), "the cue itself " + Format("%.2f ms", cues.cue_ms),
-            cues.ahead_ms / std::max(cues.cue_ms, 0.01), 0 });
-
+        PrintResult({ "Sound cue, 1 MB MIDI read ahead, after a short song (Open + Play on the window's "
+                      "thread, median)",
+            Format("%.2f ms", cues.after_short_ms), "budget 2 ms", cues.after_short_ms / 2, 1 });
+        PrintResult({ "  the same cue after another 1 MB song (closing it: the synthesizer frees its events)",
+            Format("%.2f ms", cues.after_song_ms), "budget 2 ms", cues.after_song_ms / 2, 1 });
+        PrintResult({ "  beside them: the check ahead on the device's worker thread (read + check, median)",
+            Format("%.2f ms", cues.ahead_ms), "budget 2 ms", cues.ahead_ms / 2, 0 });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sound_open_bench: %s\n", error.what());
         fs::remove_all(folder);

@@ -38,10 +38,21 @@ public:
     }
 
     // The next event, or false at the track's end.
-    bool Next(TrackEvent& event)
+    [[gnu::always_inline]] bool Next(TrackEvent& event)
     {
         if (end_of_track_ || pos_ - body_ >= length_)
             return false;
+        return ReadChannelEventInPlace(event) || ReadEvent(event);
+    }
+
+    // Where the next chunk starts, once the track is read.
+    std::size_t ChunkEnd() const { return std::max(pos_, body_ + length_); }
+    int running_status() const { return running_status_; }
+
+private:
+    // Any event, the rare ones included.
+    [[gnu::noinline]] bool ReadEvent(TrackEvent& event)
+    {
         tick_ += ReadVariableLength();
         int status = NextByte();
         if ((status & 0x80) == 0) {
@@ -65,11 +76,44 @@ public:
         return true;
     }
 
-    // Where the next chunk starts, once the track is read.
-    std::size_t ChunkEnd() const { return std::max(pos_, body_ + length_); }
-    int running_status() const { return running_status_; }
+    // Most events are channel messages after a short delta: read in place,
+    // byte by byte as below, where the file holds the longest of them (a
+    // delta of 4 bytes, the status, 2 data bytes), so that none is cut off.
+    // False, with nothing read, for any other event.
+    [[gnu::always_inline]] bool ReadChannelEventInPlace(TrackEvent& event)
+    {
+        constexpr std::size_t kLongest = 7;
+        if (smf_.size() - pos_ < kLongest)
+            return false;
+        const std::uint8_t* const bytes = smf_.data() + pos_;
+        std::size_t at = 0;
+        std::size_t delta = 0;
+        for (;;) {
+            const int byte = bytes[at++];
+            delta = (delta << 7) | static_cast<std::size_t>(byte & 0x7F);
+            if ((byte & 0x80) == 0)
+                break;
+            if (at == 4)
+                return false;
+        }
+        int status = bytes[at];
+        if ((status & 0x80) != 0)
+            ++at;
+        else if ((running_status_ & 0x80) != 0)
+            status = running_status_;
+        else
+            return false;
+        if (status >= 0xF0)
+            return false;
+        const int kind = status & 0xF0;
+        at += kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+        tick_ += delta;
+        running_status_ = status;
+        pos_ += at;
+        event = { tick_, true, false, false, 0 };
+        return true;
+    }
 
-private:
     void ReadMeta(TrackEvent& event)
     {
         const int type = NextByte();
@@ -319,70 +363,73 @@ private:
     };
 
     // The second pass: the tracks' events merged in tick order, equal ticks
-    // in track order, through a heap of the tracks by their next event: time
-    // linear in the events for the few tracks a file may have (at most 127).
-    // Two clocks: the song's length follows the tempo changes alone, the
-    // events' times every event.
+    // in track order, through a tournament of the tracks by their next event:
+    // each event costs a match per level, time linear in the events for the
+    // few tracks a file may have (at most 127). Two clocks: the song's length
+    // follows the tempo changes alone, the events' times every event.
     Merged MergeTracks()
     {
-        std::vector<Cursor> cursors;
+        std::vector<Cursor> cursors; // the tracks that hold events, in track order
         cursors.reserve(tracks_.size());
-        struct Next {
-            std::uint64_t tick;
-            std::size_t track;
-        };
-        // The earlier event first; on a tie, the earlier track.
-        const auto later = [](const Next& a, const Next& b) {
-            return a.tick != b.tick ? a.tick > b.tick : a.track > b.track;
-        };
-        std::vector<Next> heap;
         for (const TrackStart& t : tracks_) {
             Cursor cursor { TrackReader(smf_, t.body, t.length, t.running_status), {} };
-            if (cursor.Advance()) {
-                heap.push_back({ cursor.event.tick, cursors.size() });
+            if (cursor.Advance())
                 cursors.push_back(cursor);
-            }
         }
-        std::make_heap(heap.begin(), heap.end(), later);
+        // Leaves are the tracks (a track played out has the largest tick,
+        // which no event reaches), every other node the winner of its two
+        // children: the earlier event, on a tie the earlier track.
+        constexpr std::uint64_t kPlayedOut = std::numeric_limits<std::uint64_t>::max();
+        std::size_t leaves = 1;
+        while (leaves < cursors.size())
+            leaves *= 2;
+        std::vector<std::uint64_t> next_tick(leaves, kPlayedOut);
+        std::vector<std::size_t> winner(2 * leaves);
+        for (std::size_t track = 0; track < leaves; ++track) {
+            winner[leaves + track] = track;
+            if (track < cursors.size())
+                next_tick[track] = cursors[track].event.tick;
+        }
+        const auto play = [&](std::size_t node) {
+            const std::size_t left = winner[2 * node];
+            const std::size_t right = winner[2 * node + 1];
+            winner[node] = next_tick[right] < next_tick[left] ? right : left;
+        };
+        for (std::size_t node = leaves - 1; node >= 1; --node)
+            play(node);
 
         Merged merged;
         SongClock length_clock(division_);
         SongClock event_clock(division_);
+        std::uint64_t tick = 0; // of the event before
         std::uint64_t window = 0;
         std::size_t in_window = 0;
-        while (!heap.empty()) {
-            std::pop_heap(heap.begin(), heap.end(), later);
-            Next next = heap.back();
-            heap.pop_back();
-            Cursor& cursor = cursors[next.track];
-            // The track keeps its turn while its next event still comes first.
-            do {
-                const TrackEvent& event = cursor.event;
-                if (event.tempo_change && event.tick < end_tick_) {
-                    length_clock.Advance(event.tick);
-                    length_clock.ChangeTempo(event.tempo);
-                }
-                if (!merged.too_dense) {
-                    const double microseconds = event_clock.Advance(event.tick);
+        for (std::size_t track = winner[1]; next_tick[track] != kPlayedOut; track = winner[1]) {
+            Cursor& cursor = cursors[track];
+            const TrackEvent& event = cursor.event;
+            if (event.tempo_change && event.tick < end_tick_) {
+                length_clock.Advance(event.tick);
+                length_clock.ChangeTempo(event.tempo);
+            }
+            if (!merged.too_dense) {
+                // Events at one tick share its time, and its window.
+                if (event.tick != tick) {
+                    tick = event.tick;
+                    const double microseconds = event_clock.Advance(tick);
                     const auto at = static_cast<std::uint64_t>(microseconds / 1000 / kMidiWindowMs);
                     if (at != window) {
                         window = at;
                         in_window = 0;
                     }
-                    merged.too_dense = ++in_window > kMaxMidiEventsPerWindow;
                 }
-                // The tick is reached: a tempo change there applies after it.
-                if (event.tempo_change)
-                    event_clock.ChangeTempo(event.tempo);
-                if (!cursor.Advance())
-                    break;
-                next.tick = cursor.event.tick;
-                if (!heap.empty() && !later(heap.front(), next)) {
-                    heap.push_back(next);
-                    std::push_heap(heap.begin(), heap.end(), later);
-                    break;
-                }
-            } while (true);
+                merged.too_dense = ++in_window > kMaxMidiEventsPerWindow;
+            }
+            // The tick is reached: a tempo change there applies after it.
+            if (event.tempo_change)
+                event_clock.ChangeTempo(event.tempo);
+            next_tick[track] = cursor.Advance() ? cursor.event.tick : kPlayedOut;
+            for (std::size_t node = (leaves + track) / 2; node >= 1; node /= 2)
+                play(node);
         }
         merged.length_microseconds = length_clock.Advance(end_tick_);
         return merged;
