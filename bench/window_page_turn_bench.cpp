@@ -99,13 +99,19 @@ void TimeTurn(TForm1& form, TurnTimes& times)
 }
 
 // Turns come a clock interval apart, not back to back: the program is idle in
-// between, as it is for a reader (work it leaves to other threads then, such
-// as scaling the preloaded page, is done by the next turn).
-void WaitForTheNextTurn()
+// between, as it is for a reader, and the work it leaves to other threads
+// then (reading the next picture ahead, scaling the preloaded page) is done
+// by the next turn, as it is at a page clock's pace. (Waited for, so that the
+// instruction counts under callgrind, where every thread is slow, are those
+// of whole turns.)
+void WaitForTheNextTurn(TForm1& form)
 {
     QEventLoop idle;
     QTimer::singleShot(std::chrono::milliseconds(30), &idle, &QEventLoop::quit);
     idle.exec();
+    form.pictures().WaitForPrefetch();
+    form.Image1.WaitForScaling();
+    form.Image2.WaitForScaling();
 }
 
 void BackToPageOneBeforeTheEnd(TForm1& form, int pages)
@@ -171,11 +177,11 @@ int main(int argc, char** argv)
             BackToPageOneBeforeTheEnd(form, kPages);
             const auto next_picture = story.PictureOfPage(form.counters().PageNo + 2);
             const auto run_raw = [&] {
-                WaitForTheNextTurn(); // the same conditions as the turn's
+                WaitForTheNextTurn(form); // the same conditions as the turn's
                 raw_ms.push_back(TimeMs([&] { RawReadAndVisibleDecode(next_picture, rgb); }));
             };
             const auto run_window = [&] {
-                WaitForTheNextTurn();
+                WaitForTheNextTurn(form);
                 TimeTurn(form, window);
             };
             if (i % 2 == 0) {
@@ -208,7 +214,7 @@ int main(int argc, char** argv)
                 counter.paints = 0;
                 for (int turn = 0; turn < kBlock; ++turn) {
                     BackToPageOneBeforeTheEnd(form, kPages);
-                    WaitForTheNextTurn();
+                    WaitForTheNextTurn(form);
                     TimeTurn(form, block);
                 }
                 if (round < 0) {

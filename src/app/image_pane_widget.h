@@ -45,6 +45,14 @@ public:
     const QImage& picture() const { return image_; }
     // How many scaled pictures the pane has made (for tests).
     int scalings() const { return scalings_; }
+    // Waits until the picture being scaled on another thread is done (for
+    // benchmarks).
+    void WaitForScaling() const
+    {
+        if (background_.valid()) {
+            background_.wait();
+        }
+    }
     double scale() const { return scale_; }
 
 protected:
