@@ -84,6 +84,14 @@ double ThreadCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// Every thread's time on a core.
+double ProcessCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 void TimeTurn(TForm1& form, TurnTimes& times)
 {
     const double cpu_start = ThreadCpuMs();
@@ -152,6 +160,8 @@ int main(int argc, char** argv)
     FailingBoxes boxes;
     TurnTimes window;
     std::vector<double> raw_ms;
+    std::vector<double> raw_cpu_ms; // every thread, with the pause after it
+    std::vector<double> window_cpu_ms; // every thread, with the pause after the turn
     int paints = 0;
     TurnTimes in_window;
     TurnTimes full_screen;
@@ -176,13 +186,21 @@ int main(int argc, char** argv)
         for (int i = -1; i < repetitions; ++i) {
             BackToPageOneBeforeTheEnd(form, kPages);
             const auto next_picture = story.PictureOfPage(form.counters().PageNo + 2);
+            // Each also on the cores of every thread, up to the end of the
+            // pause after it, by when the turn's work on other threads is done.
             const auto run_raw = [&] {
                 WaitForTheNextTurn(form); // the same conditions as the turn's
+                const double cpu = ProcessCpuMs();
                 raw_ms.push_back(TimeMs([&] { RawReadAndVisibleDecode(next_picture, rgb); }));
+                WaitForTheNextTurn(form);
+                raw_cpu_ms.push_back(ProcessCpuMs() - cpu);
             };
             const auto run_window = [&] {
                 WaitForTheNextTurn(form);
+                const double cpu = ProcessCpuMs();
                 TimeTurn(form, window);
+                WaitForTheNextTurn(form);
+                window_cpu_ms.push_back(ProcessCpuMs() - cpu);
             };
             if (i % 2 == 0) {
                 run_raw();
@@ -193,6 +211,8 @@ int main(int argc, char** argv)
             }
             if (i < 0) {
                 raw_ms.clear();
+                raw_cpu_ms.clear();
+                window_cpu_ms.clear();
                 window.Clear();
                 counter.paints = 0;
             }
@@ -246,6 +266,13 @@ int main(int argc, char** argv)
     }
     PrintResult({ "Page turn 640×480, real window " + where + " (Timer1Timer + repaint)",
         Format("%.2f ms", whole), raw_reference, whole / raw, on_x ? 1.6 : 0 });
+    // The idle pause after each is in both; on X the server's work is not.
+    const double turn_cpu = Median(window_cpu_ms);
+    const double raw_cpu = Median(raw_cpu_ms);
+    PrintResult({ "  its CPU time, every thread (handler, repaint, read-ahead; the pause after it)",
+        Format("%.2f ms", turn_cpu),
+        "raw read + decode of the shown 640×480, the same " + Format("%.2f ms", raw_cpu), turn_cpu / raw_cpu,
+        0 });
     if (window_only) {
         return 0;
     }

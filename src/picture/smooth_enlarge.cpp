@@ -153,37 +153,55 @@ __attribute__((target("avx2"))) int ScaleRowAvx2(
     return groups.empty() ? 0 : groups.back().target + 8;
 }
 
-__attribute__((target("avx2"))) inline void Blend32(
-    const std::uint8_t* upper, const std::uint8_t* lower, __m256i weights, std::uint8_t* out)
+// Target rows that blend the same two enlarged rows, with their weights:
+// each 32 bytes of the two are loaded and interleaved once for all of them.
+template <int kRows> struct BlendedRows {
+    std::array<int, kRows> weight;
+    std::array<std::uint8_t*, kRows> out;
+};
+
+// Each row's weights of the two, byte by byte for _mm256_maddubs_epi16.
+template <int kRows> struct BlendWeights {
+    __m256i weights[kRows];
+};
+
+template <int kRows>
+__attribute__((target("avx2"))) inline void Blend32(const std::uint8_t* upper, const std::uint8_t* lower,
+    const BlendedRows<kRows>& rows, const BlendWeights<kRows>& weights, std::size_t at)
 {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower));
-    const __m256i low = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), weights);
-    const __m256i high = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), weights);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), RoundAndPack(low, high));
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + at));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + at));
+    const __m256i pairs_low = _mm256_unpacklo_epi8(a, b);
+    const __m256i pairs_high = _mm256_unpackhi_epi8(a, b);
+    for (int r = 0; r < kRows; ++r) {
+        const __m256i low = _mm256_maddubs_epi16(pairs_low, weights.weights[r]);
+        const __m256i high = _mm256_maddubs_epi16(pairs_high, weights.weights[r]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows.out[r] + at), RoundAndPack(low, high));
+    }
 }
 
-// Returns how many bytes it did: all of a row of 32 bytes or more (the last
-// block ending at the row's end, doing again some bytes of the one before).
-__attribute__((target("avx2"))) std::size_t BlendRowsAvx2(
-    const std::uint8_t* upper, const std::uint8_t* lower, int weight, std::size_t bytes, std::uint8_t* out)
+// Does whole rows of 32 bytes or more (the last block ending at the row's
+// end, doing again some bytes of the one before).
+template <int kRows>
+__attribute__((target("avx2"))) void BlendRowsAvx2(
+    const std::uint8_t* upper, const std::uint8_t* lower, const BlendedRows<kRows>& rows, std::size_t bytes)
 {
-    if (bytes < 32) {
-        return 0;
+    BlendWeights<kRows> weights;
+    for (int r = 0; r < kRows; ++r) {
+        weights.weights[r]
+            = _mm256_set1_epi16(static_cast<short>((rows.weight[r] << 8) | (kOne - rows.weight[r])));
     }
-    const __m256i weights = _mm256_set1_epi16(static_cast<short>((weight << 8) | (kOne - weight)));
     std::size_t i = 0;
     for (; i + 64 <= bytes; i += 64) {
-        Blend32(upper + i, lower + i, weights, out + i);
-        Blend32(upper + i + 32, lower + i + 32, weights, out + i + 32);
+        Blend32(upper, lower, rows, weights, i);
+        Blend32(upper, lower, rows, weights, i + 32);
     }
     if (bytes - i > 32) {
-        Blend32(upper + i, lower + i, weights, out + i);
+        Blend32(upper, lower, rows, weights, i);
     }
     if (i < bytes) {
-        Blend32(upper + bytes - 32, lower + bytes - 32, weights, out + bytes - 32);
+        Blend32(upper, lower, rows, weights, bytes - 32);
     }
-    return bytes;
 }
 
 #endif
@@ -265,19 +283,27 @@ void EnlargeSmoothly(XrgbPixels source, XrgbCanvas target, VectorUnit unit)
     ScaledRows rows(source, target.width, vector_unit);
     const std::vector<Tap> down = Taps(source.height, target.height);
     const std::size_t bytes = static_cast<std::size_t>(target.width) * 4;
+    const auto target_row = [&](int y) {
+        return target.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(target.stride);
+    };
     for (int y = 0; y < target.height; ++y) {
         const Tap& tap = down[static_cast<std::size_t>(y)];
         const std::uint8_t* upper = rows.Row(tap.first);
         const std::uint8_t* lower = rows.Row(tap.second);
-        std::uint8_t* out
-            = target.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(target.stride);
-        std::size_t done = 0;
 #ifdef PAVO_ENLARGE_AVX2
-        if (vector_unit) {
-            done = BlendRowsAvx2(upper, lower, tap.weight, bytes, out);
+        if (vector_unit && bytes >= 32) {
+            const Tap* next = y + 1 < target.height ? &down[static_cast<std::size_t>(y) + 1] : nullptr;
+            if (next && next->first == tap.first && next->second == tap.second) {
+                BlendRowsAvx2<2>(upper, lower,
+                    { { tap.weight, next->weight }, { target_row(y), target_row(y + 1) } }, bytes);
+                ++y;
+            } else {
+                BlendRowsAvx2<1>(upper, lower, { { tap.weight }, { target_row(y) } }, bytes);
+            }
+            continue;
         }
 #endif
-        BlendRowsPortable(upper, lower, tap.weight, done, bytes, out);
+        BlendRowsPortable(upper, lower, tap.weight, 0, bytes, target_row(y));
     }
 }
 

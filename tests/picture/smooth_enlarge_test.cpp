@@ -44,9 +44,9 @@ constexpr std::uint32_t Grey(unsigned level)
     return 0xFF000000u | level << 16 | level << 8 | level;
 }
 
-Picture Noise(int width, int height, unsigned seed)
+Picture Noise(int width, int height, unsigned seed, int padding = 8)
 {
-    Picture picture(width, height, 8);
+    Picture picture(width, height, padding);
     std::mt19937 random(seed);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -147,7 +147,9 @@ class SmoothEnlargeSizes : public ::testing::TestWithParam<SizeCase> { };
 TEST_P(SmoothEnlargeSizes, GiveTheSamePixelsWithOrWithoutTheVectorUnit)
 {
     const SizeCase size = GetParam();
-    const Picture source = Noise(size.width, size.height, static_cast<unsigned>(size.target_width));
+    // Odd widths without padding: the last row ends where the memory does.
+    const Picture source = Noise(
+        size.width, size.height, static_cast<unsigned>(size.target_width), size.width % 2 == 0 ? 8 : 0);
     const Picture best = Enlarge(source, size.target_width, size.target_height);
     const Picture portable = Enlarge(source, size.target_width, size.target_height, VectorUnit::None);
     for (int y = 0; y < size.target_height; ++y) {
