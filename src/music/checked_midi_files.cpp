@@ -81,6 +81,7 @@ CheckedMidiFiles::~CheckedMidiFiles()
     {
         const std::lock_guard lock(mutex_);
         quit_ = true;
+        give_up_ = true;
     }
     changed_.notify_all();
     if (worker_.joinable())
@@ -91,6 +92,8 @@ void CheckedMidiFiles::CheckAhead(const std::filesystem::path& file)
 {
     std::unique_lock lock(mutex_);
     asked_ = file;
+    if (checking_ && *checking_ != file)
+        give_up_ = true;
     if (!worker_.joinable()) {
         try {
             worker_ = std::thread([this] { Work(); });
@@ -111,6 +114,7 @@ void CheckedMidiFiles::Work()
         if (quit_)
             return;
         checking_ = std::exchange(asked_, std::nullopt);
+        give_up_ = false;
         const std::filesystem::path file = *checking_;
         lock.unlock();
         std::optional<Verdict> verdict = CheckFileAhead(file);
@@ -134,18 +138,20 @@ std::optional<CheckedMidiFiles::Verdict> CheckedMidiFiles::CheckFileAhead(const 
         // The song that plays, cued again on the next page: nothing new to check.
         if (kept && *kept->bytes == *read)
             return kept;
-        return Judge(file, std::move(read));
+        return Judge(file, std::move(read), &give_up_);
     } catch (const std::exception&) {
         return std::nullopt; // missing, unreadable, empty, too large: the cue meets it
+    } catch (const MidiCheckGivenUp&) {
+        return std::nullopt;
     }
 }
 
-CheckedMidiFiles::Verdict CheckedMidiFiles::Judge(
-    const std::filesystem::path& file, std::shared_ptr<const std::vector<std::uint8_t>> bytes)
+CheckedMidiFiles::Verdict CheckedMidiFiles::Judge(const std::filesystem::path& file,
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes, const std::atomic<bool>* give_up)
 {
     Verdict verdict { file, std::move(bytes), {}, std::nullopt };
     try {
-        verdict.song = CheckMidiSong(*verdict.bytes);
+        verdict.song = CheckMidiSong(*verdict.bytes, give_up);
     } catch (const SoundContentError& error) {
         verdict.refusal = error.what();
     }

@@ -3,6 +3,7 @@
 #include "music/sound_file_check.h"
 #include "music/sound_format_checks.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -41,14 +42,15 @@ struct CheckedMidi {
 class CheckedMidiFiles {
 public:
     CheckedMidiFiles() = default;
-    // Waits for a check that runs ahead (a few milliseconds a megabyte).
+    // Gives up a check that runs ahead, without waiting for it to be done.
     ~CheckedMidiFiles();
     CheckedMidiFiles(const CheckedMidiFiles&) = delete;
     CheckedMidiFiles& operator=(const CheckedMidiFiles&) = delete;
 
     // Reads and checks `file` on the worker thread (started by the first
-    // call, kept until this is destroyed); a file asked for earlier and not
-    // started is forgotten. Whatever fails is left for the cue to meet.
+    // call, kept until this is destroyed); a file asked for earlier is
+    // forgotten, and its check given up if it runs. Whatever fails is left
+    // for the cue to meet.
     void CheckAhead(const std::filesystem::path& file);
 
     // The check a cue makes of `file`, whose content `bytes` reads: the
@@ -76,7 +78,8 @@ private:
     std::optional<Verdict> CheckFileAhead(const std::filesystem::path& file);
     // The verdict on `bytes` of `file`: one kept for the very same bytes, or
     // a new check.
-    Verdict Judge(const std::filesystem::path& file, std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+    Verdict Judge(const std::filesystem::path& file, std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+        const std::atomic<bool>* give_up = nullptr);
     // A kept verdict of `file`, if any; needs mutex_.
     std::optional<Verdict> KeptFor(const std::filesystem::path& file) const;
 
@@ -89,6 +92,7 @@ private:
     std::optional<Verdict> last_; // of the file a cue opened last
     std::size_t checks_ = 0;
     bool quit_ = false;
+    std::atomic<bool> give_up_ { false }; // the worker's check is not wanted any more
     std::thread worker_; // last, so that it ends first
 };
 

@@ -247,8 +247,9 @@ private:
 // song's length follows and the event density.
 class MidiReader {
 public:
-    explicit MidiReader(Bytes smf)
+    MidiReader(Bytes smf, const std::atomic<bool>* give_up)
         : smf_(smf)
+        , give_up_(give_up)
     {
     }
 
@@ -332,6 +333,7 @@ private:
             TrackReader track(smf_, body, length, running_status);
             TrackEvent event;
             while (track.Next(event)) {
+                GiveUpIfAsked();
                 if (event.sent)
                     end_tick_ = std::max(end_tick_, event.tick);
                 if (event.sent && !event.end_of_track)
@@ -405,6 +407,7 @@ private:
         std::uint64_t window = 0;
         std::size_t in_window = 0;
         for (std::size_t track = winner[1]; next_tick[track] != kPlayedOut; track = winner[1]) {
+            GiveUpIfAsked();
             Cursor& cursor = cursors[track];
             const TrackEvent& event = cursor.event;
             if (event.tempo_change && event.tick < end_tick_) {
@@ -435,7 +438,16 @@ private:
         return merged;
     }
 
+    // Looks at the flag every 65536 events: a few milliseconds apart at most.
+    void GiveUpIfAsked()
+    {
+        if ((++events_ & 0xFFFF) == 0 && give_up_ && give_up_->load(std::memory_order_relaxed))
+            throw MidiCheckGivenUp {};
+    }
+
     Bytes smf_;
+    const std::atomic<bool>* give_up_;
+    std::size_t events_ = 0; // read so far, over both passes
     std::uint32_t track_count_ = 0;
     std::uint32_t division_ = 0;
     std::vector<TrackStart> tracks_;
@@ -474,12 +486,12 @@ std::vector<std::uint8_t> ReadMidiFile(SoundBytes& file)
     return file.Read(0, static_cast<std::size_t>(file.Size()));
 }
 
-MidiSong CheckMidiSong(std::span<const std::uint8_t> file)
+MidiSong CheckMidiSong(std::span<const std::uint8_t> file, const std::atomic<bool>* give_up)
 {
     MidiSong song { 0, file.size(), 0 };
     if (HasAt(file, 0, "RIFF"))
         song = UnwrapRmid(file);
-    song.length_ms = MidiReader(file.subspan(song.offset, song.size)).LengthMs();
+    song.length_ms = MidiReader(file.subspan(song.offset, song.size), give_up).LengthMs();
     return song;
 }
 

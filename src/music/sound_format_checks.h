@@ -5,6 +5,7 @@
 
 #include "music/sound_file_check.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -29,8 +30,13 @@ struct MidiSong {
     std::size_t size = 0;
     std::int32_t length_ms = 0;
 };
+// What a MIDI check throws when it is given up.
+struct MidiCheckGivenUp { };
+
 // Checks a MIDI file read whole; throws SoundContentError with the reason.
-MidiSong CheckMidiSong(std::span<const std::uint8_t> file);
+// A check of another thread's is given up, now and then, once `give_up`
+// is set (MidiCheckGivenUp).
+MidiSong CheckMidiSong(std::span<const std::uint8_t> file, const std::atomic<bool>* give_up = nullptr);
 
 // Refuses an ID3v2 tag (from its first byte to the end of `tag`) whose
 // title, artist, album or copyright frame the mixer's tag reader would read

@@ -3,11 +3,13 @@
 #include "support/sound_bytes.h"
 #include "support/story_folder.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -215,6 +217,41 @@ TEST(CheckedMidiFiles, WhatCannotBeReadAheadIsLeftToTheCue)
     }
     EXPECT_EQ(f.checked.checks(), 0u);
     EXPECT_EQ(f.Cue(data / "empty.mid"), (Verdict { std::nullopt, "the file is empty" }));
+}
+
+// 70,000 notes a tick apart: more events than a check reads before it looks
+// whether it is given up.
+std::string ManyNotes()
+{
+    std::string events = "\x00\x90\x3C\x64"s;
+    for (int i = 1; i < 70'000; ++i)
+        events += "\x01\x3C\x64"s;
+    return Header(0, 1, 96) + Track(events + kEndOfTrack);
+}
+
+TEST(CheckedMidiFiles, ACheckIsGivenUpWhenAsked)
+{
+    const std::string song = ManyNotes();
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(song.data()), song.size());
+    std::atomic<bool> give_up { true };
+    EXPECT_THROW(CheckMidiSong(bytes, &give_up), MidiCheckGivenUp);
+    give_up = false;
+    EXPECT_EQ(CheckMidiSong(bytes, &give_up).length_ms, FreshCheck(song).length_ms);
+}
+
+// A check ahead of a file the next page no longer names is given up (or
+// done, if it was quicker): either way each cue gets its file's verdict.
+TEST(CheckedMidiFiles, AFileNamedInsteadTakesTheWorkerOver)
+{
+    Folder f;
+    const fs::path other = f.story.path / "data" / "other.mid";
+    f.Write(ManyNotes());
+    f.Write(kSong, other);
+    f.checked.CheckAhead(f.file);
+    f.checked.CheckAhead(other);
+    EXPECT_EQ(f.Cue(other), (Verdict { 500, "" }));
+    EXPECT_EQ(f.Cue(), FreshCheck(ManyNotes()));
+    EXPECT_LE(f.checked.checks(), 3u);
 }
 
 } // namespace
