@@ -1,5 +1,6 @@
 #include "picture/float_idct.h"
 #include "support/jpeg_writer.h"
+#include "support/plain_jpeg_decode.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,27 +34,18 @@ struct Decoded {
 // are), with or without the eight-wide inverse DCT.
 Decoded Decode(const Bytes& jpeg, bool eight_wide, J_DCT_METHOD method = JDCT_FLOAT)
 {
-    jpeg_decompress_struct cinfo {};
-    jpeg_error_mgr err {};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.dct_method = method;
-    cinfo.out_color_space = cinfo.jpeg_color_space;
-    jpeg_start_decompress(&cinfo);
     Decoded decoded;
-    if (eight_wide) {
-        decoded.eight_wide = UseEightWideFloatIdct(cinfo);
-    }
-    const std::size_t row_bytes = std::size_t { cinfo.output_width } * cinfo.output_components;
-    decoded.samples.resize(row_bytes * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = decoded.samples.data() + std::size_t { cinfo.output_scanline } * row_bytes;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    decoded.samples = testing::PlainJpegDecode(
+        jpeg,
+        [method](jpeg_decompress_struct& cinfo) {
+            cinfo.dct_method = method;
+            cinfo.out_color_space = cinfo.jpeg_color_space;
+        },
+        [&](jpeg_decompress_struct& cinfo) {
+            if (eight_wide) {
+                decoded.eight_wide = UseEightWideFloatIdct(cinfo);
+            }
+        }).samples;
     return decoded;
 }
 

@@ -4,6 +4,7 @@
 #include "picture/jpeg_picture.h"
 #include "picture/scenario_picture_decoder.h"
 #include "support/jpeg_writer.h"
+#include "support/plain_jpeg_decode.h"
 
 #include <atomic>
 #include <cstddef>
@@ -806,8 +807,11 @@ TEST_P(JpegPictureShownPart, IsTheWholePictureCut)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JpegPictureShownPart,
-    ::testing::Values(ShownCase { "chroma_halved_both_ways", [] { return SpecklePicture(100, 70); }, false },
+// The chroma layouts and file kinds that the tables of shown parts and of
+// colours both decode.
+std::vector<ShownCase> LayoutCases()
+{
+    return { ShownCase { "chroma_halved_both_ways", [] { return SpecklePicture(100, 70); }, false },
         ShownCase { "chroma_halved_across",
             [] {
                 return SpecklePicture(
@@ -822,68 +826,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, JpegPictureShownPart,
             false },
         ShownCase { "odd_size", [] { return SpecklePicture(97, 61); }, false },
         ShownCase { "progressive",
-            [] { return SpecklePicture(100, 70, Options([](auto& o) { o.progressive = true; })); }, false },
-        ShownCase { "arithmetic",
-            [] { return SpecklePicture(100, 70, Options([](auto& o) { o.arithmetic = true; })); }, false },
-        ShownCase { "restart_every_row",
-            [] { return SpecklePicture(100, 70, Options([](auto& o) { o.restart_rows = 1; })); }, false },
-        ShownCase { "cmyk", [] { return SpeckleOfComponents(100, 70, 4, JCS_CMYK); }, false },
-        ShownCase { "ycck",
-            [] {
-                return SpeckleOfComponents(
-                    100, 70, 4, JCS_CMYK, Options([](auto& o) { o.file_space = JCS_YCCK; }));
-            },
-            false },
-        ShownCase { "grey", [] { return SpeckleOfComponents(100, 70, 1, JCS_GRAYSCALE); }, false },
-        ShownCase { "quantized", [] { return SpecklePicture(100, 70); }, true },
-        ShownCase { "quantized_cmyk", [] { return SpeckleOfComponents(100, 70, 4, JCS_CMYK); }, true },
-        ShownCase { "spoiled_below", [] { return SpoiledBelow(SpecklePicture(100, 70)); }, false },
-        ShownCase { "spoiled_below_quantized", [] { return SpoiledBelow(SpecklePicture(100, 70)); }, true },
-        ShownCase { "cut_short",
-            [] {
-                Bytes jpeg = SpecklePicture(100, 70);
-                jpeg.resize(jpeg.size() * 3 / 5);
-                return jpeg;
-            },
-            false }),
+            [] { return SpecklePicture(100, 70, Options([](auto& o) { o.progressive = true; })); }, false } };
+}
+
+std::vector<ShownCase> Joined(std::vector<ShownCase> cases, const std::vector<ShownCase>& more)
+{
+    cases.insert(cases.end(), more.begin(), more.end());
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JpegPictureShownPart,
+    ::testing::ValuesIn(Joined(LayoutCases(),
+        { ShownCase { "arithmetic",
+              [] { return SpecklePicture(100, 70, Options([](auto& o) { o.arithmetic = true; })); }, false },
+            ShownCase { "restart_every_row",
+                [] { return SpecklePicture(100, 70, Options([](auto& o) { o.restart_rows = 1; })); }, false },
+            ShownCase { "cmyk", [] { return SpeckleOfComponents(100, 70, 4, JCS_CMYK); }, false },
+            ShownCase { "ycck",
+                [] {
+                    return SpeckleOfComponents(
+                        100, 70, 4, JCS_CMYK, Options([](auto& o) { o.file_space = JCS_YCCK; }));
+                },
+                false },
+            ShownCase { "grey", [] { return SpeckleOfComponents(100, 70, 1, JCS_GRAYSCALE); }, false },
+            ShownCase { "quantized", [] { return SpecklePicture(100, 70); }, true },
+            ShownCase { "quantized_cmyk", [] { return SpeckleOfComponents(100, 70, 4, JCS_CMYK); }, true },
+            ShownCase { "spoiled_below", [] { return SpoiledBelow(SpecklePicture(100, 70)); }, false },
+            ShownCase {
+                "spoiled_below_quantized", [] { return SpoiledBelow(SpecklePicture(100, 70)); }, true },
+            ShownCase { "cut_short",
+                [] {
+                    Bytes jpeg = SpecklePicture(100, 70);
+                    jpeg.resize(jpeg.size() * 3 / 5);
+                    return jpeg;
+                },
+                false } })),
     [](const auto& info) { return info.param.name; });
 
 // The colours libjpeg gives for `jpeg` as plain RGB (or CMYK), with the
 // floating-point inverse DCT, converted to 0xFFRRGGBB, row by row.
 std::vector<std::uint32_t> PlainLibjpegColours(const Bytes& jpeg, int& width)
 {
-    jpeg_decompress_struct cinfo {};
-    jpeg_error_mgr err {};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.dct_method = JDCT_FLOAT;
-    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    const bool inverted = cmyk && cinfo.saw_Adobe_marker;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    width = static_cast<int>(cinfo.output_width);
-    std::vector<std::uint8_t> row(std::size_t { cinfo.output_width } * cinfo.output_components);
-    std::vector<std::uint32_t> colours;
+    bool cmyk = false;
+    bool inverted = false;
+    const pavo::testing::PlainDecoded decoded
+        = pavo::testing::PlainJpegDecode(jpeg, [&](jpeg_decompress_struct& cinfo) {
+              cinfo.dct_method = JDCT_FLOAT;
+              cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+              inverted = cmyk && cinfo.saw_Adobe_marker;
+              cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+          });
+    width = decoded.width;
     const auto ink = [inverted](unsigned v) { return inverted ? v : 255 - v; };
     const auto times = [](unsigned a, unsigned b) { return (a * b + 127) / 255; };
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[1] = { row.data() };
-        jpeg_read_scanlines(&cinfo, rows, 1);
-        for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
-            const std::uint8_t* p = row.data() + std::size_t { x } * cinfo.output_components;
-            unsigned r = p[0], g = p[1], b = p[2];
-            if (cmyk) {
-                r = times(ink(p[0]), ink(p[3]));
-                g = times(ink(p[1]), ink(p[3]));
-                b = times(ink(p[2]), ink(p[3]));
-            }
-            colours.push_back(0xFF000000u | r << 16 | g << 8 | b);
+    std::vector<std::uint32_t> colours;
+    for (std::size_t at = 0; at < decoded.samples.size();
+         at += static_cast<std::size_t>(decoded.components)) {
+        const std::uint8_t* p = decoded.samples.data() + at;
+        unsigned r = p[0], g = p[1], b = p[2];
+        if (cmyk) {
+            r = times(ink(p[0]), ink(p[3]));
+            g = times(ink(p[1]), ink(p[3]));
+            b = times(ink(p[2]), ink(p[3]));
         }
+        colours.push_back(0xFF000000u | r << 16 | g << 8 | b);
     }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
     return colours;
 }
 
@@ -921,32 +928,18 @@ TEST_P(JpegPictureColours, AreLibjpegsRgbInWords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JpegPictureColours,
-    ::testing::Values(ShownCase { "chroma_halved_both_ways", [] { return SpecklePicture(100, 70); }, false },
-        ShownCase { "chroma_halved_across",
-            [] {
-                return SpecklePicture(
-                    100, 70, Options([](auto& o) { o.luma_h_samp = 2, o.luma_v_samp = 1; }));
-            },
-            false },
-        ShownCase { "chroma_whole",
-            [] {
-                return SpecklePicture(
-                    100, 70, Options([](auto& o) { o.luma_h_samp = 1, o.luma_v_samp = 1; }));
-            },
-            false },
-        ShownCase { "odd_size", [] { return SpecklePicture(97, 61); }, false },
-        ShownCase { "wider_than_the_page", [] { return SpecklePicture(700, 40); }, false },
-        ShownCase { "progressive",
-            [] { return SpecklePicture(100, 70, Options([](auto& o) { o.progressive = true; })); }, false },
-        ShownCase { "rgb_stored",
-            [] { return SpecklePicture(100, 70, Options([](auto& o) { o.file_space = JCS_RGB; })); }, false },
-        ShownCase { "adobe_cmyk", [] { return SpeckleOfComponents(100, 70, 4, JCS_CMYK); }, false },
-        ShownCase { "plain_cmyk",
-            [] {
-                return SpeckleOfComponents(
-                    100, 70, 4, JCS_CMYK, Options([](auto& o) { o.adobe_marker = false; }));
-            },
-            false }),
+    ::testing::ValuesIn(Joined(LayoutCases(),
+        { ShownCase { "wider_than_the_page", [] { return SpecklePicture(700, 40); }, false },
+            ShownCase { "rgb_stored",
+                [] { return SpecklePicture(100, 70, Options([](auto& o) { o.file_space = JCS_RGB; })); },
+                false },
+            ShownCase { "adobe_cmyk", [] { return SpeckleOfComponents(100, 70, 4, JCS_CMYK); }, false },
+            ShownCase { "plain_cmyk",
+                [] {
+                    return SpeckleOfComponents(
+                        100, 70, 4, JCS_CMYK, Options([](auto& o) { o.adobe_marker = false; }));
+                },
+                false } })),
     [](const auto& info) { return info.param.name; });
 
 // A fault the decoder cannot pass over fails the decode of the shown part as
