@@ -96,9 +96,11 @@ std::vector<std::uint8_t> ReadFileBytesUntil(const std::filesystem::path& file, 
     std::uintmax_t size = 0;
     const File stream = OpenSized(file, shown_name, max_bytes, size);
     std::vector<std::uint8_t> content;
-    // Room for the whole file up to 64 MiB, so that it is read without
-    // moving; pages that are never read into take no memory.
-    content.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, std::uintmax_t { 64 } << 20)));
+    // Room for the whole file up to 16 MiB, so that it is read without
+    // moving; pages that are never read into take no memory. (Up to 32 MiB
+    // the allocator reuses freed room for the next read; a larger block is
+    // mapped afresh, its pages faulted in again on every read.)
+    content.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, std::uintmax_t { 16 } << 20)));
     std::size_t chunk = std::size_t { 64 } << 10;
     while (content.size() < size) {
         const std::size_t want
