@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -199,35 +200,13 @@ void StartLoadingMusic(std::optional<pavo::MusicDeviceLoading>& music, const std
     }
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// The toolkit's part of the program: the story chooser when asked for, then
+// the story's window until it closes. Every way out, errors included, ends
+// here after the window and its controls (the music device among them) are
+// destroyed.
+void ShowStory(const pavo::CommandLine& command, std::filesystem::path root,
+    std::optional<pavo::MusicDeviceLoading>& music)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
-    const pavo::CommandLine command = pavo::ParseCommandLine(arguments);
-    if (command.action == pavo::CommandLine::Action::Exit) {
-        const bool written = WriteStandardOutput(command.standard_output);
-        std::fputs(command.standard_error.c_str(), stderr);
-        return written ? command.exit_status : 1;
-    }
-    if (command.action == pavo::CommandLine::Action::Check) {
-        return CheckStoryCommand(argc, argv, command);
-    }
-
-    // The music device loads while the toolkit starts.
-    std::optional<pavo::MusicDeviceLoading> music;
-    std::filesystem::path root = ".";
-    if (command.action != pavo::CommandLine::Action::Choose) {
-        if (!command.story.empty()) {
-            root = pavo::StoryRootFor(RawArgument(argc, argv, command.story));
-        }
-        StartLoadingMusic(music, root);
-    }
-
-    QApplication application(argc, argv);
     const QString title = QString::fromStdString(
         pavo::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
     QCoreApplication::setApplicationName(title);
@@ -244,7 +223,7 @@ int main(int argc, char* argv[])
         for (;;) {
             const auto folder = pavo::ChooseStoryFolder(nullptr, places);
             if (!folder) {
-                return 0;
+                return;
             }
             root = pavo::StoryRootFor(*folder);
             const std::string why = pavo::StoryReader::WhyNoStory(root);
@@ -289,7 +268,7 @@ int main(int argc, char* argv[])
         }
         // A story stop in the resume has shown its box: no window.
         if (form.Ending()) {
-            return 0;
+            return;
         }
         const AfterFirstPaint after_page_one(form, [&form] { AfterPageOneIsPainted(form); });
         form.ShowCentred();
@@ -303,5 +282,50 @@ int main(int argc, char* argv[])
     } catch (...) {
         boxes.ErrorBox({}, "error: an unknown error");
     }
-    return 0;
+}
+
+// Ends the process with `status` once the toolkit has closed down (the
+// window is gone, the clipboard handed on). What is left is memory, threads
+// that only free or close things, and the finalisers of some hundred
+// libraries: the system ends all of it at once, faster than running it
+// would. Output still buffered is written first.
+[[noreturn]] void EndProcess(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const pavo::CommandLine command = pavo::ParseCommandLine(arguments);
+    if (command.action == pavo::CommandLine::Action::Exit) {
+        const bool written = WriteStandardOutput(command.standard_output);
+        std::fputs(command.standard_error.c_str(), stderr);
+        return written ? command.exit_status : 1;
+    }
+    if (command.action == pavo::CommandLine::Action::Check) {
+        EndProcess(CheckStoryCommand(argc, argv, command));
+    }
+
+    // The music device loads while the toolkit starts.
+    std::optional<pavo::MusicDeviceLoading> music;
+    std::filesystem::path root = ".";
+    if (command.action != pavo::CommandLine::Action::Choose) {
+        if (!command.story.empty()) {
+            root = pavo::StoryRootFor(RawArgument(argc, argv, command.story));
+        }
+        StartLoadingMusic(music, root);
+    }
+
+    {
+        QApplication application(argc, argv);
+        ShowStory(command, std::move(root), music);
+    }
+    EndProcess(0);
 }

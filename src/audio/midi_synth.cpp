@@ -171,6 +171,12 @@ struct MidiSynth::State {
     // the audio device locked, and so does Mix_HookMusic change it.
     void Unhook() { Mix_HookMusic(nullptr, nullptr); }
 
+    bool HasPlayer() const
+    {
+        const std::lock_guard lock(mutex);
+        return player != nullptr;
+    }
+
     void DeletePlayer()
     {
         const std::lock_guard lock(mutex);
@@ -181,6 +187,18 @@ struct MidiSynth::State {
         player = nullptr;
         ended = false;
         fluid_synth_all_sounds_off(synth, -1);
+    }
+
+    // Frees the synthesizer; nothing renders any more (unhooked).
+    ~State()
+    {
+        DeletePlayer();
+        if (loader.joinable())
+            loader.join();
+        if (synth)
+            delete_fluid_synth(synth);
+        if (settings)
+            delete_fluid_settings(settings);
     }
 };
 
@@ -218,13 +236,17 @@ void MidiSynth::StartLoading()
 
 MidiSynth::~MidiSynth()
 {
-    Halt();
-    if (state_->loader.joinable())
-        state_->loader.join();
-    if (state_->synth)
-        delete_fluid_synth(state_->synth);
-    if (state_->settings)
-        delete_fluid_settings(state_->settings);
+    if (state_ && state_->HasPlayer())
+        state_->Unhook();
+}
+
+std::function<void()> MidiSynth::Retire()
+{
+    if (!state_)
+        return [] {};
+    if (state_->HasPlayer())
+        state_->Unhook();
+    return [state = std::shared_ptr<State>(std::move(state_))]() mutable { state.reset(); };
 }
 
 std::string MidiSynth::Ready()
@@ -260,11 +282,8 @@ bool MidiSynth::Start(std::span<const std::uint8_t> song)
 void MidiSynth::Halt()
 {
     State& state = *state_;
-    {
-        const std::lock_guard lock(state.mutex);
-        if (!state.player)
-            return;
-    }
+    if (!state.HasPlayer())
+        return;
     state.Unhook();
     state.DeletePlayer();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -10,9 +11,9 @@ namespace pavo {
 
 // MIDI through one FluidSynth synthesizer kept for the device's life. The
 // General MIDI soundfont is parsed once, on a worker thread that StartLoading
-// starts (the program does so once page 1 is on screen), so neither start-up
-// nor a page turn waits for it; a song asked for before then waits; each song
-// gets a fresh player on that synthesizer, which is cheap. The song is heard
+// starts (the program does so while the toolkit starts, for a story with a
+// MIDI cue), so a page turn never waits for it; a song asked for before it is
+// parsed waits; each song gets a fresh player on that synthesizer. The song is heard
 // through the mixer's music hook, in place of the mixer's own music, at the
 // level the mixer gives MIDI.
 //
@@ -42,6 +43,11 @@ public:
     void EndPass();
     // A song is started and has not ended.
     bool Playing() const;
+    // Silences the song and returns what frees the synthesizer (its
+    // soundfont is thousands of blocks), to be run once, on any thread, so
+    // that closing the device need not wait for it. Only the destructor may
+    // be called afterwards.
+    std::function<void()> Retire();
     // How loud the songs sound, 0 (silent) to 1 (the mixer's MIDI level);
     // safe from any thread, for the song that plays and those to come.
     void SetVolume(double gain);

@@ -129,18 +129,20 @@ void QuitSdl()
 // 140 ms), which the quit command would wait for. The device's music is
 // halted first, so that wait is silence; it runs on a thread of its own, and
 // the next output waits for it to end. When the process ends first, the
-// system closes the output.
+// system closes the output. `then` runs on that thread once the output is
+// closed.
 class OutputCloser {
 public:
-    static void CloseInBackground()
+    static void CloseInBackground(std::function<void()> then)
     {
         State& state = Get();
         {
             const std::lock_guard lock(state.mutex);
             state.closing = true;
         }
-        std::thread([&state] {
+        std::thread([&state, then = std::move(then)] {
             Mix_CloseAudio();
+            then();
             QuitSdl();
             const std::lock_guard lock(state.mutex);
             state.closing = false;
@@ -200,11 +202,17 @@ public:
     {
         Mix_HaltMusic();
         Mix_HaltChannel(-1);
-        OutputCloser::CloseInBackground();
+        OutputCloser::CloseInBackground(std::move(after_closing_));
     }
+
+    // Runs `free` on the closing thread, after the output is closed.
+    void FreeAfterClosing(std::function<void()> free) { after_closing_ = std::move(free); }
 
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
+
+private:
+    std::function<void()> after_closing_ = [] {};
 };
 
 Mix_MusicType MixerType(SoundFormat format)
@@ -523,6 +531,9 @@ SdlMusicDevice::SdlMusicDevice()
 SdlMusicDevice::~SdlMusicDevice()
 {
     state_->CloseSound();
+    // The synthesizer is freed on the output's closing thread, which the
+    // quit does not wait for (the next output does).
+    state_->output.FreeAfterClosing(state_->synth.Retire());
 }
 
 void SdlMusicDevice::WaitUntilOutputClosed()
@@ -562,9 +573,15 @@ void SdlMusicDevice::Open(const std::filesystem::path& file)
     state.Rest(0);
 }
 
+// MIDI only: the other formats stream from the file at the cue.
+bool SdlMusicDevice::ReadsAhead(const std::filesystem::path& name) const
+{
+    return SoundFormatOfName(name) == SoundFormat::Midi;
+}
+
 void SdlMusicDevice::ReadAhead(const std::filesystem::path& file)
 {
-    if (SoundFormatOfName(file) == SoundFormat::Midi)
+    if (ReadsAhead(file))
         state_->checked_midi.CheckAhead(file);
 }
 

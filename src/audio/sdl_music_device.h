@@ -30,6 +30,7 @@ public:
     bool Repeat(bool on) override;
     // A MIDI file is read and checked on a worker thread, once per file and
     // content: Open then only reads it again to see that it is the same.
+    bool ReadsAhead(const std::filesystem::path& name) const override;
     void ReadAhead(const std::filesystem::path& file) override;
     void SetVolume(double gain) override;
 

@@ -31,6 +31,14 @@ public:
     // end of the pass it is in and stops there, its position then equal to
     // its length. Needs no open file; applies to the sounds opened later too.
     virtual bool Repeat(bool on) = 0;
+    // Whether the device reads ahead a file named `name` as a cue writes it
+    // (by its kind): only then is the name looked up in the story for
+    // ReadAhead.
+    virtual bool ReadsAhead(const std::filesystem::path& name) const
+    {
+        static_cast<void>(name);
+        return false;
+    }
     // The file the next cue will probably open, told while the reader reads
     // the page: a device may read and check it ahead, on another thread, so
     // that Open finds the check made. Nothing is reported here: whatever is

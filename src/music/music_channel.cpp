@@ -170,7 +170,8 @@ void MusicChannel::NextCue(const SoundCue& cue)
 {
     // While a device is on its way, the one in place is not the one that
     // will open the file.
-    if (cue.text == kKeepMusicCue || cue.text == kStopMusicCue || arrival_) {
+    if (cue.text == kKeepMusicCue || cue.text == kStopMusicCue || arrival_
+        || !device_->ReadsAhead(std::filesystem::path(cue.text))) {
         return;
     }
     device_->ReadAhead(ResolveDataPath(cue.text, root_, cue.encoding));

@@ -290,6 +290,10 @@ TEST_F(SdlMusicDeviceTest, AMidiFileReadAheadIsCheckedOnceAndOpenedAsItIsThen)
 {
     const std::string smf = ReadFile(kSounds / "tone_500ms.mid");
     const fs::path file = scratch.Write("song.mid", smf);
+    for (const char* name : { "a.mid", "B.MIDI", "c.rmi" })
+        EXPECT_TRUE(device.ReadsAhead(name)) << name;
+    for (const char* name : { "a.wav", "b.ogg", "c.mp3", "d.flac", "mid" })
+        EXPECT_FALSE(device.ReadsAhead(name)) << name;
     device.ReadAhead(file);
     device.ReadAhead(
         scratch.Write("tone.wav", ReadFile(kSounds / "tone_200ms.wav"))); // only MIDI is read ahead

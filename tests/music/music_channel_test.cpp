@@ -515,13 +515,13 @@ TEST(MusicChannelExpectedDevice, AnErrorMakingItLeavesTheCue)
     EXPECT_TRUE(m.window.Timer2.Enabled());
 }
 
-// The next page's cue: a file is named to the device to read ahead, as the
-// cue will resolve it; keywords need nothing, and a device on its way is not
-// the one in place.
+// The next page's cue: a file of a kind the device reads ahead is named to it,
+// as the cue will resolve it; other kinds and keywords need nothing, and a
+// device on its way is not the one in place.
 TEST(MusicChannelNextCue, NamesTheFileToTheDeviceThatWillOpenIt)
 {
     Channel m;
-    for (const char* cue : { "a.mid", "on", "off", "Sub\\B.MID" }) {
+    for (const char* cue : { "a.mid", "on", "b.wav", "off", "Sub\\B.MID" }) {
         m.channel.NextCue(Cue(cue));
     }
     EXPECT_THAT(m.device.read_ahead, ElementsAre("data/a.mid", "data/Sub/B.MID"));

@@ -44,6 +44,8 @@ public:
     bool repeating = true;
     // The last SetVolume(); 1 before any.
     double volume = 1.0;
+    // The file kinds ReadsAhead answers yes for.
+    std::set<std::string> reads_ahead { ".mid", ".MID" };
     // The files ReadAhead named (as logged), in order.
     std::vector<std::string> read_ahead;
 
@@ -77,6 +79,11 @@ public:
         return repeats_itself;
     }
     void SetVolume(double gain) override { volume = gain; }
+    // Reads ahead the kinds listed in `reads_ahead` (extensions as written).
+    bool ReadsAhead(const std::filesystem::path& name) const override
+    {
+        return reads_ahead.count(name.extension().string()) != 0;
+    }
     void ReadAhead(const std::filesystem::path& file) override { read_ahead.push_back(Shown(file)); }
     std::int32_t Position() override
     {
