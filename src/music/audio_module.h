@@ -26,7 +26,7 @@ struct AudioModule {
 
 // Changes whenever AudioModule or the device's interface (MediaDevice)
 // changes.
-inline constexpr std::uint32_t kAudioModuleVersion = 3;
+inline constexpr std::uint32_t kAudioModuleVersion = 4;
 inline constexpr const char* kAudioModuleEntry = "pavolinde_audio_module";
 inline constexpr const char* kAudioModuleFileName = "pavolinde-audio.so";
 
