@@ -289,7 +289,7 @@ void ShowStory(const pavo::CommandLine& command, std::filesystem::path root,
 // that only free or close things, and the finalisers of some hundred
 // libraries: the system ends all of it at once, faster than running it
 // would. Output still buffered is written first.
-[[noreturn]] void EndProcess(int status)
+[[noreturn]] void ExitSkippingFinalisers(int status)
 {
     std::fflush(nullptr);
     std::_Exit(status);
@@ -310,7 +310,7 @@ int main(int argc, char* argv[])
         return written ? command.exit_status : 1;
     }
     if (command.action == pavo::CommandLine::Action::Check) {
-        EndProcess(CheckStoryCommand(argc, argv, command));
+        ExitSkippingFinalisers(CheckStoryCommand(argc, argv, command));
     }
 
     // The music device loads while the toolkit starts.
@@ -327,5 +327,5 @@ int main(int argc, char* argv[])
         QApplication application(argc, argv);
         ShowStory(command, std::move(root), music);
     }
-    EndProcess(0);
+    ExitSkippingFinalisers(0);
 }
