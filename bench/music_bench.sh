@@ -33,13 +33,16 @@ sounds=$(dirname "$0")/../tests/fixtures/sounds
 "$build/bench/sound_open_bench" "$sounds" 2>/dev/null
 # The 1 MB MIDI cue in instructions, each thread apart: callgrind counts on
 # the window's (main) thread the cue of a file read ahead after a short song
-# (MeasuredCue) and after another 1 MB song (MeasuredCueAfterSong), and on
-# the device's worker thread the two checks ahead (CheckFileAhead). The
-# synthesizer's loading and SDL's audio thread are not counted.
+# (MeasuredCue) and after another 1 MB song (MeasuredCueAfterSong), on
+# the device's worker thread the two checks ahead (CheckFileAhead), and on
+# SDL's audio thread the songs replaced, freed at the next song's first
+# render (FreeRetiredPlayer). The synthesizer's loading and its rendering
+# are not counted.
 if command -v valgrind >/dev/null; then
     out=$(mktemp -d)
     SDL_AUDIODRIVER=dummy valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$out/cue" \
         --toggle-collect='*MeasuredCue*' --toggle-collect='*CheckFileAhead*' \
+        --toggle-collect='*FreeRetiredPlayer*' \
         "$build/bench/sound_open_bench" "$sounds" --cue-only >/dev/null 2>&1 ||
         { echo "sound_open_bench failed under callgrind" >&2; exit 1; }
     total_of() { callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ && !n++ {gsub(",", "", $1); print $1}'; }
@@ -49,18 +52,22 @@ if command -v valgrind >/dev/null; then
     }
     cue=$(inclusive_of "$out/cue-01" MeasuredCue)
     after_song=$(inclusive_of "$out/cue-01" MeasuredCueAfterSong)
-    ahead=0
+    ahead=0 freed=0
     for part in "$out"/cue-*; do
         [[ $part == "$out/cue-01" ]] && continue
         part_ir=$(total_of "$part")
         [[ $part_ir =~ ^[0-9]+$ ]] || part_ir=0 # a thread that ran none of it
-        ahead=$((ahead + part_ir))
+        part_freed=$(inclusive_of "$part" FreeRetiredPlayer)
+        [[ $part_freed =~ ^[0-9]+$ ]] || part_freed=0
+        freed=$((freed + part_freed))
+        ahead=$((ahead + part_ir - part_freed))
     done
     ahead=$((ahead / 2)) # two checks ahead, one a cue
     rm -rf "$out"
     [[ -n $cue && -n $after_song && $ahead -gt 0 ]] || { echo "no instruction count for the MIDI cue" >&2; exit 1; }
     echo "1 MB MIDI cue in instructions: window's thread $(bench_calc "$cue / 1e6") M after a short song," \
-        "$(bench_calc "$after_song / 1e6") M after a 1 MB song; check ahead $(bench_calc "$ahead / 1e6") M"
+        "$(bench_calc "$after_song / 1e6") M after a 1 MB song; check ahead $(bench_calc "$ahead / 1e6") M;" \
+        "songs replaced, freed on the audio thread $(bench_calc "$freed / 1e6") M"
     bench_result "Sound cue, 1 MB MIDI read ahead, in instructions of the window's thread (callgrind)" \
         "$(bench_calc "$cue / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "$cue / 5e6")" 1
     bench_result "  the same cue after another 1 MB song (callgrind)" \
@@ -69,4 +76,9 @@ if command -v valgrind >/dev/null; then
         "$(bench_calc "$ahead / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "$ahead / 5e6")"
     bench_result "  the cue over every thread: the window's and the worker's (callgrind)" \
         "$(bench_calc "($cue + $ahead) / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "($cue + $ahead) / 5e6")"
+    bench_result "  the songs replaced, freed on SDL's audio thread at the next song's first render (callgrind)" \
+        "$(bench_calc "$freed / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "$freed / 5e6")"
+    bench_result "  the cue after another 1 MB song over every thread: window's, worker's, audio thread's (callgrind)" \
+        "$(bench_calc "($after_song + $ahead + $freed) / 1e6") M Ir" "budget 5 M Ir" \
+        "$(bench_calc "($after_song + $ahead + $freed) / 5e6")"
 fi

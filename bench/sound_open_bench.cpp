@@ -7,7 +7,8 @@
 //    callgrind, through MeasuredCue and the worker's CheckFileAhead). The
 //    cue follows a short MIDI song; the same cue after another 1 MB song,
 //    which the synthesizer has loaded by then (MeasuredCueAfterSong), also
-//    pays for closing that song. Two files of different notes take turns,
+//    stops that song (SDL's audio thread frees it at the new song's first
+//    render: music_bench.sh counts FreeRetiredPlayer there). Two files of different notes take turns,
 //    so that every cue's file is checked anew: a file cued again with the
 //    same bytes is not checked again at all;
 //  - hostile files, each opened 5 times in a process of its own: the median
@@ -334,7 +335,7 @@ int main(int argc, char** argv)
         PrintResult({ "Sound cue, 1 MB MIDI read ahead, after a short song (Open + Play on the window's "
                       "thread, median)",
             Format("%.2f ms", cues.after_short_ms), "budget 2 ms", cues.after_short_ms / 2, 1 });
-        PrintResult({ "  the same cue after another 1 MB song (closing it: the synthesizer frees its events)",
+        PrintResult({ "  the same cue after another 1 MB song (stopping it; the audio thread frees it)",
             Format("%.2f ms", cues.after_song_ms), "budget 2 ms", cues.after_song_ms / 2, 1 });
         PrintResult({ "  beside them: the check ahead on the device's worker thread (read + check, median)",
             Format("%.2f ms", cues.ahead_ms), "budget 2 ms", cues.ahead_ms / 2, 0 });

@@ -72,6 +72,10 @@ struct MidiSynth::State {
     // Guards the player between the audio thread (Render) and the program.
     mutable std::mutex mutex;
     fluid_player_t* player = nullptr;
+    // A song replaced while nothing rendered: its events (a 1 MB file has
+    // some hundred thousand) are freed by the next Render, before it writes,
+    // rather than by the program's thread at the cue. At most one waits.
+    fluid_player_t* retired = nullptr;
     // The song ended, or EndPass() ended it: silence. After the song's end
     // the player itself would go on while the voices fade, for seconds.
     bool ended = false;
@@ -113,6 +117,7 @@ struct MidiSynth::State {
     {
         State& state = *static_cast<State*>(data);
         const std::lock_guard lock(state.mutex);
+        FreeRetiredPlayer(state);
         if (!state.player || state.ended)
             return;
         if (state.gain_to_set) {
@@ -177,13 +182,30 @@ struct MidiSynth::State {
         return player != nullptr;
     }
 
-    void DeletePlayer()
+    // Called with the mutex held. The player's timer stays on the synthesizer
+    // until it is freed, so only a Render that has not yet written, or nothing
+    // rendering, frees it.
+    [[gnu::noinline]] static void FreeRetiredPlayer(State& state)
+    {
+        if (state.retired) {
+            delete_fluid_player(state.retired);
+            state.retired = nullptr;
+        }
+    }
+
+    // Unhooked (nothing renders): the song stops; its player is freed now,
+    // or by the next Render when `later`.
+    void EndPlayer(bool later)
     {
         const std::lock_guard lock(mutex);
         if (!player)
             return;
         fluid_player_stop(player);
-        delete_fluid_player(player);
+        FreeRetiredPlayer(*this);
+        if (later)
+            retired = player;
+        else
+            delete_fluid_player(player);
         player = nullptr;
         ended = false;
         fluid_synth_all_sounds_off(synth, -1);
@@ -192,7 +214,8 @@ struct MidiSynth::State {
     // Frees the synthesizer; nothing renders any more (unhooked).
     ~State()
     {
-        DeletePlayer();
+        EndPlayer(false);
+        FreeRetiredPlayer(*this);
         if (loader.joinable())
             loader.join();
         if (synth)
@@ -285,7 +308,7 @@ void MidiSynth::Halt()
     if (!state.HasPlayer())
         return;
     state.Unhook();
-    state.DeletePlayer();
+    state.EndPlayer(true);
 }
 
 void MidiSynth::EndPass()

@@ -36,7 +36,8 @@ public:
     // the song's end. Replaces the song that plays. False when the
     // synthesizer cannot play it.
     bool Start(std::span<const std::uint8_t> song);
-    // Silences the song; the mixer's music plays again.
+    // Silences the song; the mixer's music plays again. The song's events
+    // are freed by the next song's first render (or with the synthesizer).
     void Halt();
     // Ends the song now, where the device's clock says the pass ends; safe
     // from any thread.

@@ -693,5 +693,64 @@ TEST(SdlMusicDeviceLevel, TheVolumeScalesWavAndMidiAlike)
     }
 }
 
+struct Sounding {
+    double span_ms = 0; // from the first sound to the last
+    double longest_silence_ms = 0; // in between
+};
+
+// When 16-bit stereo output at `frequency` sounds.
+Sounding SoundingOf(const std::string& raw, int frequency)
+{
+    const std::size_t frames = raw.size() / 4;
+    const auto loud = [&raw](std::size_t frame) {
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            Sint16 value;
+            std::memcpy(&value, raw.data() + frame * 4 + channel * 2, sizeof value);
+            if (std::abs(value / 32768.0) >= 0.001)
+                return true;
+        }
+        return false;
+    };
+    std::size_t longest = 0;
+    std::optional<std::size_t> first_loud;
+    std::optional<std::size_t> last_loud;
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        if (!loud(frame))
+            continue;
+        if (last_loud)
+            longest = std::max(longest, frame - *last_loud - 1);
+        last_loud = frame;
+        if (!first_loud)
+            first_loud = frame;
+    }
+    const auto ms = [frequency](std::size_t frame_count) {
+        return 1000.0 * static_cast<double>(frame_count) / frequency;
+    };
+    return { first_loud ? ms(*last_loud - *first_loud) : 0, ms(longest) };
+}
+
+// A song cued while another plays sounds from its first note on: the song
+// before stops, and freeing it (at the new song's first render) cuts nothing.
+TEST(SdlMusicDeviceLevel, ASongCuedWhileAnotherPlaysSoundsFromItsStart)
+{
+    ScratchDir scratch;
+    int frequency = 0;
+    const std::string output = CaptureOnDisk(scratch, "two_songs.raw", [&](SdlMusicDevice& device) {
+        Uint16 format = 0;
+        int channels = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        ASSERT_EQ(channels, 2);
+        device.Open(kSounds / "tone_500ms.mid");
+        device.Play();
+        std::this_thread::sleep_for(300ms);
+        device.Open(scratch.Write("again.mid", ReadFile(kSounds / "tone_500ms.mid")));
+        device.Play();
+    });
+    // The second song plays for 1.2 s before the device closes.
+    const Sounding sounding = SoundingOf(output, frequency);
+    EXPECT_GT(sounding.span_ms, 1200.0);
+    EXPECT_LT(sounding.longest_silence_ms, 100.0);
+}
+
 } // namespace
 } // namespace pavo
