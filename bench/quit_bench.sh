@@ -6,12 +6,12 @@
 # beside it). Then quitting
 # while the next page's picture, a progressive 7000 x 7000 one (seconds of
 # decoding), is being read ahead, against the minimal window's quit.
-# Usage: quit_bench.sh BUILD_DIR   (PAVO_BENCH_QUIT_RUNS, default 7)
+# Usage: quit_bench.sh BUILD_DIR   (PAVO_BENCH_QUIT_RUNS, default 15)
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/screen_story.sh"
 build=$(realpath "$1")
-runs=${PAVO_BENCH_QUIT_RUNS:-7}
+runs=${PAVO_BENCH_QUIT_RUNS:-15}
 sounds=$BENCH_DIR/../tests/fixtures/sounds
 e2e_start_x 2>/dev/null
 bench_story "$build" 3

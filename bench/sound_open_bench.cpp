@@ -272,8 +272,12 @@ int main(int argc, char** argv)
             ReadThePage(5s);
             NameTheNextCue(device, midi[1]);
             MeasuredCueAfterSong(device, midi[1]);
+            // The new song renders, first freeing the song it replaced.
+            ReadThePage(5s);
             fs::remove_all(folder);
-            return 0;
+            // Closing the device (freeing the new song too) is not counted.
+            std::fflush(nullptr);
+            std::_Exit(0);
         }
         // Each hostile file in a child process, forked before this process uses SDL.
         const Hostile hostile[] = {
