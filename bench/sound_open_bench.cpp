@@ -174,6 +174,27 @@ MidiCues MidiCueMs(const fs::path (&files)[2], const fs::path& short_song)
     return result;
 }
 
+// The longest the window's thread waits when it asks the device where the
+// music is (the loop timer does), asked every millisecond for 400 ms after
+// the cue of `song`, while SDL's audio thread renders the song's first
+// buffers (the synthesizer parses the whole song in the first).
+double LongestPositionMs(const fs::path& song, const fs::path& short_song)
+{
+    using namespace std::chrono_literals;
+    pavo::SdlMusicDevice device;
+    Cue(device, short_song); // the soundfont loads
+    ReadThePage(300ms);
+    device.ReadAhead(song);
+    device.WaitForReadAhead();
+    Cue(device, song);
+    double longest = 0;
+    for (int i = 0; i < 400; ++i) {
+        longest = std::max(longest, TimeMs([&] { static_cast<void>(device.Position()); }));
+        std::this_thread::sleep_for(1ms);
+    }
+    return longest;
+}
+
 long StatusKiB(const char* field)
 {
     std::ifstream status("/proc/self/status");
@@ -343,6 +364,10 @@ int main(int argc, char** argv)
             Format("%.2f ms", cues.after_song_ms), "budget 2 ms", cues.after_song_ms / 2, 1 });
         PrintResult({ "  beside them: the check ahead on the device's worker thread (read + check, median)",
             Format("%.2f ms", cues.ahead_ms), "budget 2 ms", cues.ahead_ms / 2, 0 });
+        const double asked = LongestPositionMs(midi[0], fixtures / "tone_500ms.mid");
+        PrintResult({ "The window's thread asking where the music is, while a 1 MB MIDI song's first render "
+                      "parses it (longest of 400 asks)",
+            Format("%.3f ms", asked), "budget 1 ms", asked, 1 });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sound_open_bench: %s\n", error.what());
         fs::remove_all(folder);

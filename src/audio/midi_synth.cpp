@@ -3,10 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fluidsynth.h>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 namespace pavo {
@@ -70,6 +70,8 @@ struct MidiSynth::State {
     Uint16 format = AUDIO_S16SYS;
 
     // Guards the player between the audio thread (Render) and the program.
+    // Only the program's thread replaces it, so that thread reads it without
+    // the lock.
     mutable std::mutex mutex;
     fluid_player_t* player = nullptr;
     // A song replaced while nothing rendered: its events (a 1 MB file has
@@ -78,10 +80,12 @@ struct MidiSynth::State {
     fluid_player_t* retired = nullptr;
     // The song ended, or EndPass() ended it: silence. After the song's end
     // the player itself would go on while the voices fade, for seconds.
-    bool ended = false;
+    // Written with the lock held, read without it by Playing().
+    std::atomic<bool> ended = false;
     // The reader's volume, given to the synthesizer by the next Render (the
-    // synthesizer is the loader thread's until a player exists).
-    std::optional<float> gain_to_set;
+    // synthesizer is the loader thread's until a player exists); negative:
+    // none to give. Set without the lock, which a render may hold long.
+    std::atomic<float> gain_to_set = -1;
     std::vector<float> scratch; // stereo frames for an output that is not stereo
 
     void Load(int sample_rate, const std::vector<std::string>& files)
@@ -120,9 +124,8 @@ struct MidiSynth::State {
         FreeRetiredPlayer(state);
         if (!state.player || state.ended)
             return;
-        if (state.gain_to_set) {
-            fluid_synth_set_gain(state.synth, kMixerMidiGain * *state.gain_to_set);
-            state.gain_to_set.reset();
+        if (const float gain = state.gain_to_set.exchange(-1); gain >= 0) {
+            fluid_synth_set_gain(state.synth, kMixerMidiGain * gain);
         }
         if (fluid_player_get_status(state.player) == FLUID_PLAYER_DONE) {
             state.ended = true; // like the mixer: the song's end ends the sound
@@ -318,16 +321,17 @@ void MidiSynth::EndPass()
         state_->ended = true;
 }
 
+// Without the lock: a render holds it for as long as it takes, and the first
+// render of a song parses the whole song (tens of ms for 1 MB), which the
+// window's thread must not wait for. The player's status is atomic.
 bool MidiSynth::Playing() const
 {
-    const std::lock_guard lock(state_->mutex);
-    return state_->player && !state_->ended
-        && fluid_player_get_status(state_->player) == FLUID_PLAYER_PLAYING;
+    const State& state = *state_;
+    return state.player && !state.ended && fluid_player_get_status(state.player) == FLUID_PLAYER_PLAYING;
 }
 
 void MidiSynth::SetVolume(double gain)
 {
-    const std::lock_guard lock(state_->mutex);
     state_->gain_to_set = static_cast<float>(std::clamp(gain, 0.0, 1.0));
 }
 

@@ -42,7 +42,8 @@ public:
     // Ends the song now, where the device's clock says the pass ends; safe
     // from any thread.
     void EndPass();
-    // A song is started and has not ended.
+    // A song is started and has not ended; never waits for the audio
+    // thread. On the thread that starts and halts the songs only.
     bool Playing() const;
     // Silences the song and returns what frees the synthesizer (its
     // soundfont is thousands of blocks), to be run once, on any thread, so
