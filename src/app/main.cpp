@@ -313,18 +313,20 @@ int main(int argc, char* argv[])
         ExitSkippingFinalisers(CheckStoryCommand(argc, argv, command));
     }
 
-    // The music device loads while the toolkit starts.
     std::optional<pavo::MusicDeviceLoading> music;
     std::filesystem::path root = ".";
-    if (command.action != pavo::CommandLine::Action::Choose) {
-        if (!command.story.empty()) {
-            root = pavo::StoryRootFor(RawArgument(argc, argv, command.story));
-        }
-        StartLoadingMusic(music, root);
+    if (command.action != pavo::CommandLine::Action::Choose && !command.story.empty()) {
+        root = pavo::StoryRootFor(RawArgument(argc, argv, command.story));
     }
-
     {
         QApplication application(argc, argv);
+        // The music device loads beside the rest of the window's start, once
+        // the toolkit has loaded its platform plugin: the dynamic linker
+        // loads one library at a time, and the module's seventy would hold
+        // the toolkit's loading up.
+        if (command.action != pavo::CommandLine::Action::Choose) {
+            StartLoadingMusic(music, root);
+        }
         ShowStory(command, std::move(root), music);
     }
     ExitSkippingFinalisers(0);

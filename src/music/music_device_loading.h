@@ -15,7 +15,7 @@ namespace pavo {
 
 // Loads the music device on a thread of its own, begun before the window is
 // made, so that loading the mixer's module (and the MIDI soundfont) goes on
-// while the toolkit starts; the first cue that opens a file waits for it.
+// while the window is made; the first cue that opens a file waits for it.
 // The thread first asks `needs` what the story's cues need: nothing is loaded
 // for a story without a sound file, the soundfont only for one with MIDI.
 class MusicDeviceLoading {
