@@ -185,9 +185,10 @@ struct MidiSynth::State {
         return player != nullptr;
     }
 
-    // Called with the mutex held. The player's timer stays on the synthesizer
-    // until it is freed, so only a Render that has not yet written, or nothing
-    // rendering, frees it.
+    // Called with the mutex held, or once nothing else uses the state. The
+    // player's timer stays on the synthesizer until it is freed, so only a
+    // Render that has not yet written, or nothing rendering, frees it. (Not
+    // inlined: the music benchmark counts it by name.)
     [[gnu::noinline]] static void FreeRetiredPlayer(State& state)
     {
         if (state.retired) {

@@ -12,10 +12,10 @@ namespace pavo {
 // MIDI through one FluidSynth synthesizer kept for the device's life. The
 // General MIDI soundfont is parsed once, on a worker thread that StartLoading
 // starts (the program does so while the window is made, for a story with a
-// MIDI cue), so a page turn never waits for it; a song asked for before it is
-// parsed waits; each song gets a fresh player on that synthesizer. The song is heard
-// through the mixer's music hook, in place of the mixer's own music, at the
-// level the mixer gives MIDI.
+// MIDI cue), so a page turn never waits for it; a song asked for before it
+// is parsed waits; each song gets a fresh player on that synthesizer. The
+// song is heard through the mixer's music hook, in place of the mixer's own
+// music, at the level the mixer gives MIDI.
 //
 // Made after the mixer's output is open (it renders at the output's rate);
 // the mixer plays its own music again once Halt() has run.
