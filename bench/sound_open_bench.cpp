@@ -184,8 +184,7 @@ double LongestPositionMs(const fs::path& song, const fs::path& short_song)
     pavo::SdlMusicDevice device;
     Cue(device, short_song); // the soundfont loads
     ReadThePage(300ms);
-    device.ReadAhead(song);
-    device.WaitForReadAhead();
+    NameTheNextCue(device, song);
     Cue(device, song);
     double longest = 0;
     for (int i = 0; i < 400; ++i) {

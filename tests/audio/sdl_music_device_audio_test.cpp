@@ -606,7 +606,8 @@ TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)
 }
 
 // RMS level (0..1) of 16-bit output, from the first sound to the last.
-double SoundingLevel(const std::string& raw)
+// The samples (-1..1) of 16-bit output.
+std::vector<double> Samples(const std::string& raw)
 {
     std::vector<double> samples;
     for (std::size_t at = 0; at + 2 <= raw.size(); at += 2) {
@@ -614,9 +615,19 @@ double SoundingLevel(const std::string& raw)
         std::memcpy(&value, raw.data() + at, sizeof value);
         samples.push_back(value / 32768.0);
     }
-    const auto loud = [](double sample) { return std::abs(sample) >= 0.001; };
-    const auto first = std::find_if(samples.begin(), samples.end(), loud);
-    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+    return samples;
+}
+
+bool Loud(double sample)
+{
+    return std::abs(sample) >= 0.001;
+}
+
+double SoundingLevel(const std::string& raw)
+{
+    const std::vector<double> samples = Samples(raw);
+    const auto first = std::find_if(samples.begin(), samples.end(), Loud);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), Loud).base();
     if (first >= last)
         return 0;
     double sum = 0;
@@ -701,16 +712,10 @@ struct Sounding {
 // When 16-bit stereo output at `frequency` sounds.
 Sounding SoundingOf(const std::string& raw, int frequency)
 {
-    const std::size_t frames = raw.size() / 4;
-    const auto loud = [&raw](std::size_t frame) {
-        for (std::size_t channel = 0; channel < 2; ++channel) {
-            Sint16 value;
-            std::memcpy(&value, raw.data() + frame * 4 + channel * 2, sizeof value);
-            if (std::abs(value / 32768.0) >= 0.001)
-                return true;
-        }
-        return false;
-    };
+    const std::vector<double> samples = Samples(raw);
+    const std::size_t frames = samples.size() / 2;
+    const auto loud
+        = [&samples](std::size_t frame) { return Loud(samples[2 * frame]) || Loud(samples[2 * frame + 1]); };
     std::size_t longest = 0;
     std::optional<std::size_t> first_loud;
     std::optional<std::size_t> last_loud;
