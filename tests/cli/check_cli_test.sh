@@ -86,7 +86,7 @@ status=0
 # (A sanitized build reserves terabytes of address space for its shadow
 # memory, so there the limit is left out.)
 limit=1500000
-ldd "$program" | grep -q libasan && limit=unlimited
+[[ $(ldd "$program") == *libasan* ]] && limit=unlimited
 out=$(cd "$work" && ulimit -v "$limit" && env -u DISPLAY "$program" --check tail 2>"$work/err") || status=$?
 [[ $status == 0 ]] || fail "a long blank tail: status $status: $out $(cat "$work/err")"
 rm -rf "$work/tail"

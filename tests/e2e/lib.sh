@@ -303,7 +303,7 @@ e2e_find_windows() {
     for wid in $(xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null); do
         ((wid == root)) && continue
         if [[ -n ${by_wm_name[$wid]:-} ]] ||
-            e2e_window_name "$wid" | grep -qiE -- "$re"; then
+            e2e_window_name "$wid" | grep -iE -- "$re" >/dev/null; then
             echo "$wid"
         fi
     done
@@ -356,7 +356,7 @@ _e2e_window_list() {
 }
 
 _e2e_viewable() { # WID
-    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+    xwininfo -id "$1" 2>/dev/null | grep 'Map State: IsViewable' >/dev/null
 }
 
 # e2e_wait_window_gone WID [TIMEOUT] — waits until the window is unmapped or destroyed.

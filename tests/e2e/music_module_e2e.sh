@@ -71,7 +71,7 @@ expect_silent_story() { # WHY
     [[ $E2E_STATUS == 0 ]] || e2e_fail "the program ($1) ended with status $E2E_STATUS"
     lines=$(grep -c '^pavolinde: ' "$E2E_STDERR" || true)
     [[ $lines == 1 ]] || e2e_fail "$lines lines on standard error, not one: $(cat "$E2E_STDERR")"
-    grep '^pavolinde: music is off: ' "$E2E_STDERR" | grep 'pavolinde-audio.so' | grep -q "$1" ||
+    grep '^pavolinde: music is off: ' "$E2E_STDERR" | grep 'pavolinde-audio.so' | grep -- "$1" >/dev/null ||
         e2e_fail "the line does not say music is off because $1: $(cat "$E2E_STDERR")"
 }
 module_dir=$E2E_DIR/inst/bin/${PAVO_TEST_AUDIO_MODULE_DIR:?the installed module folder, from the build}

@@ -25,7 +25,7 @@ e2e_wait_exit 10
 rm -rf "$E2E_DIR/data"
 e2e_launch "$program" LANG=ja_JP.UTF-8
 box=$(e2e_wait_window '^情報$')
-e2e_find_windows '^pavoLinde$' | grep -q . && e2e_fail "the main window is shown without a scenario"
+e2e_find_windows '^pavoLinde$' | grep . >/dev/null && e2e_fail "the main window is shown without a scenario"
 e2e_focus "$box"
 e2e_key Return
 e2e_wait_exit 10

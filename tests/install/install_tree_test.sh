@@ -57,7 +57,7 @@ diff -u "$work/expected" "$work/installed" >&2 || fail "the installed files diff
     fail "bin/pavolinde does not name the folder of $module relative to bin/"
 ! readelf -d "$prefix/bin/pavolinde" | grep -E 'NEEDED.*(SDL|fluidsynth)' >&2 ||
     fail "bin/pavolinde links the audio libraries itself"
-readelf -d "$prefix/$module" | grep -q 'NEEDED.*libSDL2_mixer' ||
+readelf -d "$prefix/$module" | grep 'NEEDED.*libSDL2_mixer' >/dev/null ||
     fail "$module does not link SDL2_mixer (the package's dependencies come from it)"
 for file in $(git -C "$root" ls-files demo/data); do
     cmp -s "$root/$file" "$prefix/share/pavolinde/$file" || fail "the installed $file differs from the clone's"
