@@ -8,6 +8,8 @@
 # The music device loads on a thread of its own while the window starts, and
 # page 1's cue waits for it; SDL's disk output captures what is played, so the
 # same runs give when page 1's music is first heard against its first frame.
+# The same runs time the floor under a start with sound: the minimal window
+# that also loads the mixer and starts the sound before it shows.
 # Usage: start_up_bench.sh BUILD_DIR   (PAVO_BENCH_START_UP_RUNS, default 10)
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
@@ -46,7 +48,7 @@ paint_and_sound() {
 }
 
 minimal=()
-declare -A real=() onset=()
+declare -A real=() onset=() floor=()
 # The first of each warms the caches (fonts, libraries) and is not counted.
 for ((i = 0; i <= runs; i++)); do
     for cue in "${cues[@]}"; do
@@ -54,6 +56,8 @@ for ((i = 0; i <= runs; i++)); do
         out=$(paint_and_sound "$build/pavolinde")
         read -r r a <<<"$out"
         ((i > 0)) && real[$cue]+="$r " && onset[$cue]+="$(bench_calc "$a - $r") "
+        f=$(paint_ms "$build/bench/minimal_window" 0,0,0 200 --sound "data/$cue")
+        ((i > 0)) && floor[$cue]+="$f "
     done
     m=$(paint_ms "$build/bench/minimal_window" 0,0,0 200)
     ((i > 0)) && minimal+=("$m")
@@ -73,6 +77,26 @@ for cue in "${cues[@]}"; do
     bench_result "Start-up to page 1 on screen, $(cue_kind "$cue") cue (Xvfb)" "$real_ms ms" \
         "minimal Qt window $minimal_ms ms + 2 raw decodes $(bench_calc "$decode1 + $decode2") ms" \
         "$(bench_calc "$real_ms / $reference")" 1.3
+done
+# The floor under a start with a sound cue on this stack: the minimal window
+# that, like the player, loads the mixer on a thread while the window is made
+# and starts the sound before the window shows; and the player against it
+# (plus the two decodes that the floor does not make).
+for cue in "${cues[@]}"; do
+    # shellcheck disable=SC2206 # the times are numbers
+    times=(${floor[$cue]})
+    floor_ms=$(bench_median "${times[@]}")
+    # shellcheck disable=SC2206 # the times are numbers
+    ours=(${real[$cue]})
+    real_ms=$(bench_median "${ours[@]}")
+    echo "minimal window starting a $(cue_kind "$cue") before it shows (ms, $runs runs): ${times[*]}" \
+        "(median $floor_ms ms)"
+    bench_result "  floor: minimal Qt window that loads the mixer and starts the $(cue_kind "$cue") before it shows (Xvfb)" \
+        "$floor_ms ms" "minimal Qt window $minimal_ms ms + 2 raw decodes $(bench_calc "$decode1 + $decode2") ms" \
+        "$(bench_calc "($floor_ms + $decode1 + $decode2) / $reference")"
+    bench_result "  start-up with a $(cue_kind "$cue") cue against that floor" "$real_ms ms" \
+        "the floor $floor_ms ms + 2 raw decodes $(bench_calc "$decode1 + $decode2") ms" \
+        "$(bench_calc "$real_ms / ($floor_ms + $decode1 + $decode2)")"
 done
 # Page 1's music: its first audible sample in SDL's disk capture, after page
 # 1's first frame (negative: before it), against a budget of 50 ms.
