@@ -4,7 +4,8 @@
 # window (menu bar and a black 640×480 area) plus two raw decodes of the
 # 640×480 pictures (the two that start-up decodes: page 1 and the preloaded
 # page 2). first_paint launches each program and reads the screen every ms.
-# Measured twice: page 1's cue a WAV and a MIDI file (the demo story's music).
+# Measured three times: a story without sound, and page 1's cue a WAV and a
+# MIDI file (the demo story's music).
 # The music device loads on a thread of its own while the window starts, and
 # page 1's cue waits for it; SDL's disk output captures what is played, so the
 # same runs give when page 1's music is first heard against its first frame.
@@ -47,10 +48,13 @@ paint_and_sound() {
     echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
 }
 
-minimal=()
+minimal=() silent=()
 declare -A real=() onset=() floor=()
 # The first of each warms the caches (fonts, libraries) and is not counted.
 for ((i = 0; i <= runs; i++)); do
+    bench_story "$build" 2
+    s=$(paint_ms "$build/pavolinde" "$BENCH_BAND" 40)
+    ((i > 0)) && silent+=("$s")
     for cue in "${cues[@]}"; do
         bench_story "$build" 2 "$cue"
         out=$(paint_and_sound "$build/pavolinde")
@@ -68,6 +72,11 @@ decode2=$("$build/bench/raw_decode_bench" "$E2E_DIR/data/p2.jpg")
 minimal_ms=$(bench_median "${minimal[@]}")
 reference=$(bench_calc "$minimal_ms + $decode1 + $decode2")
 echo "minimal window ${minimal[*]} (median $minimal_ms ms); raw decodes $decode1 + $decode2 ms"
+silent_ms=$(bench_median "${silent[@]}")
+echo "start-up to page 1 on screen, no sound (ms, $runs runs): ${silent[*]} (median $silent_ms ms)"
+bench_result "Start-up to page 1 on screen, no sound (Xvfb)" "$silent_ms ms" \
+    "minimal Qt window $minimal_ms ms + 2 raw decodes $(bench_calc "$decode1 + $decode2") ms" \
+    "$(bench_calc "$silent_ms / $reference")" 1.3
 for cue in "${cues[@]}"; do
     # shellcheck disable=SC2206 # the times are numbers
     times=(${real[$cue]})
