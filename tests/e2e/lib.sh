@@ -295,7 +295,7 @@ e2e_window_name() {
 # when it only sets a COMPOUND_TEXT WM_NAME.
 e2e_find_windows() {
     local re=$1 root wid
-    root=$(xwininfo -root 2>/dev/null | awk '/Window id:/ {print $4; exit}')
+    root=$(xwininfo -root 2>/dev/null | awk '/Window id:/ && !n++ {print $4}')
     local -A by_wm_name=()
     for wid in $(xdotool search --onlyvisible --maxdepth 1 --name "$re" 2>/dev/null); do
         by_wm_name[$wid]=1

@@ -134,7 +134,7 @@ appstreamcli validate-tree --no-net "$prefix" >"$work/appstream-tree.log" 2>&1 |
     { cat "$work/appstream-tree.log" >&2; fail "appstreamcli rejects the installed tree"; }
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $id.desktop"
-newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)
+newest=$(grep -o -m 1 '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
 [[ $newest == "$version" ]] || fail "the metainfo's newest release is '$newest', the project is $version"
 
 # The manual page renders without a warning, carries the version and names
