@@ -8,9 +8,9 @@
 //    cue follows a short MIDI song; the same cue after another 1 MB song,
 //    which the synthesizer has loaded by then (MeasuredCueAfterSong), also
 //    stops that song (SDL's audio thread frees it at the new song's first
-//    render: music_bench.sh counts FreeRetiredPlayer there). Two files of different notes take turns,
-//    so that every cue's file is checked anew: a file cued again with the
-//    same bytes is not checked again at all;
+//    render: music_bench.sh counts FreeRetiredPlayer there). Two files of
+//    different notes take turns, so that every cue's file is checked anew:
+//    a file cued again with the same bytes is not checked again at all;
 //  - hostile files, each opened 5 times in a process of its own: the median
 //    time until the cue is played or refused, against 100 ms, and the largest
 //    growth of the peak resident memory while it opens, against twice the

@@ -197,15 +197,15 @@ struct MidiSynth::State {
         }
     }
 
-    // Unhooked (nothing renders): the song stops; its player is freed now,
-    // or by the next Render when `later`.
+    // Unhooked (nothing renders): a song replaced before is freed, and the
+    // song stops; its player is freed now, or by the next Render when `later`.
     void EndPlayer(bool later)
     {
         const std::lock_guard lock(mutex);
+        FreeRetiredPlayer(*this);
         if (!player)
             return;
         fluid_player_stop(player);
-        FreeRetiredPlayer(*this);
         if (later)
             retired = player;
         else
@@ -219,7 +219,6 @@ struct MidiSynth::State {
     ~State()
     {
         EndPlayer(false);
-        FreeRetiredPlayer(*this);
         if (loader.joinable())
             loader.join();
         if (synth)

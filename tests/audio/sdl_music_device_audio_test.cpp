@@ -605,7 +605,6 @@ TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)
     EXPECT_EQ(std::string(SDL_GetCurrentAudioDriver()), "disk");
 }
 
-// RMS level (0..1) of 16-bit output, from the first sound to the last.
 // The samples (-1..1) of 16-bit output.
 std::vector<double> Samples(const std::string& raw)
 {
@@ -623,6 +622,7 @@ bool Loud(double sample)
     return std::abs(sample) >= 0.001;
 }
 
+// RMS level (0..1) of 16-bit output, from the first sound to the last.
 double SoundingLevel(const std::string& raw)
 {
     const std::vector<double> samples = Samples(raw);
