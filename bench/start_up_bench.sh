@@ -27,10 +27,13 @@ cue_kind() { # CUE — WAV or MIDI
 }
 
 capture=$E2E_DIR/.e2e/capture.raw
-paint_ms() { # PROGRAM COLOUR RUN [ARG...] — one launch, prints ms to the first paint
+# paint_ms PROGRAM COLOUR RUN [ARG...] — one launch, prints ms to the first
+# paint (SDL's output: $PAINT_AUDIO, default dummy; the disk output captures)
+paint_ms() {
     local out program=$1 colour=$2 run=$3
     shift 3
-    out=$(cd "$E2E_DIR" && env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy LANG=ja_JP.UTF-8 \
+    out=$(cd "$E2E_DIR" && env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER="${PAINT_AUDIO:-dummy}" \
+        SDL_DISKAUDIOFILE="$capture" LANG=ja_JP.UTF-8 \
         "$build/bench/first_paint" --column 400 --colour "$colour" --run "$run" -- "$program" "$@" \
         2>"$E2E_DIR/.e2e/first_paint.err") ||
         e2e_fail "first_paint: $(cat "$E2E_DIR/.e2e/first_paint.err")"
@@ -60,7 +63,8 @@ for ((i = 0; i <= runs; i++)); do
         out=$(paint_and_sound "$build/pavolinde")
         read -r r a <<<"$out"
         ((i > 0)) && real[$cue]+="$r " && onset[$cue]+="$(bench_calc "$a - $r") "
-        f=$(paint_ms "$build/bench/minimal_window" 0,0,0 200 --sound "data/$cue")
+        # On the disk output, as the player's start-ups above.
+        f=$(PAINT_AUDIO=disk paint_ms "$build/bench/minimal_window" 0,0,0 200 --sound "data/$cue")
         ((i > 0)) && floor[$cue]+="$f "
     done
     m=$(paint_ms "$build/bench/minimal_window" 0,0,0 200)
