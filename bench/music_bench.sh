@@ -34,7 +34,7 @@ sounds=$(dirname "$0")/../tests/fixtures/sounds
 # The 1 MB MIDI cue in instructions, each thread apart: callgrind counts on
 # the window's (main) thread the cue of a file read ahead after a short song
 # (MeasuredCue) and after another 1 MB song (MeasuredCueAfterSong), on
-# the device's worker thread the two checks ahead (CheckFileAhead), and on
+# the read-ahead worker the two checks ahead (CheckFileAhead), and on
 # SDL's audio thread the songs replaced, freed at the next song's first
 # render (FreeRetiredPlayer). The synthesizer's loading and its rendering
 # are not counted.
@@ -72,7 +72,7 @@ if command -v valgrind >/dev/null; then
         "$(bench_calc "$cue / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "$cue / 5e6")" 1
     bench_result "  the same cue after another 1 MB song (callgrind)" \
         "$(bench_calc "$after_song / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "$after_song / 5e6")" 1
-    bench_result "  its check ahead on the device's worker thread (callgrind)" \
+    bench_result "  its check ahead on the read-ahead worker (callgrind)" \
         "$(bench_calc "$ahead / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "$ahead / 5e6")"
     bench_result "  the cue over every thread: the window's and the worker's (callgrind)" \
         "$(bench_calc "($cue + $ahead) / 1e6") M Ir" "budget 5 M Ir" "$(bench_calc "($cue + $ahead) / 5e6")"

@@ -2,8 +2,8 @@
 // Open, then Play), on SDL's dummy output:
 //  - a MIDI file of 1 MB (eight tracks of dense notes), read ahead as the
 //    page before names it: median time of the cue on the window's thread,
-//    against a budget of 2 ms, and beside it the check ahead on the device's
-//    worker thread (their instructions are counted by music_bench.sh under
+//    against a budget of 2 ms, and beside it the check ahead on the
+//    read-ahead worker (their instructions are counted by music_bench.sh under
 //    callgrind, through MeasuredCue and the worker's CheckFileAhead). The
 //    cue follows a short MIDI song; the same cue after another 1 MB song,
 //    which the synthesizer has loaded by then (MeasuredCueAfterSong), also
@@ -133,7 +133,7 @@ void ReadThePage(std::chrono::milliseconds time)
 }
 
 // The file the next cue opens is named while the page is read, and checked
-// on the device's worker thread.
+// on the read-ahead worker.
 void NameTheNextCue(pavo::SdlMusicDevice& device, const fs::path& file)
 {
     device.ReadAhead(file);
@@ -361,7 +361,7 @@ int main(int argc, char** argv)
             Format("%.2f ms", cues.after_short_ms), "budget 2 ms", cues.after_short_ms / 2, 1 });
         PrintResult({ "  the same cue after another 1 MB song (stopping it; the audio thread frees it)",
             Format("%.2f ms", cues.after_song_ms), "budget 2 ms", cues.after_song_ms / 2, 1 });
-        PrintResult({ "  beside them: the check ahead on the device's worker thread (read + check, median)",
+        PrintResult({ "  beside them: the check ahead on the read-ahead worker (read + check, median)",
             Format("%.2f ms", cues.ahead_ms), "budget 2 ms", cues.ahead_ms / 2, 0 });
         const double asked = LongestPositionMs(midi[0], fixtures / "tone_500ms.mid");
         PrintResult({ "The window's thread asking where the music is, while a 1 MB MIDI song's first render "

@@ -7,7 +7,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
-#include <system_error>
 #include <utility>
 
 namespace pavo {
@@ -27,7 +26,7 @@ ImagePaneWidget::ImagePaneWidget(QWidget* parent)
     scale_later_.setSingleShot(true);
     scale_later_.setInterval(kScaleHiddenAfter);
     connect(&scale_later_, &QTimer::timeout, this, [this] {
-        if (scaled_.isNull() && !background_.valid()) {
+        if (scaled_.isNull() && !background_) {
             ScaleInBackground();
         }
     });
@@ -184,24 +183,17 @@ void ImagePaneWidget::ScaleInBackground()
     // The picture's pixels stay put until DropBackgroundScaling() has waited
     // for the worker: only SetPicture and TakePicture change them.
     const ScaleRequest request = Request(ratio);
-    try {
-        background_ = std::async(std::launch::async,
-            [picture = image_, request, memory = std::exchange(spare_scaled_, QImage())]() mutable {
-                return ScaledPicture(picture, request, std::move(memory));
-            });
-        background_request_ = request;
-        ++scalings_;
-    } catch (const std::system_error&) {
-        // No thread to be had: the first paint scales the picture itself.
-    }
+    background_.emplace(ReadAheadWorker(), this,
+        [picture = image_, request, memory = std::exchange(spare_scaled_, QImage())]() mutable {
+            return ScaledPicture(picture, request, std::move(memory));
+        });
+    background_request_ = request;
+    ++scalings_;
 }
 
 void ImagePaneWidget::DropBackgroundScaling()
 {
-    if (background_.valid()) {
-        background_.wait();
-        background_ = {};
-    }
+    background_.reset();
 }
 
 const QImage& ImagePaneWidget::Scaled(double device_pixel_ratio)
@@ -210,8 +202,9 @@ const QImage& ImagePaneWidget::Scaled(double device_pixel_ratio)
         return scaled_;
     }
     const ScaleRequest request = Request(device_pixel_ratio);
-    if (background_.valid() && background_request_ == request) {
-        scaled_ = background_.get();
+    if (background_ && background_request_ == request) {
+        scaled_ = background_->Take();
+        background_.reset();
         return scaled_;
     }
     DropBackgroundScaling();

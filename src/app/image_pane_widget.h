@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/background_task.h"
 #include "core/window_controls.h"
 #include "picture/image_pane.h"
 
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
-#include <future>
+#include <optional>
 
 namespace pavo {
 
@@ -22,7 +23,7 @@ namespace pavo {
 // Scaled (full screen) the pane shows the part of the picture its designed
 // size shows, smoothly scaled; at a device pixel ratio above 1 the picture is
 // smoothly scaled to device pixels. The scaled picture is made once per
-// picture and size, on another thread: as soon as the size or the picture
+// picture and size, on the read-ahead worker: as soon as the size or the picture
 // of a shown pane is set, a moment after a picture is set into a hidden pane
 // (so the turn that preloads the next page draws its own page first); a page
 // preloaded into a hidden pane is ready when the page turns.
@@ -45,14 +46,9 @@ public:
     const QImage& picture() const { return image_; }
     // How many scaled pictures the pane has made (for tests).
     int scalings() const { return scalings_; }
-    // Waits until the picture being scaled on another thread is done (for
+    // Waits until the read-ahead worker has done what it was given (for
     // benchmarks).
-    void WaitForScaling() const
-    {
-        if (background_.valid()) {
-            background_.wait();
-        }
-    }
+    static void WaitForScaling() { ReadAheadWorker().WaitUntilIdle(); }
     double scale() const { return scale_; }
 
 protected:
@@ -88,10 +84,10 @@ private:
     QImage scaled_; // image_ as shown at scale_ and the device pixel ratio; null: to be made
     QImage spare_scaled_; // the memory of the scaled picture before, for the next one
     QTimer scale_later_; // scales a picture set into a hidden pane
-    // scaled_ being made on another thread, for background_request_. Last, so
+    // scaled_ being made on the worker, for background_request_. Last, so
     // that it is waited for before the pixels it reads are freed.
     ScaleRequest background_request_;
-    std::future<QImage> background_;
+    std::optional<BackgroundTask<QImage>> background_;
 };
 
 } // namespace pavo

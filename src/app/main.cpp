@@ -124,7 +124,7 @@ int CheckStoryCommand(int argc, char* argv[], const pavo::CommandLine& command)
             sounds.why_no_device = loaded.why_not;
         } else {
             try {
-                device = loaded.module->make_device();
+                device = loaded.module->make_device(pavo::ReadAheadWorker());
                 loaded.module->prepare_midi(*device);
                 sounds.device = device.get();
             } catch (const std::exception& error) {

@@ -5,9 +5,9 @@
 
 namespace {
 
-std::unique_ptr<pavo::MediaDevice> MakeDevice()
+std::unique_ptr<pavo::MediaDevice> MakeDevice(pavo::BackgroundWorker& read_ahead)
 {
-    return std::make_unique<pavo::SdlMusicDevice>();
+    return std::make_unique<pavo::SdlMusicDevice>(read_ahead);
 }
 
 void PrepareMidi(pavo::MediaDevice& device)

@@ -362,6 +362,11 @@ struct SdlMusicDevice::State {
         bool HasSamples() const { return music || midi.file; }
     };
 
+    explicit State(BackgroundWorker& read_ahead)
+        : checked_midi(read_ahead)
+    {
+    }
+
     OnlyDeviceClaim claim;
     AudioOutput output;
     MidiSynth synth; // after the output: it renders into the open output
@@ -523,8 +528,8 @@ struct SdlMusicDevice::State {
     }
 };
 
-SdlMusicDevice::SdlMusicDevice()
-    : state_(std::make_unique<State>())
+SdlMusicDevice::SdlMusicDevice(BackgroundWorker& read_ahead)
+    : state_(std::make_unique<State>(read_ahead))
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/background_worker.h"
 #include "music/media_device.h"
 
 #include <cstddef>
@@ -15,7 +16,8 @@ namespace pavo {
 // Only one device may exist at a time: the mixer has one music channel.
 class SdlMusicDevice final : public MediaDevice {
 public:
-    SdlMusicDevice();
+    // A MIDI file is checked ahead on `read_ahead`.
+    explicit SdlMusicDevice(BackgroundWorker& read_ahead = ReadAheadWorker());
     ~SdlMusicDevice() override;
     SdlMusicDevice(const SdlMusicDevice&) = delete;
     SdlMusicDevice& operator=(const SdlMusicDevice&) = delete;
@@ -28,7 +30,7 @@ public:
     std::int32_t Position() override;
     std::int32_t Length() override;
     bool Repeat(bool on) override;
-    // A MIDI file is read and checked on a worker thread, once per file and
+    // A MIDI file is read and checked on the read-ahead worker, once per file and
     // content: Open then only reads it again to see that it is the same.
     bool ReadsAhead(const std::filesystem::path& name) const override;
     void ReadAhead(const std::filesystem::path& file) override;

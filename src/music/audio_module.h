@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/background_worker.h"
 #include "music/media_device.h"
 
 #include <cstdint>
@@ -16,9 +17,11 @@ namespace pavo {
 struct AudioModule {
     // First, so that any version of the table can be told apart.
     std::uint32_t version;
-    // Makes the device; throws MediaDeviceError when there is no audio output
-    // at all. One device at a time; any thread.
-    std::unique_ptr<MediaDevice> (*make_device)();
+    // Makes the device, which reads ahead on `read_ahead` (the program's
+    // worker: the module starts no worker of its own); throws
+    // MediaDeviceError when there is no audio output at all. One device at a
+    // time; any thread.
+    std::unique_ptr<MediaDevice> (*make_device)(BackgroundWorker& read_ahead);
     // Starts loading the MIDI soundfont in the background (the device made by
     // make_device only).
     void (*prepare_midi)(MediaDevice& device);
@@ -26,7 +29,7 @@ struct AudioModule {
 
 // Changes whenever AudioModule or the device's interface (MediaDevice)
 // changes.
-inline constexpr std::uint32_t kAudioModuleVersion = 4;
+inline constexpr std::uint32_t kAudioModuleVersion = 5;
 inline constexpr const char* kAudioModuleEntry = "pavolinde_audio_module";
 inline constexpr const char* kAudioModuleFileName = "pavolinde-audio.so";
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -83,46 +82,37 @@ CheckedMidiFiles::~CheckedMidiFiles()
         quit_ = true;
         give_up_ = true;
     }
-    changed_.notify_all();
-    if (worker_.joinable())
-        worker_.join();
+    worker_.Withdraw(this);
 }
 
 void CheckedMidiFiles::CheckAhead(const std::filesystem::path& file)
 {
-    std::unique_lock lock(mutex_);
-    asked_ = file;
-    if (checking_ && *checking_ != file)
-        give_up_ = true;
-    if (!worker_.joinable()) {
-        try {
-            worker_ = std::thread([this] { Work(); });
-        } catch (const std::system_error&) {
-            asked_.reset(); // no thread to be had: the cues check by themselves
-            return;
-        }
+    {
+        const std::lock_guard lock(mutex_);
+        asked_ = file;
+        if (checking_ && *checking_ != file)
+            give_up_ = true;
     }
-    lock.unlock();
-    changed_.notify_all();
+    if (!worker_.Post(this, [this] { Work(); })) {
+        const std::lock_guard lock(mutex_);
+        asked_.reset(); // no thread to be had: the cues check by themselves
+    }
 }
 
 void CheckedMidiFiles::Work()
 {
     std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return quit_ || asked_; });
-        if (quit_)
-            return;
-        checking_ = std::exchange(asked_, std::nullopt);
-        give_up_ = false;
-        const std::filesystem::path file = *checking_;
-        lock.unlock();
-        std::optional<Verdict> verdict = CheckFileAhead(file);
-        lock.lock();
-        ahead_ = std::move(verdict);
-        checking_.reset();
-        changed_.notify_all();
-    }
+    if (quit_ || !asked_)
+        return; // taken back, or asked for again with a job of its own
+    checking_ = std::exchange(asked_, std::nullopt);
+    give_up_ = false;
+    const std::filesystem::path file = *checking_;
+    lock.unlock();
+    std::optional<Verdict> verdict = CheckFileAhead(file);
+    lock.lock();
+    ahead_ = std::move(verdict);
+    checking_.reset();
+    changed_.notify_all();
 }
 
 std::optional<CheckedMidiFiles::Verdict> CheckedMidiFiles::CheckFileAhead(const std::filesystem::path& file)
@@ -165,7 +155,9 @@ CheckedMidi CheckedMidiFiles::Check(const std::filesystem::path& file, SoundByte
     std::optional<Verdict> kept;
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return asked_ != file && checking_ != file; });
+        if (asked_ == file)
+            asked_.reset(); // not started (the worker is busy): checked here, sooner
+        changed_.wait(lock, [&] { return checking_ != file; });
         kept = KeptFor(file);
     }
     Verdict verdict;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/background_worker.h"
 #include "music/sound_file_check.h"
 #include "music/sound_format_checks.h"
 
@@ -13,7 +14,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace pavo {
@@ -33,30 +33,32 @@ struct CheckedMidi {
 
 // The MIDI check, made once per file and content. A MIDI file is read whole
 // and checked event by event, which costs milliseconds a megabyte: the
-// verdicts are kept with the bytes they were given, and a worker thread reads
-// and checks the file the next cue will open while the reader reads the
-// page. A cue still reads the file itself and takes a verdict only for
-// exactly the bytes it reads, so a file that changed in between is judged,
-// and played, as it is now. Kept: the verdict of the file a cue opened last
-// and the one checked ahead.
+// verdicts are kept with the bytes they were given, and the read-ahead
+// worker reads and checks the file the next cue will open while the reader
+// reads the page. A cue still reads the file itself and takes a verdict only
+// for exactly the bytes it reads, so a file that changed in between is
+// judged, and played, as it is now. Kept: the verdict of the file a cue
+// opened last and the one checked ahead.
 class CheckedMidiFiles {
 public:
-    CheckedMidiFiles() = default;
-    // Gives up a check that runs ahead, without waiting for it to be done.
+    explicit CheckedMidiFiles(BackgroundWorker& worker = ReadAheadWorker())
+        : worker_(worker)
+    {
+    }
+    // Gives up a check that runs ahead (it stops at its next event).
     ~CheckedMidiFiles();
     CheckedMidiFiles(const CheckedMidiFiles&) = delete;
     CheckedMidiFiles& operator=(const CheckedMidiFiles&) = delete;
 
-    // Reads and checks `file` on the worker thread (started by the first
-    // call, kept until this is destroyed); a file asked for earlier is
+    // Reads and checks `file` on the worker; a file asked for earlier is
     // forgotten, and its check given up if it runs. Whatever fails is left
     // for the cue to meet.
     void CheckAhead(const std::filesystem::path& file);
 
     // The check a cue makes of `file`, whose content `bytes` reads: the
     // verdict kept for this file when `bytes` reads exactly the bytes it was
-    // given (a check of this file that runs ahead is waited for), otherwise a
-    // check of what `bytes` reads. Throws SoundContentError as
+    // given (a check of this file that runs ahead is waited for; one that
+    // has not started is made here), otherwise a check of what `bytes` reads. Throws SoundContentError as
     // CheckSoundContent does.
     CheckedMidi Check(const std::filesystem::path& file, SoundBytes& bytes);
 
@@ -74,6 +76,7 @@ private:
         std::optional<std::string> refusal; // why the check refused the bytes
     };
 
+    // The worker's job: the file asked for, if it is still wanted.
     void Work();
     std::optional<Verdict> CheckFileAhead(const std::filesystem::path& file);
     // The verdict on `bytes` of `file`: one kept for the very same bytes, or
@@ -93,7 +96,7 @@ private:
     std::size_t checks_ = 0;
     bool quit_ = false;
     std::atomic<bool> give_up_ { false }; // the worker's check is not wanted any more
-    std::thread worker_; // last, so that it ends first
+    BackgroundWorker& worker_;
 };
 
 } // namespace pavo

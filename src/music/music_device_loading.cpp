@@ -39,7 +39,7 @@ void MusicDeviceLoading::Load(
             why_not_ = loaded.why_not;
             return;
         }
-        device_ = loaded.module->make_device();
+        device_ = loaded.module->make_device(ReadAheadWorker());
         if (story.midi) {
             loaded.module->prepare_midi(*device_);
         }

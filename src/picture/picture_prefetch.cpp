@@ -7,9 +7,11 @@
 
 namespace pavo {
 
-PicturePrefetch::PicturePrefetch(std::filesystem::path base, JpegPicture::ConvertOptions options)
+PicturePrefetch::PicturePrefetch(
+    std::filesystem::path base, JpegPicture::ConvertOptions options, BackgroundWorker& worker)
     : base_(std::move(base))
     , options_(options)
+    , worker_(worker)
 {
 }
 
@@ -20,10 +22,7 @@ PicturePrefetch::~PicturePrefetch()
         quit_ = true;
         cancel_ = true;
     }
-    changed_.notify_all();
-    if (worker_.joinable()) {
-        worker_.join();
-    }
+    worker_.Withdraw(this);
 }
 
 void PicturePrefetch::Ask(const std::string& picture_line, TextEncoding encoding)
@@ -46,13 +45,6 @@ void PicturePrefetch::Start()
         spare_ = std::move(result_->bitmap);
     }
     result_.reset();
-    if (!worker_.joinable()) {
-        try {
-            worker_ = std::thread([this] { Work(); });
-        } catch (const std::system_error&) {
-            return; // no thread to be had: the page turns decode by themselves
-        }
-    }
     line_ = job.picture_line;
     encoding_ = job.encoding;
     job.memory = std::move(spare_);
@@ -60,27 +52,27 @@ void PicturePrefetch::Start()
     job_ = std::move(job);
     ++started_;
     lock.unlock();
-    changed_.notify_all();
+    if (!worker_.Post(this, [this] { Work(); })) {
+        lock.lock();
+        job_.reset(); // no thread to be had: the page turns decode by themselves
+    }
 }
 
 void PicturePrefetch::Work()
 {
     std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return quit_ || job_; });
-        if (quit_) {
-            return;
-        }
-        Job job = std::move(*job_);
-        job_.reset();
-        busy_ = true;
-        lock.unlock();
-        Result result = Read(std::move(job));
-        lock.lock();
-        result_ = std::move(result);
-        busy_ = false;
-        changed_.notify_all();
+    if (quit_ || !job_) {
+        return; // taken back, or replaced by a later read with a job of its own
     }
+    Job job = std::move(*job_);
+    job_.reset();
+    busy_ = true;
+    lock.unlock();
+    Result result = Read(std::move(job));
+    lock.lock();
+    result_ = std::move(result);
+    busy_ = false;
+    changed_.notify_all();
 }
 
 PicturePrefetch::Result PicturePrefetch::Read(Job job) const
@@ -104,10 +96,15 @@ std::optional<Bitmap> PicturePrefetch::Take(const std::string& picture_line, Tex
     const std::vector<std::uint8_t>& bytes, Bitmap& recycled)
 {
     std::unique_lock lock(mutex_);
-    if ((Idle() && !result_) || picture_line != line_ || encoding != encoding_) {
+    if (job_) {
+        // Not started: the turn decodes sooner than the worker would.
+        spare_ = std::move(job_->memory);
+        job_.reset();
+    }
+    if ((!busy_ && !result_) || picture_line != line_ || encoding != encoding_) {
         return std::nullopt;
     }
-    changed_.wait(lock, [this] { return Idle(); });
+    changed_.wait(lock, [this] { return !busy_; });
     if (!result_ || !result_->decoded || result_->bytes != bytes) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/background_worker.h"
 #include "core/text_encoding.h"
 #include "picture/bitmap.h"
 #include "picture/jpeg_picture.h"
@@ -11,24 +12,23 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace pavo {
 
-// The picture the next page turn will preload, read and decoded by one
-// worker thread (kept for the run) while the reader looks at the page: the
-// turn then only checks that the file still holds the bytes that were
-// decoded, and takes the bitmap. Anything that went wrong is left for the
-// turn to meet again itself, so errors reach the reader exactly when and as
-// they would without this.
+// The picture the next page turn will preload, read and decoded on the
+// read-ahead worker while the reader looks at the page: the turn then only
+// checks that the file still holds the bytes that were decoded, and takes the
+// bitmap. Anything that went wrong is left for the turn to meet again itself,
+// so errors reach the reader exactly when and as they would without this.
 class PicturePrefetch {
 public:
     // Pictures are read below the story folder `base` and decoded with
-    // `options`, as the decoders that take them would.
-    PicturePrefetch(std::filesystem::path base, JpegPicture::ConvertOptions options);
-    // Gives up the picture being read, without waiting for it to be done.
+    // `options`, as the decoders that take them would, on `worker`.
+    PicturePrefetch(std::filesystem::path base, JpegPicture::ConvertOptions options,
+        BackgroundWorker& worker = ReadAheadWorker());
+    // Gives up the picture being read (its read stops at the next row).
     ~PicturePrefetch();
     PicturePrefetch(const PicturePrefetch&) = delete;
     PicturePrefetch& operator=(const PicturePrefetch&) = delete;
@@ -42,8 +42,9 @@ public:
 
     // The bitmap read ahead for this line when it was decoded from exactly
     // `bytes`, once; the memory of `recycled` is then kept for the next read.
-    // A read of this line that still runs is waited for, one of another line
-    // is not.
+    // A read of this line that runs is waited for; one that has not started
+    // (the worker is busy with other work) is taken back, and so is one of
+    // another line.
     std::optional<Bitmap> Take(const std::string& picture_line, TextEncoding encoding,
         const std::vector<std::uint8_t>& bytes, Bitmap& recycled);
 
@@ -65,12 +66,14 @@ private:
         std::vector<std::uint8_t> bytes;
         Bitmap bitmap;
     };
+    // The worker's job: the read handed over, if it is still wanted.
     void Work();
     Result Read(Job job) const;
     bool Idle() const { return !job_ && !busy_; }
 
     const std::filesystem::path base_;
     const JpegPicture::ConvertOptions options_;
+    BackgroundWorker& worker_;
     // The window's thread alone uses these.
     std::optional<std::pair<std::string, TextEncoding>> asked_;
     Bitmap spare_; // memory for the next read
@@ -87,7 +90,6 @@ private:
     std::optional<Result> result_;
     bool quit_ = false;
     std::atomic<bool> cancel_ { false };
-    std::thread worker_; // started by the first read; last, so it ends first
 };
 
 } // namespace pavo

@@ -43,7 +43,7 @@ TEST(AudioModule, TheBuiltModuleLoadsAndMakesADevice)
     const LoadedAudioModule loaded = LoadAudioModule(kModule);
     ASSERT_NE(loaded.module, nullptr) << loaded.why_not;
     EXPECT_EQ(loaded.module->version, kAudioModuleVersion);
-    std::unique_ptr<MediaDevice> device = loaded.module->make_device();
+    std::unique_ptr<MediaDevice> device = loaded.module->make_device(ReadAheadWorker());
     ASSERT_NE(device, nullptr);
     EXPECT_FALSE(device->IsOpen());
     // The device's own checks, with its errors, from inside the module.

@@ -2,6 +2,7 @@
 #include "music/file_sound_bytes.h"
 #include "support/sound_bytes.h"
 #include "support/story_folder.h"
+#include "support/worker_gate.h"
 
 #include <atomic>
 #include <cstdint>
@@ -127,6 +128,21 @@ TEST_P(CheckedAhead, TheCueJudgesTheFileAsItIsThen)
     if (expected.length_ms) {
         EXPECT_EQ(f.cued, GetParam().cued);
     }
+}
+
+// The worker busy with other work when the cue comes: the cue checks the
+// file itself, and the worker does not check it again afterwards.
+TEST(CheckedMidiFiles, ACheckNotStartedIsMadeByTheCue)
+{
+    Folder f;
+    f.Write(kSong);
+    testing::WorkerGate busy(ReadAheadWorker());
+    f.checked.CheckAhead(f.file);
+    EXPECT_EQ(f.Cue(), FreshCheck(kSong));
+    EXPECT_EQ(f.checked.checks(), 1u);
+    busy.Open();
+    ReadAheadWorker().WaitUntilIdle();
+    EXPECT_EQ(f.checked.checks(), 1u);
 }
 
 const std::string kBrokenSong = Header(0, 1, 96) + Track("\x00\xF2\x3C\x64\x60\x80\x3C\x40"s + kEndOfTrack);

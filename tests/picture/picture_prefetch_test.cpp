@@ -1,6 +1,7 @@
 #include "picture/scenario_picture_decoder.h"
 #include "support/jpeg_writer.h"
 #include "support/story_folder.h"
+#include "support/worker_gate.h"
 
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,7 @@ TEST(PicturePrefetch, ThePictureReadAheadIsTakenAndIsTheOneADecoderMakes)
     ahead.EnablePrefetch();
     ahead.Prefetch("a.jpg", TextEncoding::Cp932);
     ahead.PageOnScreen();
+    ahead.WaitForPrefetch(); // read while the reader looks at the page
     const Loaded taken = Load(ahead, "a.jpg");
     EXPECT_EQ(ahead.PrefetchedPicturesTaken(), 1u);
     const Loaded decoded = Load(plain, "a.jpg");
@@ -62,6 +64,29 @@ TEST(PicturePrefetch, ThePictureReadAheadIsTakenAndIsTheOneADecoderMakes)
     // Taken once: loading it again decodes it.
     Load(ahead, "a.jpg");
     EXPECT_EQ(ahead.PrefetchedPicturesTaken(), 1u);
+}
+
+// The worker busy with other work when the page turns: the turn decodes the
+// picture itself, at once, and the worker does not decode it afterwards.
+TEST(PicturePrefetch, AReadNotStartedIsTakenBackByTheTurn)
+{
+    testing::StoryFolder story;
+    WritePicture(story.path / "data" / "a.jpg", kRed);
+    ScenarioPictureDecoderFactory plain({}, story.path);
+    ScenarioPictureDecoderFactory ahead({}, story.path);
+    ahead.EnablePrefetch();
+    testing::WorkerGate busy(ReadAheadWorker());
+    ahead.Prefetch("a.jpg", TextEncoding::Cp932);
+    ahead.PageOnScreen();
+    const Loaded turn = Load(ahead, "a.jpg");
+    EXPECT_EQ(ahead.PrefetchedPicturesTaken(), 0u);
+    ASSERT_EQ(turn.error, "");
+    EXPECT_EQ(turn.bitmap.pixels, Load(plain, "a.jpg").bitmap.pixels);
+    busy.Open();
+    ReadAheadWorker().WaitUntilIdle();
+    // Nothing was left to take: the next load decodes by itself too.
+    EXPECT_EQ(Load(ahead, "a.jpg").bitmap.pixels, turn.bitmap.pixels);
+    EXPECT_EQ(ahead.PrefetchedPicturesTaken(), 0u);
 }
 
 // Whenever the prefetch does not hold what the page turn reads, the turn
