@@ -283,7 +283,7 @@ std::string MidiSynth::Ready()
     return state_->error;
 }
 
-bool MidiSynth::Start(std::span<const std::uint8_t> song)
+bool MidiSynth::Start(std::span<const std::uint8_t> song, const std::string& name)
 {
     Halt();
     if (!Ready().empty())
@@ -292,8 +292,10 @@ bool MidiSynth::Start(std::span<const std::uint8_t> song)
     fluid_player_t* player = new_fluid_player(state.synth);
     if (!player)
         return false;
-    if (fluid_player_add_mem(player, song.data(), song.size()) != FLUID_OK
-        || fluid_player_set_loop(player, -1) != FLUID_OK || fluid_player_play(player) != FLUID_OK) {
+    const int added = name.empty() ? fluid_player_add_mem(player, song.data(), song.size())
+                                   : fluid_player_add(player, name.c_str());
+    if (added != FLUID_OK || fluid_player_set_loop(player, -1) != FLUID_OK
+        || fluid_player_play(player) != FLUID_OK) {
         delete_fluid_player(player);
         return false;
     }

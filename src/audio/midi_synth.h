@@ -34,8 +34,10 @@ public:
 
     // Plays `song` (a Standard MIDI File) from its beginning, repeating it at
     // the song's end. Replaces the song that plays. False when the
-    // synthesizer cannot play it.
-    bool Start(std::span<const std::uint8_t> song);
+    // synthesizer cannot play it. With `name`, a file that holds exactly
+    // `song` for as long as it plays, the player reads the song from there
+    // (at its start and at each repeat) instead of keeping a copy.
+    bool Start(std::span<const std::uint8_t> song, const std::string& name = {});
     // Silences the song; the mixer's music plays again. The song's events
     // are freed by the next song's first render (or with the synthesizer).
     void Halt();

@@ -408,7 +408,7 @@ struct SdlMusicDevice::State {
         bool sounding = false;
         if (sound.midi.file) {
             // The synthesizer's player cannot seek by time: MIDI starts over.
-            sounding = synth.Start(sound.midi.Song());
+            sounding = synth.Start(sound.midi.Song(), sound.midi.SongName());
         } else {
             sounding = Mix_PlayMusic(sound.music.get(), -1) == 0;
             if (sounding && from_ms > 0 && Mix_SetMusicPosition(from_ms / 1000.0) == 0)

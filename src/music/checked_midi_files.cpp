@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kComparedPiece = 256 * 1024;
 
 // Whether `bytes` reads exactly `kept`.
-bool ReadsExactly(SoundBytes& bytes, const std::vector<std::uint8_t>& kept)
+bool ReadsExactly(SoundBytes& bytes, std::span<const std::uint8_t> kept)
 {
     if (bytes.Size() != kept.size())
         return false;
@@ -119,14 +119,14 @@ std::optional<CheckedMidiFiles::Verdict> CheckedMidiFiles::CheckFileAhead(const 
 {
     try {
         RegularFileBytes bytes(file);
-        auto read = std::make_shared<const std::vector<std::uint8_t>>(ReadMidiFile(bytes));
+        std::vector<std::uint8_t> read = ReadMidiFile(bytes);
         std::optional<Verdict> kept;
         {
             const std::lock_guard lock(mutex_);
             kept = KeptFor(file);
         }
         // The song that plays, cued again on the next page: nothing new to check.
-        if (kept && *kept->bytes == *read)
+        if (kept && std::ranges::equal(kept->bytes->bytes(), read))
             return kept;
         return Judge(file, std::move(read), &give_up_);
     } catch (const std::exception&) {
@@ -136,12 +136,14 @@ std::optional<CheckedMidiFiles::Verdict> CheckedMidiFiles::CheckFileAhead(const 
     }
 }
 
-CheckedMidiFiles::Verdict CheckedMidiFiles::Judge(const std::filesystem::path& file,
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes, const std::atomic<bool>* give_up)
+CheckedMidiFiles::Verdict CheckedMidiFiles::Judge(
+    const std::filesystem::path& file, std::vector<std::uint8_t> bytes, const std::atomic<bool>* give_up)
 {
-    Verdict verdict { file, std::move(bytes), {}, std::nullopt };
+    // Sealed first, so that the check reads the very bytes kept, and has
+    // read every page of them before a cue compares the file with them.
+    Verdict verdict { file, SealedBytes::Seal(std::move(bytes)), {}, std::nullopt };
     try {
-        verdict.song = CheckMidiSong(*verdict.bytes, give_up);
+        verdict.song = CheckMidiSong(verdict.bytes->bytes(), give_up);
     } catch (const SoundContentError& error) {
         verdict.refusal = error.what();
     }
@@ -161,17 +163,23 @@ CheckedMidi CheckedMidiFiles::Check(const std::filesystem::path& file, SoundByte
         kept = KeptFor(file);
     }
     Verdict verdict;
-    if (kept && ReadsExactly(bytes, *kept->bytes)) {
+    if (kept && ReadsExactly(bytes, kept->bytes->bytes())) {
         verdict = std::move(*kept);
     } else {
-        verdict = Judge(file, std::make_shared<const std::vector<std::uint8_t>>(ReadMidiFile(bytes)));
+        verdict = Judge(file, ReadMidiFile(bytes));
     }
+    std::optional<Verdict> replaced;
     {
         const std::lock_guard lock(mutex_);
         if (ahead_ && ahead_->file == file)
             ahead_.reset(); // taken, or stale
-        last_ = verdict;
+        replaced = std::exchange(last_, verdict);
     }
+    // Giving a memory file's pages back costs the system a moment a page:
+    // the worker lets go of the verdict replaced (the device has let go of
+    // the song it played), so that the cue does not wait for it.
+    if (replaced && !worker_.Post(this, [replaced = std::move(replaced)] {}))
+        replaced.reset();
     if (verdict.refusal)
         throw SoundContentError(*verdict.refusal);
     return { std::move(verdict.bytes), verdict.song };

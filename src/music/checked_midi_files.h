@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/background_worker.h"
+#include "music/sealed_bytes.h"
 #include "music/sound_file_check.h"
 #include "music/sound_format_checks.h"
 
@@ -18,16 +19,19 @@
 
 namespace pavo {
 
-// A MIDI file as a cue opens it: its bytes, read whole, and the song the
-// check found in them.
+// A MIDI file as a cue opens it: its bytes, read whole and held once, and
+// the song the check found in them.
 struct CheckedMidi {
-    std::shared_ptr<const std::vector<std::uint8_t>> file;
+    std::shared_ptr<const SealedBytes> file;
     MidiSong song;
 
     // The standard MIDI data the synthesizer plays.
-    std::span<const std::uint8_t> Song() const
+    std::span<const std::uint8_t> Song() const { return file->bytes().subspan(song.offset, song.size); }
+    // A name the song alone can be read by (the whole file is the song),
+    // or empty.
+    std::string SongName() const
     {
-        return std::span<const std::uint8_t>(*file).subspan(song.offset, song.size);
+        return song.offset == 0 && song.size == file->bytes().size() ? file->name() : std::string();
     }
 };
 
@@ -71,7 +75,7 @@ public:
 private:
     struct Verdict {
         std::filesystem::path file;
-        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        std::shared_ptr<const SealedBytes> bytes;
         MidiSong song;
         std::optional<std::string> refusal; // why the check refused the bytes
     };
@@ -81,7 +85,7 @@ private:
     std::optional<Verdict> CheckFileAhead(const std::filesystem::path& file);
     // The verdict on `bytes` of `file`: one kept for the very same bytes, or
     // a new check.
-    Verdict Judge(const std::filesystem::path& file, std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+    Verdict Judge(const std::filesystem::path& file, std::vector<std::uint8_t> bytes,
         const std::atomic<bool>* give_up = nullptr);
     // A kept verdict of `file`, if any; needs mutex_.
     std::optional<Verdict> KeptFor(const std::filesystem::path& file) const;

@@ -86,7 +86,7 @@ struct Folder {
         try {
             const CheckedMidi midi = checked.Check(where.empty() ? file : where, bytes);
             const std::string song(midi.Song().begin(), midi.Song().end());
-            const std::string read(midi.file->begin(), midi.file->end());
+            const std::string read(midi.file->bytes().begin(), midi.file->bytes().end());
             EXPECT_EQ(read.substr(midi.song.offset, midi.song.size), song);
             cued = read;
             return { midi.song.length_ms, "" };
@@ -170,7 +170,7 @@ TEST(CheckedMidiFiles, AnRmidSongIsItsStandardMidiData)
     FileSoundBytes bytes(f.file);
     const CheckedMidi midi = f.checked.Check(f.file, bytes);
     EXPECT_EQ(std::string(midi.Song().begin(), midi.Song().end()), kSong);
-    EXPECT_EQ(midi.file->size(), WrapInRmid(kSong).size());
+    EXPECT_EQ(midi.file->bytes().size(), WrapInRmid(kSong).size());
     EXPECT_EQ(midi.song.length_ms, 500);
 }
 
