@@ -44,13 +44,24 @@ Loaded Load(PictureDecoderFactory& decoders, const std::string& line)
     return loaded;
 }
 
+// A story of one picture, a.jpg, with a decoder factory that reads ahead
+// and one that does not.
+struct OnePictureStory {
+    testing::StoryFolder story;
+    ScenarioPictureDecoderFactory plain { {}, story.path };
+    ScenarioPictureDecoderFactory ahead { {}, story.path };
+
+    OnePictureStory()
+    {
+        WritePicture(story.path / "data" / "a.jpg", kRed);
+        ahead.EnablePrefetch();
+    }
+};
+
 TEST(PicturePrefetch, ThePictureReadAheadIsTakenAndIsTheOneADecoderMakes)
 {
-    testing::StoryFolder story;
-    WritePicture(story.path / "data" / "a.jpg", kRed);
-    ScenarioPictureDecoderFactory plain({}, story.path);
-    ScenarioPictureDecoderFactory ahead({}, story.path);
-    ahead.EnablePrefetch();
+    OnePictureStory s;
+    auto& [story, plain, ahead] = s;
     ahead.Prefetch("a.jpg", TextEncoding::Cp932);
     ahead.PageOnScreen();
     ahead.WaitForPrefetch(); // read while the reader looks at the page
@@ -70,11 +81,8 @@ TEST(PicturePrefetch, ThePictureReadAheadIsTakenAndIsTheOneADecoderMakes)
 // picture itself, at once, and the worker does not decode it afterwards.
 TEST(PicturePrefetch, AReadNotStartedIsTakenBackByTheTurn)
 {
-    testing::StoryFolder story;
-    WritePicture(story.path / "data" / "a.jpg", kRed);
-    ScenarioPictureDecoderFactory plain({}, story.path);
-    ScenarioPictureDecoderFactory ahead({}, story.path);
-    ahead.EnablePrefetch();
+    OnePictureStory s;
+    auto& [story, plain, ahead] = s;
     testing::WorkerGate busy(ReadAheadWorker());
     ahead.Prefetch("a.jpg", TextEncoding::Cp932);
     ahead.PageOnScreen();
