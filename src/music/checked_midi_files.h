@@ -62,8 +62,8 @@ public:
     // The check a cue makes of `file`, whose content `bytes` reads: the
     // verdict kept for this file when `bytes` reads exactly the bytes it was
     // given (a check of this file that runs ahead is waited for; one that
-    // has not started is made here), otherwise a check of what `bytes` reads. Throws SoundContentError as
-    // CheckSoundContent does.
+    // has not started is made here), otherwise a check of what `bytes`
+    // reads. Throws SoundContentError as CheckSoundContent does.
     CheckedMidi Check(const std::filesystem::path& file, SoundBytes& bytes);
 
     // Waits until the check ahead is done (for tests and benchmarks).
