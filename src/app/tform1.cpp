@@ -78,10 +78,8 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     , Label1(&canvas_)
     , Label2(&canvas_)
     , Label3(&canvas_)
-    , countdown1_([this] { guard_.Run([this] { Timer1Timer(); }); })
-    , countdown2_([this] { guard_.Run([this] { Timer2Timer(); }); })
-    , Timer1(countdown1_, kDesignedPageInterval, true)
-    , Timer2(countdown2_, kLoopInterval, false)
+    , Timer1([this] { guard_.Run([this] { Timer1Timer(); }); }, kDesignedPageInterval, true)
+    , Timer2([this] { guard_.Run([this] { Timer2Timer(); }); }, kLoopInterval, false)
     , boxes_(boxes)
     , guard_(
           boxes,

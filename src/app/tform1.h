@@ -4,11 +4,10 @@
 #include "app/image_pane_widget.h"
 #include "app/key_help_window.h"
 #include "app/page_fit.h"
-#include "app/qt_countdown.h"
+#include "app/qt_timer.h"
 #include "app/scroll_canvas.h"
 #include "app/text_label_widget.h"
 #include "core/handler_guard.h"
-#include "core/vcl_timer.h"
 #include "music/media_device.h"
 #include "music/music_channel.h"
 #include "picture/scenario_picture_decoder.h"
@@ -155,13 +154,8 @@ public:
     TextLabelWidget Label2;
     TextLabelWidget Label3;
 
-private:
-    QtCountdown countdown1_;
-    QtCountdown countdown2_;
-
-public:
-    VclTimer Timer1; // page clock
-    VclTimer Timer2; // music loop timer
+    QtTimer Timer1; // page clock
+    QtTimer Timer2; // music loop timer
 
     QMenu N1;
     QAction N18;

@@ -217,7 +217,7 @@ private:
             finding.page = 0;
         }
         const std::int64_t cue_line = ScenarioPages::CueLine(last);
-        if (!walk.last_cue_applied && lines_.Line(cue_line) != "on") {
+        if (!walk.last_cue_applied && lines_.Line(cue_line) != kKeepMusicCue) {
             Add(cue_line, Severity::Warning, "last-cue-unused",
                 "the cue " + Shown(lines_.Line(cue_line)) + " of page " + std::to_string(last)
                     + ", the last page, is never applied: the music of the pages before it goes on");
@@ -226,8 +226,9 @@ private:
 
     void CheckColourCode()
     {
-        if (lines_.Has(5) && !ColourForCode(lines_.Line(5))) {
-            Add(5, Severity::Warning, "unknown-colour",
+        constexpr std::int64_t colour_line = ScenarioPages::kColourLine;
+        if (lines_.Has(colour_line) && !ColourForCode(lines_.Line(colour_line))) {
+            Add(colour_line, Severity::Warning, "unknown-colour",
                 "the colour code " + Shown(lines_.Line(5))
                     + " is none of w, bl, y, bk: the text keeps its default colour");
         }
@@ -391,11 +392,12 @@ private:
 
     void CheckCue(const StoryWalk::Cue& cue)
     {
-        for (const char* keyword : { "on", "off" }) {
+        for (const std::string_view keyword : { kKeepMusicCue, kStopMusicCue }) {
             if (NearMiss(cue.cue, lines_.encoding(), keyword)) {
                 // The player opens it as a file, which fails: one finding.
                 Add(cue.line, Severity::Error, "cue-near-miss",
-                    Shown(cue.cue) + " is not the cue \"" + keyword + "\": write \"" + keyword
+                    Shown(cue.cue) + " is not the cue \"" + std::string(keyword) + "\": write \""
+                        + std::string(keyword)
                         + "\" (letter case, width and blanks count); the player takes it for a sound file "
                           "name and ends the story with the sound box");
                 return;

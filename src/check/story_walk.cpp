@@ -1,44 +1,16 @@
 #include "check/story_walk.h"
 
 #include "core/program_errors.h"
-#include "core/state_only_controls.h"
 #include "core/story_stop.h"
 #include "music/media_device.h"
 #include "music/music_channel.h"
 #include "scenario/page_presenter.h"
+#include "scenario/state_only_window.h"
 
 #include <memory>
 
 namespace pavo {
 namespace {
-
-class QuietPane final : public ImagePane {
-public:
-    void SetVisible(bool) override { }
-    void SendToBack() override { }
-    void SetPicture(Bitmap) override { }
-    Bitmap TakePicture() override { return {}; }
-};
-
-class RecordingLabel final : public TextLine {
-public:
-    void SetText(const std::string& utf8) override { text_ = utf8; }
-    void SetFontColor(Rgb) override { }
-    const std::string& text() const { return text_; }
-
-private:
-    std::string text_;
-};
-
-class QuietBoxes final : public MessageBoxes {
-protected:
-    void Show(Kind, const std::string&, const std::string&) override { }
-};
-
-class QuietProcessEnd final : public ProcessEnd {
-protected:
-    void OnEndProcess() override { }
-};
 
 // Records the picture lines and decodes nothing: the checker opens each
 // picture itself, so that a failure is reported and the walk goes on.
@@ -122,32 +94,22 @@ private:
 StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& root)
 {
     StoryWalk walk;
-    QuietPane pane1;
-    QuietPane pane2;
-    RecordingLabel labels[3];
-    StateOnlyItem start_item;
-    StateOnlyItem save_item;
-    StateOnlyItem bookmark_menu;
-    StateOnlyTimer page_clock;
-    StateOnlyTimer loop_timer;
-    QuietBoxes boxes;
-    QuietProcessEnd process;
-    const StoryControls controls { pane1, pane2, labels[0], labels[1], labels[2], start_item, save_item,
-        bookmark_menu, page_clock, loop_timer, boxes, process };
-    StoryStop stop(page_clock, loop_timer, boxes, process);
+    StateOnlyWindow window;
+    const StoryControls controls = window.Controls();
+    StateOnlyLabel* labels[] = { &window.Label1, &window.Label2, &window.Label3 };
     auto recording_device = std::make_unique<RecordingDevice>();
     RecordingDevice& device = *recording_device;
-    MusicChannel channel(std::move(recording_device), loop_timer, stop, root);
+    MusicChannel channel(std::move(recording_device), window.Timer2, window.stop, root);
     RecordingCues cues(walk, channel, device);
     RecordingDecoders decoders(walk);
     PageCounters counters;
     const ScenarioPages pages(lines);
-    PagePresenter presenter(pages, controls, stop, counters, decoders, cues);
+    PagePresenter presenter(pages, controls, window.stop, counters, decoders, cues);
 
     auto record_texts = [&](std::int32_t page) {
         for (int k = 1; k <= 3; ++k) {
-            if (!labels[k - 1].text().empty()) {
-                walk.texts.push_back({ ScenarioPages::TextLine(page, k), k, labels[k - 1].text() });
+            if (!labels[k - 1]->text().empty()) {
+                walk.texts.push_back({ ScenarioPages::TextLine(page, k), k, labels[k - 1]->text() });
             }
         }
     };
@@ -170,7 +132,7 @@ StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& roo
         if (page <= counters.PageNo) {
             break; // the page number cannot grow further
         }
-        page_clock.SetEnabled(true);
+        window.Timer1.SetEnabled(true);
         const std::size_t cues_before = walk.cues.size();
         presenter.TurnPage();
         if (counters.PageNo != page) {
@@ -178,7 +140,7 @@ StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& roo
         }
         walk.last_page = page;
         record_texts(page);
-        if (!page_clock.Enabled()) {
+        if (!window.Timer1.Enabled()) {
             walk.last_cue_applied = walk.cues.size() != cues_before;
             break;
         }

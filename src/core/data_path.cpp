@@ -40,15 +40,6 @@ bool Exists(const fs::path& path)
     return fs::exists(fs::symlink_status(path, error));
 }
 
-std::string FoldedAscii(std::string_view name)
-{
-    std::string folded(name);
-    for (char& c : folded) {
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return folded;
-}
-
 std::optional<std::string> FindIgnoringCase(
     const fs::path& folder, const std::string& component, ListedFolders* listed)
 {
@@ -145,7 +136,7 @@ const ListedFolders::Listing& ListedFolders::Listed(const fs::path& folder)
     for (fs::directory_iterator entries(folder.empty() ? fs::path(".") : folder, error), end;
          !error && entries != end; entries.increment(error)) {
         listing.names.push_back(entries->path().filename().string());
-        listing.by_folded_name.emplace(FoldedAscii(listing.names.back()), listing.names.size() - 1);
+        listing.by_folded_name.emplace(AsciiLowered(listing.names.back()), listing.names.size() - 1);
     }
     return listings_.emplace(folder, std::move(listing)).first->second;
 }
@@ -153,7 +144,7 @@ const ListedFolders::Listing& ListedFolders::Listed(const fs::path& folder)
 std::optional<std::string> ListedFolders::FindIgnoringCase(const fs::path& folder, std::string_view name)
 {
     const Listing& listing = Listed(folder);
-    const auto match = listing.by_folded_name.find(FoldedAscii(name));
+    const auto match = listing.by_folded_name.find(AsciiLowered(name));
     if (match == listing.by_folded_name.end()) {
         return std::nullopt;
     }

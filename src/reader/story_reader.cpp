@@ -31,7 +31,7 @@ std::string StoryReader::WhyNoScenario(const std::filesystem::path& scenario)
 
 std::string StoryReader::ShownPictureName() const
 {
-    const std::int64_t line = (static_cast<std::int64_t>(counters_.PageNo) - 1) * 6;
+    const std::int64_t line = ScenarioPages::PictureLine(counters_.PageNo);
     return lines_.Has(line) ? ToUtf8(lines_.Line(line), lines_.encoding()) : std::string();
 }
 
@@ -45,9 +45,7 @@ void StoryReader::OpenStory(std::int32_t page)
         c_.process.EndProcess();
     }
     lines_.Load(ReadWholeFile(scenario, ShownDataName("data.txt")));
-    c_.start_item.SetEnabled(true);
-    c_.save_bookmark_item.SetEnabled(true);
-    c_.bookmark_menu.SetEnabled(true);
+    presenter_.SetStoryMenus(true);
     counters_.PageNo = 1;
     counters_.SwapCount = 1;
     while (page > 1 && !pages_.Has(page)) {
@@ -68,7 +66,7 @@ void StoryReader::TurnPage()
 
 void StoryReader::TurnPageByHand()
 {
-    if (!c_.start_item.Enabled()) {
+    if (presenter_.Ended()) {
         return;
     }
     presenter_.TurnPage();
@@ -111,7 +109,7 @@ void StoryReader::TogglePageTurns()
 {
     if (c_.page_clock.Enabled()) {
         PausePageTurns();
-    } else if (c_.start_item.Enabled()) {
+    } else if (!presenter_.Ended()) {
         StartPageTurns();
     }
 }

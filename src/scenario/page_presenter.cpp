@@ -21,9 +21,7 @@ PagePresenter::PagePresenter(const ScenarioPages& pages, const StoryControls& co
 void PagePresenter::ShowFirstPage()
 {
     c_.page_clock.SetEnabled(false);
-    c_.start_item.SetEnabled(true);
-    c_.save_bookmark_item.SetEnabled(true);
-    c_.bookmark_menu.SetEnabled(true);
+    SetStoryMenus(true);
     ApplyColourRule();
     ClearTextLines();
     c_.pane2.SetVisible(false);
@@ -80,6 +78,7 @@ void PagePresenter::TurnPage()
     }
     decoder.reset();
     ApplyTextLineRule(page);
+    // The last page's cue is never applied: the music before it goes on.
     if (pages_.EndsAfter(page)) {
         StopAtEnd();
         return;
@@ -107,9 +106,7 @@ void PagePresenter::TurnBack()
 
 void PagePresenter::ShowResumed(std::int32_t page, void (SoundCues::*apply_cue)(const SoundCue&))
 {
-    c_.start_item.SetEnabled(true);
-    c_.save_bookmark_item.SetEnabled(true);
-    c_.bookmark_menu.SetEnabled(true);
+    SetStoryMenus(true);
     ClearTextLines();
     const bool odd = IsOdd(counters_.SwapCount);
     ImagePane& shown = odd ? c_.pane2 : c_.pane1;
@@ -237,9 +234,15 @@ void PagePresenter::PictureErrorStop(std::int64_t line, const std::string& reaso
 void PagePresenter::StopAtEnd()
 {
     c_.page_clock.SetEnabled(false);
-    c_.start_item.SetEnabled(false);
-    c_.save_bookmark_item.SetEnabled(false);
-    c_.bookmark_menu.SetEnabled(false);
+    SetStoryMenus(false);
+}
+
+void PagePresenter::SetStoryMenus(bool enabled)
+{
+    c_.start_item.SetEnabled(enabled);
+    c_.save_bookmark_item.SetEnabled(enabled);
+    c_.bookmark_menu.SetEnabled(enabled);
+    ended_ = !enabled;
 }
 
 } // namespace pavo

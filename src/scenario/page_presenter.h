@@ -38,6 +38,14 @@ public:
     // On page 1 nothing happens.
     void TurnBack();
 
+    // The start item, the bookmark-saving item and its menu, always the three
+    // together and in this order: greyed once the story has ended, enabled by
+    // the first page and by a resume.
+    void SetStoryMenus(bool enabled);
+    // The page clock stopped at the last page and start and bookmark saving
+    // are greyed, until the first page or a resume shows a page again.
+    bool Ended() const { return ended_; }
+
 private:
     void ApplyColourRule();
     void ClearTextLines();
@@ -62,6 +70,7 @@ private:
     PageCounters& counters_;
     PictureDecoderFactory& decoders_;
     SoundCues& cues_;
+    bool ended_ = false;
 };
 
 inline constexpr const char* kPictureErrorMessage = "画像ファイル名が不正です。";

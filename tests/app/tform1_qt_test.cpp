@@ -76,7 +76,7 @@ struct Window {
     }
 
     testing::EventLog log;
-    testing::FakeBoxes boxes { log };
+    StateOnlyBoxes boxes { &log };
     TForm1::Options options;
     int ends = 0;
     std::unique_ptr<TForm1> form;

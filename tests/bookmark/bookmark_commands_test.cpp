@@ -189,17 +189,17 @@ TEST(BookmarkLoad, WithoutAFileShowsTheBoxAndChangesNothing)
 {
     Commands c;
     c.ReadTo(4); // the last page: the menu is disabled
-    ASSERT_FALSE(c.window.N18.enabled());
+    ASSERT_FALSE(c.window.N18.Enabled());
     const PageCounters before = c.counters;
-    const std::string shown = c.window.ShownPane().picture();
+    const std::string shown = c.window.ShownPane().PictureText();
     c.Load();
     EXPECT_THAT(c.window.log, ElementsAre(kNotFoundBox));
     EXPECT_EQ(c.counters.PageNo, before.PageNo);
     EXPECT_EQ(c.counters.SwapCount, before.SwapCount);
-    EXPECT_EQ(c.window.ShownPane().picture(), shown);
-    EXPECT_FALSE(c.window.N18.enabled());
-    EXPECT_FALSE(c.window.N17.enabled());
-    EXPECT_FALSE(c.window.N16.enabled());
+    EXPECT_EQ(c.window.ShownPane().PictureText(), shown);
+    EXPECT_FALSE(c.window.N18.Enabled());
+    EXPECT_FALSE(c.window.N17.Enabled());
+    EXPECT_FALSE(c.window.N16.Enabled());
 }
 
 TEST(BookmarkLoad, AFolderNamedLikeTheBookmarkIsNoBookmark)
@@ -250,10 +250,10 @@ TEST_P(BookmarkLoadPage, ShowsThePageInThePaneOfItsParity)
     EXPECT_EQ(c.counters.SwapCount, l.swap_count_after);
     EXPECT_EQ(c.window.Image2.visible(), l.image2_shown);
     EXPECT_EQ(c.window.Image1.visible(), !l.image2_shown);
-    EXPECT_EQ(c.window.ShownPane().picture(), kFourPages[l.page - 1].picture);
-    EXPECT_TRUE(c.window.N18.enabled());
-    EXPECT_TRUE(c.window.N17.enabled());
-    EXPECT_TRUE(c.window.N16.enabled());
+    EXPECT_EQ(c.window.ShownPane().PictureText(), kFourPages[l.page - 1].picture);
+    EXPECT_TRUE(c.window.N18.Enabled());
+    EXPECT_TRUE(c.window.N17.Enabled());
+    EXPECT_TRUE(c.window.N16.Enabled());
     EXPECT_THAT(c.window.log, Contains(kCueInForce[l.page - 1]));
     EXPECT_THAT(c.window.log, Not(Contains(StartsWith("information box"))));
 }
@@ -285,10 +285,10 @@ TEST_P(BookmarkRoundTrip, RestoresPageAndParity)
     EXPECT_THAT(c.window.log, Not(Contains(StartsWith("information box"))));
     EXPECT_EQ(c.counters.PageNo, saved.PageNo);
     EXPECT_EQ(c.window.Image2.visible(), IsOdd(saved.SwapCount));
-    EXPECT_EQ(c.window.ShownPane().picture(), kFourPages[saved.PageNo - 1].picture);
+    EXPECT_EQ(c.window.ShownPane().PictureText(), kFourPages[saved.PageNo - 1].picture);
     for (std::int32_t page = saved.PageNo + 1; page <= 4; ++page) {
         c.presenter.TurnPage();
-        EXPECT_EQ(c.window.ShownPane().picture(), kFourPages[page - 1].picture) << "page " << page;
+        EXPECT_EQ(c.window.ShownPane().PictureText(), kFourPages[page - 1].picture) << "page " << page;
     }
 }
 
@@ -320,7 +320,7 @@ TEST_P(BookmarkLoadMissingPage, ShowsTheBoxAndChangesNothing)
     EXPECT_THAT(c.window.log, ElementsAre(kPageMissingBox));
     EXPECT_EQ(c.counters.PageNo, before.PageNo);
     EXPECT_EQ(c.counters.SwapCount, before.SwapCount);
-    EXPECT_EQ(c.window.ShownPane().picture(), "b.jpg");
+    EXPECT_EQ(c.window.ShownPane().PictureText(), "b.jpg");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BookmarkLoadMissingPage,
@@ -349,7 +349,7 @@ TEST(BookmarkLoad, FindsTheBookmarkWhateverTheCaseOfItsName)
     std::ofstream(c.folder.path / "DATA" / "SHIORI.TXT", std::ios::binary) << "0003002";
     c.Load();
     EXPECT_EQ(c.counters.PageNo, 3);
-    EXPECT_EQ(c.window.ShownPane().picture(), "c.jpg");
+    EXPECT_EQ(c.window.ShownPane().PictureText(), "c.jpg");
     EXPECT_TRUE(c.window.Image1.visible());
     EXPECT_THAT(c.window.log, Contains(kCueInForce[2]));
 }

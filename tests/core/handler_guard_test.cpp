@@ -26,7 +26,7 @@ class HandlerGuardRun : public ::testing::TestWithParam<GuardCase> { };
 TEST_P(HandlerGuardRun, ReportsWhatEscapesAHandler)
 {
     testing::EventLog log;
-    testing::FakeBoxes boxes(log);
+    StateOnlyBoxes boxes(&log);
     int ends = 0;
     HandlerGuard guard(boxes, [&] { ++ends; });
     guard.Run(GetParam().handler);
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HandlerGuardRun,
 TEST(HandlerGuard, OnceTheEndIsUnderWayNoHandlerRuns)
 {
     testing::EventLog log;
-    testing::FakeBoxes boxes(log);
+    StateOnlyBoxes boxes(&log);
     int ends = 0;
     HandlerGuard guard(boxes, [&] { ++ends; });
     guard.BeginEnding();

@@ -87,12 +87,12 @@ TEST(StoryReader, APageClockTickTurnsToTheNextPage)
     r.Open();
     r.reader.TurnPage();
     EXPECT_EQ(r.reader.counters().PageNo, 2);
-    EXPECT_EQ(r.window.ShownPane().picture(), "b.jpg");
+    EXPECT_EQ(r.window.ShownPane().PictureText(), "b.jpg");
     EXPECT_EQ(r.window.Label1.text(), "second");
     r.reader.TurnPage();
     EXPECT_EQ(r.reader.counters().PageNo, 3);
-    EXPECT_EQ(r.window.ShownPane().picture(), "c.jpg");
-    EXPECT_FALSE(r.window.N18.enabled()); // the last page
+    EXPECT_EQ(r.window.ShownPane().PictureText(), "c.jpg");
+    EXPECT_FALSE(r.window.N18.Enabled()); // the last page
 }
 
 // A page turned by hand has the effects of a clock tick; a running clock then
@@ -118,7 +118,7 @@ TEST_P(HandPageTurn, DoesWhatATickDoes)
     }
     EXPECT_EQ(by_hand.window.log, expected);
     EXPECT_EQ(by_hand.reader.counters().PageNo, 2);
-    EXPECT_EQ(by_hand.window.ShownPane().picture(), "b.jpg");
+    EXPECT_EQ(by_hand.window.ShownPane().PictureText(), "b.jpg");
     EXPECT_EQ(by_hand.window.Timer1.Enabled(), clock_runs);
 }
 
@@ -139,12 +139,12 @@ TEST(StoryReader, HandPageTurnsStopAtTheEndUntilTheStoryStartsAgain)
     r.reader.TurnPageByHand();
     EXPECT_THAT(r.window.log, IsEmpty());
     EXPECT_EQ(r.reader.counters().PageNo, 3);
-    EXPECT_EQ(r.window.ShownPane().picture(), "c.jpg");
+    EXPECT_EQ(r.window.ShownPane().PictureText(), "c.jpg");
 
     r.reader.GoToBeginning();
     r.reader.TurnPageByHand();
     EXPECT_EQ(r.reader.counters().PageNo, 2);
-    EXPECT_EQ(r.window.ShownPane().picture(), "b.jpg");
+    EXPECT_EQ(r.window.ShownPane().PictureText(), "b.jpg");
     EXPECT_FALSE(r.window.Timer1.Enabled()); // the beginning leaves the clock off
 }
 
@@ -155,12 +155,12 @@ TEST(StoryReader, ABookmarkLoadedAfterTheEndLetsHandPageTurnsGoOn)
     r.reader.TurnPageByHand();
     r.reader.SaveBookmark(); // page 2
     r.reader.TurnPageByHand();
-    ASSERT_FALSE(r.window.N18.enabled());
+    ASSERT_FALSE(r.window.N18.Enabled());
     r.reader.LoadBookmark();
     EXPECT_EQ(r.reader.counters().PageNo, 2);
     r.reader.TurnPageByHand();
     EXPECT_EQ(r.reader.counters().PageNo, 3);
-    EXPECT_EQ(r.window.ShownPane().picture(), "c.jpg");
+    EXPECT_EQ(r.window.ShownPane().PictureText(), "c.jpg");
 }
 
 struct CommandCase {
@@ -227,7 +227,7 @@ TEST(StoryReader, TheBookmarkIsKeptInTheStoryFolder)
     r.window.log.clear();
     r.reader.LoadBookmark();
     EXPECT_EQ(r.reader.counters().PageNo, 2);
-    EXPECT_EQ(r.window.ShownPane().picture(), "b.jpg");
+    EXPECT_EQ(r.window.ShownPane().PictureText(), "b.jpg");
 }
 
 TEST(StoryReader, AStoryStopClosesBothClocksBeforeTheBox)
@@ -408,7 +408,8 @@ TEST(StoryReaderTurnBack, ShowsThePageBeforeAsItsBookmarkWould)
         EXPECT_EQ(ScreenLog(back.window.log), ScreenLog(resumed.window.log)) << "from page " << from;
         EXPECT_EQ(back.reader.counters().PageNo, from - 1);
         EXPECT_EQ(back.reader.counters().SwapCount, resumed.reader.counters().SwapCount) << "from " << from;
-        EXPECT_EQ(back.window.ShownPane().picture(), resumed.window.ShownPane().picture()) << "from " << from;
+        EXPECT_EQ(back.window.ShownPane().PictureText(), resumed.window.ShownPane().PictureText())
+            << "from " << from;
     }
 }
 
@@ -476,13 +477,13 @@ TEST(StoryReaderTurnBack, AfterTheEndEnablesWhatTheBeginningWouldAndSavesThatPag
     r.window.Timer1.SetEnabled(true);
     r.reader.TurnPage();
     r.reader.TurnPage(); // the last page: the clock stops, start is greyed
-    ASSERT_FALSE(r.window.N18.enabled());
+    ASSERT_FALSE(r.window.N18.Enabled());
     r.reader.TurnBackByHand();
-    EXPECT_TRUE(r.window.N18.enabled());
-    EXPECT_TRUE(r.window.N17.enabled());
-    EXPECT_TRUE(r.window.N16.enabled());
+    EXPECT_TRUE(r.window.N18.Enabled());
+    EXPECT_TRUE(r.window.N17.Enabled());
+    EXPECT_TRUE(r.window.N16.Enabled());
     EXPECT_FALSE(r.window.Timer1.Enabled());
-    EXPECT_EQ(r.window.ShownPane().picture(), "b.jpg");
+    EXPECT_EQ(r.window.ShownPane().PictureText(), "b.jpg");
     const std::int32_t swap_count = r.reader.counters().SwapCount;
     r.reader.SaveBookmark();
     std::ifstream saved(r.folder.path / "data" / "shiori.txt");
@@ -490,7 +491,7 @@ TEST(StoryReaderTurnBack, AfterTheEndEnablesWhatTheBeginningWouldAndSavesThatPag
     std::getline(saved, content);
     EXPECT_EQ(content, Bookmark(2, swap_count));
     r.reader.TurnPageByHand();
-    EXPECT_EQ(r.window.ShownPane().picture(), "c.jpg");
+    EXPECT_EQ(r.window.ShownPane().PictureText(), "c.jpg");
 }
 
 } // namespace

@@ -75,8 +75,8 @@ TEST_P(StartModePreload, DecidesByPageTwosPictureLine)
     p.counters.SwapCount = 7;
     p.ShowFirstPage();
     EXPECT_EQ(p.counters.SwapCount, GetParam().swap_count_after);
-    EXPECT_EQ(p.window.Image2.picture(), GetParam().image2_picture);
-    EXPECT_EQ(p.window.Image1.picture(), "a.jpg");
+    EXPECT_EQ(p.window.Image2.PictureText(), GetParam().image2_picture);
+    EXPECT_EQ(p.window.Image1.PictureText(), "a.jpg");
     EXPECT_TRUE(p.window.Image1.visible());
     EXPECT_FALSE(p.window.Image2.visible());
 }
@@ -262,7 +262,7 @@ TEST_P(AdvanceParity, ShowsThePaneTheParityPicks)
     EXPECT_EQ(p.window.Image2.visible(), GetParam().image2_shown);
     EXPECT_EQ(p.window.Image1.visible(), !GetParam().image2_shown);
     // The preload goes into the pane just hidden.
-    EXPECT_EQ((GetParam().image2_shown ? p.window.Image1 : p.window.Image2).picture(), "c.jpg");
+    EXPECT_EQ((GetParam().image2_shown ? p.window.Image1 : p.window.Image2).PictureText(), "c.jpg");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdvanceParity,
@@ -350,14 +350,14 @@ TEST(AdvanceMode, ConvertFailureClearsThePaneAndMovesTheCounterAsIfLoaded)
     EXPECT_THROW(p.Tick(), JpegError);
     EXPECT_TRUE(p.window.Image2.visible());
     EXPECT_FALSE(p.window.Image1.visible());
-    EXPECT_EQ(p.window.Image1.picture(), "");
+    EXPECT_EQ(p.window.Image1.PictureText(), "");
     EXPECT_EQ(p.counters.SwapCount, 2);
     EXPECT_EQ(p.counters.PageNo, 2);
     EXPECT_TRUE(p.window.Timer1.Enabled());
     EXPECT_THAT(p.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("cue"))));
 
     p.Tick();
-    EXPECT_EQ(p.window.ShownPane().picture(), "");
+    EXPECT_EQ(p.window.ShownPane().PictureText(), "");
     EXPECT_EQ(p.window.Label1.text(), "third");
 }
 
@@ -381,8 +381,8 @@ TEST(ResumeMode, EvenCounterFillsImage1AndNeverTouchesClockOrColour)
     p.counters = { 1, 0 };
     p.Resume(1);
     EXPECT_TRUE(p.window.Image1.visible());
-    EXPECT_EQ(p.window.Image1.picture(), "a.jpg");
-    EXPECT_EQ(p.window.Image2.picture(), "b.jpg");
+    EXPECT_EQ(p.window.Image1.PictureText(), "a.jpg");
+    EXPECT_EQ(p.window.Image2.PictureText(), "b.jpg");
     EXPECT_EQ(p.counters.SwapCount, 1);
     EXPECT_THAT(p.window.log, ::testing::Not(::testing::Contains(::testing::HasSubstr("Timer"))));
     EXPECT_THAT(p.window.log, ::testing::Not(::testing::Contains(::testing::HasSubstr("colour"))));
@@ -393,7 +393,7 @@ TEST(ResumeMode, LastPageIsShownWithItsCueAndNothingPreloaded)
     Presenter p(ScenarioText(kThreePages));
     p.counters = { 3, 5 };
     p.Resume(3);
-    EXPECT_EQ(p.window.Image2.picture(), "c.jpg");
+    EXPECT_EQ(p.window.Image2.PictureText(), "c.jpg");
     EXPECT_EQ(p.counters.SwapCount, 5);
     EXPECT_THAT(p.window.log, ::testing::Contains("cue off @17"));
 }
@@ -415,21 +415,21 @@ TEST_P(ResumeFailure, ShowsThePageBlackWithItsTextInEitherPane)
     Presenter p(ScenarioText(kThreePages));
     p.ShowFirstPage();
     p.Tick(); // both panes hold pictures now
-    ASSERT_NE(p.window.Image1.picture(), "");
-    ASSERT_NE(p.window.Image2.picture(), "");
+    ASSERT_NE(p.window.Image1.PictureText(), "");
+    ASSERT_NE(p.window.Image2.PictureText(), "");
     (c.missing ? p.pictures.missing : p.pictures.broken) = { "b.jpg" };
     p.counters = { 2, c.swap_count };
     EXPECT_ANY_THROW(p.Resume(2));
     const bool odd = c.swap_count % 2 != 0;
-    const testing::FakePane& chosen = odd ? p.window.Image2 : p.window.Image1;
-    const testing::FakePane& other = odd ? p.window.Image1 : p.window.Image2;
+    const StateOnlyPane& chosen = odd ? p.window.Image2 : p.window.Image1;
+    const StateOnlyPane& other = odd ? p.window.Image1 : p.window.Image2;
     EXPECT_TRUE(chosen.visible());
-    EXPECT_EQ(chosen.picture(), "");
+    EXPECT_EQ(chosen.PictureText(), "");
     EXPECT_FALSE(other.visible());
     EXPECT_EQ(p.window.Label1.text(), "second");
     EXPECT_EQ(p.window.Label2.text(), "2");
     EXPECT_EQ(p.window.Label3.text(), "");
-    EXPECT_TRUE(p.window.N18.enabled());
+    EXPECT_TRUE(p.window.N18.Enabled());
     EXPECT_THAT(p.window.log, ::testing::Not(::testing::Contains(::testing::StartsWith("cue"))));
     EXPECT_EQ(p.counters.PageNo, 2);
     EXPECT_EQ(p.counters.SwapCount, c.swap_count);
@@ -458,12 +458,12 @@ TEST_P(ResumePreloadFailure, ClearsThePaneAndMovesTheCounter)
     (GetParam().missing ? p.pictures.missing : p.pictures.broken) = { "c.jpg" };
     p.counters = { 2, 3 };
     EXPECT_ANY_THROW(p.Resume(2));
-    EXPECT_EQ(p.window.ShownPane().picture(), "b.jpg");
+    EXPECT_EQ(p.window.ShownPane().PictureText(), "b.jpg");
     EXPECT_EQ(p.window.Label1.text(), "second");
     EXPECT_EQ(p.counters.SwapCount, 4);
     p.Tick();
     EXPECT_EQ(p.counters.PageNo, 3);
-    EXPECT_EQ(p.window.ShownPane().picture(), "");
+    EXPECT_EQ(p.window.ShownPane().PictureText(), "");
     EXPECT_EQ(p.window.Label1.text(), "third");
 }
 
@@ -488,7 +488,7 @@ TEST(PageTurns, EveryPageShowsItsOwnPicture)
         { "a.jpg" }, { "a.jpg" }, { "d.jpg" }, { "e.jpg" } };
     Presenter p(ScenarioText(story));
     auto expect_page = [&](std::int32_t page) {
-        EXPECT_EQ(p.window.ShownPane().picture(), story[page - 1].picture) << "page " << page;
+        EXPECT_EQ(p.window.ShownPane().PictureText(), story[page - 1].picture) << "page " << page;
         EXPECT_NE(p.window.Image1.visible(), p.window.Image2.visible()) << "page " << page;
     };
     p.ShowFirstPage();
