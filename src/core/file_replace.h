@@ -12,10 +12,8 @@ using ByteWriter = std::size_t (*)(const void* data, std::size_t size, std::size
 // Replaces the whole content of `file` so that a failure, or the process
 // being killed, at any moment leaves it with either its old content or the
 // new one. True when the new content is on disk.
-// - The content goes to a new file beside `file`, synced, then renamed over
-//   it. The new file is "<file>.<pid>.XXXXXX" until the rename, locked with
-//   flock; such files of writers no longer running are removed first. Two
-//   processes may replace the same file at once.
+// - The content goes to a new file beside `file` ("<file>.XXXXXX"), synced,
+//   then renamed over it. Two processes may replace the same file at once.
 // - The new file keeps the old one's permissions, and its owner and group as
 //   far as the user may give them (the group alone when not root).
 // - An existing file that is not a regular file, or that the user may not

@@ -9,7 +9,7 @@ bool ScenarioPages::Has(std::int32_t page) const
 
 std::string_view ScenarioPages::NextPicture(std::int32_t page) const
 {
-    const std::int64_t next = PictureLine(page) + 6;
+    const std::int64_t next = PictureLine(page) + kLinesPerPage;
     return lines_.Has(next) ? lines_.Line(next) : kEndMarker;
 }
 

@@ -22,8 +22,12 @@ public:
     {
     }
 
+    static constexpr std::int64_t kLinesPerPage = 6;
     // 0-based scenario line numbers.
-    static constexpr std::int64_t PictureLine(std::int32_t page) { return 6 * (std::int64_t { page } - 1); }
+    static constexpr std::int64_t PictureLine(std::int32_t page)
+    {
+        return kLinesPerPage * (std::int64_t { page } - 1);
+    }
     static constexpr std::int64_t TextLine(std::int32_t page, int k)
     {
         return PictureLine(page) + k;
@@ -34,7 +38,7 @@ public:
     // The page a line belongs to (lines 0 to 5 are page 1's).
     static constexpr std::int32_t PageOfLine(std::int64_t line)
     {
-        return static_cast<std::int32_t>(line / 6 + 1);
+        return static_cast<std::int32_t>(line / kLinesPerPage + 1);
     }
 
     const ScenarioLines& lines() const { return lines_; }

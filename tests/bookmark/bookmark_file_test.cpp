@@ -17,7 +17,6 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -645,82 +644,11 @@ TEST_F(BookmarkFile, ALinkThatLeadsInACircleFails)
     EXPECT_THAT(Names(), ElementsAre("shiori.txt"));
 }
 
-// ---- temporary files left by killed saves -------------------------------------
-
-// A process that has ended (its id is free until the system hands it out
-// again, which takes tens of thousands of new processes).
-pid_t EndedProcess()
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        _exit(0);
-    }
-    waitpid(child, nullptr, 0);
-    return child;
-}
-
-std::size_t DiesWhileWriting(const void* data, std::size_t size, std::size_t count, std::FILE* stream)
-{
-    std::fwrite(data, size, count, stream);
-    std::fflush(stream);
-    _exit(0);
-}
-
-TEST_F(BookmarkFile, ASaveKilledBeforeItsRenameIsCleanedUpByTheNext)
-{
-    Put(file_, "0001001");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        WriteBookmarkFile(file_, "0005005", &DiesWhileWriting);
-        _exit(1);
-    }
-    waitpid(child, nullptr, 0);
-    const std::vector<std::string> left = Names();
-    ASSERT_EQ(left.size(), 2u);
-    EXPECT_EQ(left[0], "shiori.txt");
-    EXPECT_THAT(
-        left[1], ::testing::MatchesRegex("shiori\\.txt\\." + std::to_string(child) + "\\.[A-Za-z0-9]{6}"));
-    EXPECT_EQ(Bytes(file_), "0001001");
-
-    ASSERT_TRUE(WriteBookmarkFile(file_, "0012003"));
-    EXPECT_EQ(Bytes(file_), "0012003");
-    EXPECT_THAT(Names(), ElementsAre("shiori.txt"));
-}
-
-TEST_F(BookmarkFile, OnlyLeftoversOfEndedWritersAreRemoved)
-{
-    const std::string ended = std::to_string(EndedProcess());
-    const std::string running = std::to_string(getppid());
-    Put(file_, "0001001");
-    const std::vector<std::string> kept
-        = { "other.txt." + ended + ".aB3xYz", "shiori.txt.bak", "shiori.txt." + ended + ".aB3xYzz",
-              "shiori.txt." + ended + ".aB3_Yz", "shiori.txt." + running + ".aB3xYz",
-              "shiori.txt." + ended + ".locked", "shiori.txt.x" + ended + ".aB3xYz" };
-    for (const std::string& name : kept) {
-        Put(folder_ / name, "0009009");
-    }
-    Put(folder_ / ("shiori.txt." + ended + ".qQ7wW1"), "0009009");
-    fs::create_directory(folder_ / ("shiori.txt." + ended + ".folder"));
-    // A writer that runs where its process id means nothing here (another pid
-    // namespace on the same folder) still holds the lock on its file.
-    const int held = open((folder_ / ("shiori.txt." + ended + ".locked")).c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
-
-    ASSERT_TRUE(WriteBookmarkFile(file_, "0012003"));
-    close(held);
-    std::vector<std::string> expected = kept;
-    expected.push_back("shiori.txt");
-    expected.push_back("shiori.txt." + ended + ".folder");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(), expected);
-    EXPECT_EQ(Bytes(file_), "0012003");
-}
+// ---- two saves at once -----------------------------------------------------
 
 // Another save starts while one is between writing its temporary file and
-// the rename: in a second process, and in this one (the lock alone keeps the
-// first save's file). Both succeed; the later rename wins.
+// the rename: in a second process, and in this one. Both succeed; the later
+// rename wins.
 pid_t (*start_other_save)() = nullptr;
 bool other_save_succeeded = false;
 fs::path other_save_file;
