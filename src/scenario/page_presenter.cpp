@@ -172,7 +172,7 @@ void PagePresenter::ApplyTextLineRule(std::int32_t page)
     for (int k = 1; k <= 3; ++k) {
         const std::string_view line = pages_.Text(page, k);
         if (!IsEmptyPlaceholder(k, line) && !IsDigitPlaceholder(k, line)) {
-            labels[k - 1]->SetText(ToUtf8(line, pages_.encoding()));
+            labels[k - 1]->SetText(TextLineToUtf8(line, pages_.encoding()));
         }
     }
     for (int k = 1; k <= 3; ++k) {

@@ -77,4 +77,15 @@ std::string ToUtf8(std::string_view line, TextEncoding encoding)
     return encoding == TextEncoding::Utf8 ? ValidUtf8(line) : Cp932ToUtf8(line);
 }
 
+std::string TextLineToUtf8(std::string_view line, TextEncoding encoding)
+{
+    std::string text = ToUtf8(line, encoding);
+    if (encoding == TextEncoding::Cp932) {
+        for (std::size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 2)) {
+            text.replace(at, 1, "\xC2\xA5"); // U+00A5 ¥
+        }
+    }
+    return text;
+}
+
 } // namespace pavo

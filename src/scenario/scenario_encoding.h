@@ -29,4 +29,10 @@ bool IsJapaneseOrCjk(char32_t code_point);
 // UTF-8 passed through with any invalid byte replaced the same way.
 std::string ToUtf8(std::string_view line, TextEncoding encoding);
 
+// A text line as it is drawn: ToUtf8, and in a CP932 scenario the byte 5C as
+// the yen sign, which Japanese Windows fonts draw for it. (In a file name the
+// byte stays the folder separator; as the second byte of a two-byte
+// character it is part of that character.)
+std::string TextLineToUtf8(std::string_view line, TextEncoding encoding);
+
 } // namespace pavo

@@ -225,6 +225,31 @@ TEST(StartMode, AUtf8ScenariosPicturesAreNamedInUtf8)
     EXPECT_THAT(p.window.boxes.details[0], ::testing::HasSubstr("picture data\\夜.jpg on scenario line 7"));
 }
 
+struct DrawnTextCase {
+    const char* name;
+    std::string scenario;
+    std::string shown;
+};
+
+class DrawnText : public ::testing::TestWithParam<DrawnTextCase> { };
+
+// A CP932 text line draws the byte 5C as the yen sign, as Japanese Windows
+// fonts did; a UTF-8 scenario writes the sign itself, and a 5C that is the
+// second byte of a character stays that character.
+TEST_P(DrawnText, ShowsTheLineAsWindowsDrewIt)
+{
+    Presenter p(GetParam().scenario);
+    p.ShowFirstPage();
+    EXPECT_EQ(p.window.Label1.text(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DrawnText,
+    ::testing::Values(DrawnTextCase { "cp932_yen", "a.jpg\r\n\\500\r\n2\r\n3\r\non\r\nw\r\nend\r\n", "¥500" },
+        DrawnTextCase { "cp932_second_byte", "a.jpg\r\n\x95\x5c\\\r\n2\r\n3\r\non\r\nw\r\nend\r\n", "表¥" },
+        DrawnTextCase {
+            "utf8_backslash", "桜.jpg\r\n春\\\r\n2\r\n3\r\non\r\nw\r\nend\r\n", "春\\" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(StartMode, EmptyScenarioStopsWithThePictureError)
 {
     Presenter p("");
