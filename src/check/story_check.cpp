@@ -261,6 +261,16 @@ private:
                     + lookup.path.string() + "): it depends on how the story was unpacked",
                 shown);
         }
+        if (lookup.read_as_cp437 && !told_cp437_) {
+            told_cp437_ = true;
+            Add(line, Severity::Warning, "names-unpacked-as-cp437",
+                std::string(kind) + " " + shown + " is found only as its CP932 name read as CP437 (as "
+                    + lookup.path.string()
+                    + "): the story was unpacked from a Windows zip without its names' encoding; unpack it "
+                      "again with the right names: unzip -O cp932 story.zip, or bsdtar --options "
+                      "hdrcharset=CP932 -xf story.zip",
+                shown);
+        }
     }
 
     struct Outcome {
@@ -473,6 +483,7 @@ private:
     SoundOpening sounds_opening_;
     ListedFolders listed_;
     std::map<std::string, DataPathLookup> lookups_;
+    bool told_cp437_ = false; // the names' warning comes once a story
     std::map<fs::path, NearNames> near_names_;
     std::map<std::string, std::vector<Outcome>> pictures_;
     std::map<std::string, std::optional<Outcome>> sounds_;

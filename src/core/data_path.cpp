@@ -109,6 +109,30 @@ Resolution Resolve(const std::vector<std::string>& components, const fs::path& b
     return result;
 }
 
+// The CP932 name `cp932_name` as unzip, bsdtar and 7z write the names of a
+// zip made on Windows: each of its components read as CP437 (the second byte
+// 5C of a two-byte character stays in its component). Nothing when that is
+// not found, or reads as the name itself (an ASCII name).
+std::optional<DataPathLookup> LookUpAsCp437(
+    const std::string& cp932_name, const fs::path& base, ListedFolders* listed)
+{
+    std::vector<std::string> components = SplitComponents(cp932_name, true);
+    bool differs = false;
+    for (std::string& component : components) {
+        std::string read = Cp437ToUtf8(component);
+        differs = differs || read != component;
+        component = std::move(read);
+    }
+    if (!differs) {
+        return std::nullopt;
+    }
+    const Resolution cp437 = Resolve(components, base, listed);
+    if (!cp437.found) {
+        return std::nullopt;
+    }
+    return DataPathLookup { cp437.path, true, cp437.ignoring_case, false, true };
+}
+
 } // namespace
 
 std::string ShownDataName(std::string_view line, TextEncoding encoding)
@@ -167,6 +191,13 @@ DataPathLookup LookUpDataPath(
     const std::string name = std::string(kDataFolder) + std::string(line);
     if (encoding == TextEncoding::Utf8) {
         const Resolution as_written = Resolve(SplitComponents(name, false), base, listed);
+        if (!as_written.found) {
+            if (const std::optional<std::string> cp932 = Utf8ToCp932(name)) {
+                if (const std::optional<DataPathLookup> cp437 = LookUpAsCp437(*cp932, base, listed)) {
+                    return *cp437;
+                }
+            }
+        }
         return { as_written.path, as_written.found, as_written.ignoring_case, false };
     }
     // Unpackers on this system write the names as UTF-8; try that form first.
@@ -178,6 +209,9 @@ DataPathLookup LookUpDataPath(
     const Resolution raw = Resolve(SplitComponents(name, true), base, listed);
     if (raw.found) {
         return { raw.path, true, raw.ignoring_case, false };
+    }
+    if (const std::optional<DataPathLookup> cp437 = LookUpAsCp437(name, base, listed)) {
+        return *cp437;
     }
     return { utf8.path, false, false, false };
 }

@@ -23,7 +23,9 @@ std::string ShownDataName(std::string_view line, TextEncoding encoding = TextEnc
 // Resolves "data\" + `line` below `base`. Backslashes and slashes both
 // separate folders. For CP932 the name decoded to UTF-8 is tried first, then
 // the raw bytes; a UTF-8 name is tried as it is. A component that does not
-// exist as written is looked up in its folder ignoring ASCII case.
+// exist as written is looked up in its folder ignoring ASCII case. A name not
+// found so is looked for as the CP437 reading of its CP932 bytes, which is
+// what unzip, bsdtar and 7z write for a zip made on Windows.
 // Components that cannot be found are kept as written, so the result names
 // where the file would be. A name that ends in a separator keeps it ("a.jpg\"
 // resolves to ".../data/a.jpg/"), so it opens only as a folder, never as the
@@ -40,6 +42,10 @@ struct DataPathLookup {
     // Found only under the UTF-8 form of a CP932 name whose bytes differ
     // from it (a name with non-ASCII characters, unpacked as UTF-8).
     bool converted = false;
+    // Found only as the CP437 reading of its CP932 name: the story came in a
+    // zip made on Windows and was unpacked without telling the unpacker
+    // CP932.
+    bool read_as_cp437 = false;
 };
 
 // The entries of folders, each folder read once: a caller that looks up many

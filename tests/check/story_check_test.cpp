@@ -204,6 +204,16 @@ INSTANTIATE_TEST_SUITE_P(Table, StoryCheckFault,
                 s.Picture("表.jpg");
             },
             { { 7, 2, W, "name-converted" } } },
+        // Pages 2 and 3 named as unzip wrote them from a Windows zip: told
+        // once for the story.
+        FaultCase { "pictures_unpacked_as_cp437",
+            [](Story& s) {
+                s.pages[1].picture = "\x95\x5c.jpg"; // 表.jpg in CP932, "ò\.jpg" read as CP437
+                s.Picture("ò\\.jpg");
+                s.pages[2].picture = "\x8e\x86.jpg"; // 紙.jpg, "Äå.jpg"
+                s.Picture("Äå.jpg");
+            },
+            { { 7, 2, W, "names-unpacked-as-cp437" } } },
         FaultCase { "picture_missing_on_two_pages",
             [](Story& s) {
                 s.pages[0].picture = "x.jpg";

@@ -202,6 +202,7 @@ struct LookUpCase {
     std::string line;
     TextEncoding encoding;
     bool found, ignoring_case, converted;
+    bool read_as_cp437 = false;
 };
 
 class DataPathLookUp : public DataPath, public ::testing::WithParamInterface<LookUpCase> { };
@@ -215,6 +216,7 @@ TEST_P(DataPathLookUp, TellsHowTheNameWasFound)
     EXPECT_EQ(lookup.found, c.found);
     EXPECT_EQ(lookup.ignoring_case, c.ignoring_case);
     EXPECT_EQ(lookup.converted, c.converted);
+    EXPECT_EQ(lookup.read_as_cp437, c.read_as_cp437);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DataPathLookUp,
@@ -228,7 +230,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataPathLookUp,
         LookUpCase { "cp932_as_utf8_other_case", "data/表.JPG", "\x95\x5c.jpg", TextEncoding::Cp932, true,
             true, true },
         LookUpCase { "utf8", "data/表.jpg", "表.jpg", TextEncoding::Utf8, true, false, false },
-        LookUpCase { "utf8_other_case", "data/表.JPG", "表.jpg", TextEncoding::Utf8, true, true, false }),
+        LookUpCase { "utf8_other_case", "data/表.JPG", "表.jpg", TextEncoding::Utf8, true, true, false },
+        // "表紙.jpg" (95 5C 8E 86) from a Windows zip, unpacked by unzip,
+        // bsdtar or 7z: its bytes read as CP437, the 5C a backslash in the name.
+        LookUpCase { "cp437", "data/ò\\Äå.jpg", "\x95\x5c\x8e\x86.jpg", TextEncoding::Cp932, true, false,
+            false, true },
+        LookUpCase { "cp437_other_case", "data/ò\\Äå.JPG", "\x95\x5c\x8e\x86.jpg", TextEncoding::Cp932, true,
+            true, false, true },
+        // "背景\\a.jpg": a folder of the zip, "öwîi" there.
+        LookUpCase { "cp437_folder", "data/öwîi/a.jpg", "\x94\x77\x8c\x69\\a.jpg", TextEncoding::Cp932, true,
+            false, false, true },
+        LookUpCase { "utf8_scenario_cp437", "data/ò\\Äå.jpg", "表紙.jpg", TextEncoding::Utf8, true, false,
+            false, true },
+        LookUpCase { "cp437_missing", "data/ò\\Äå.jpg", "\x95\x5c.jpg", TextEncoding::Cp932, false, false,
+            false, false }),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

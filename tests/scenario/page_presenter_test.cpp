@@ -246,8 +246,7 @@ TEST_P(DrawnText, ShowsTheLineAsWindowsDrewIt)
 INSTANTIATE_TEST_SUITE_P(Table, DrawnText,
     ::testing::Values(DrawnTextCase { "cp932_yen", "a.jpg\r\n\\500\r\n2\r\n3\r\non\r\nw\r\nend\r\n", "¥500" },
         DrawnTextCase { "cp932_second_byte", "a.jpg\r\n\x95\x5c\\\r\n2\r\n3\r\non\r\nw\r\nend\r\n", "表¥" },
-        DrawnTextCase {
-            "utf8_backslash", "桜.jpg\r\n春\\\r\n2\r\n3\r\non\r\nw\r\nend\r\n", "春\\" }),
+        DrawnTextCase { "utf8_backslash", "桜.jpg\r\n春\\\r\n2\r\n3\r\non\r\nw\r\nend\r\n", "春\\" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartMode, EmptyScenarioStopsWithThePictureError)
