@@ -14,12 +14,17 @@ std::filesystem::path LoadLastFolder(const SettingsPlaces& places)
 {
     // The file holds the folder's name as the file system knows it, bytes
     // and all, without a line end.
-    const auto content = ReadSettingsFile(LastFolderFile(places));
-    if (!content || content->empty() || content->find('\0') != std::string::npos) {
+    const std::filesystem::path file = LastFolderFile(places);
+    const auto content = ReadSettingsFile(file);
+    if (!content) {
         return {};
     }
     const std::filesystem::path folder = *content;
-    return folder.is_absolute() ? folder : std::filesystem::path();
+    if (content->find('\0') != std::string::npos || !folder.is_absolute()) {
+        TellSettingsProblem(file, "it names no folder");
+        return {};
+    }
+    return folder;
 }
 
 void SaveLastFolder(const SettingsPlaces& places, const std::filesystem::path& folder)

@@ -1,7 +1,12 @@
 #include "settings/settings_files.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -43,20 +48,56 @@ SettingsPlaces SettingsPlacesFrom(std::string (*environment)(const char* name))
 
 std::optional<std::string> ReadSettingsFile(const std::filesystem::path& file)
 {
-    std::error_code error;
-    if (file.empty() || !std::filesystem::is_regular_file(file, error)
-        || std::filesystem::file_size(file, error) > kLargestSettingsFile || error) {
+    if (file.empty()) {
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Read by descriptor, never blocking (a FIFO), never throwing: a file that
+    // cannot be read costs its setting, not the start.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            TellSettingsProblem(file, std::strerror(errno));
+        }
         return std::nullopt;
     }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    std::string content;
+    std::string why;
+    struct stat status { };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        why = "it is not a file";
+    } else {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                why = std::strerror(errno);
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            content.append(buffer, static_cast<std::size_t>(got));
+            if (content.size() > kLargestSettingsFile) {
+                why = "it is larger than " + std::to_string(kLargestSettingsFile) + " bytes";
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!why.empty()) {
+        TellSettingsProblem(file, why);
         return std::nullopt;
     }
     return content;
+}
+
+void TellSettingsProblem(const std::filesystem::path& file, const std::string& why)
+{
+    std::fprintf(stderr, "pavolinde: %s is not used (%s); the default stands\n", file.c_str(), why.c_str());
+    std::fflush(stderr);
 }
 
 bool WriteSettingsFile(const std::filesystem::path& file, const std::string& content)

@@ -20,9 +20,13 @@ struct SettingsPlaces {
 // `environment` reads a variable (empty when unset); by default getenv.
 SettingsPlaces SettingsPlacesFrom(std::string (*environment)(const char* name) = nullptr);
 
-// The whole content of a small settings file, or nothing when it cannot be
-// read. Files are small by nature: more than 64 KiB counts as unreadable.
+// The whole content of a small settings file, or nothing when there is none
+// or it cannot be read; never throws. A file that is there but cannot be read
+// (not a file, a read error, more than 64 KiB) is told on standard error.
 std::optional<std::string> ReadSettingsFile(const std::filesystem::path& file);
+// One line on standard error: `file` is not used, and why; the built-in
+// default stands.
+void TellSettingsProblem(const std::filesystem::path& file, const std::string& why);
 // Writes `content` as the whole file, making its folder first; false when
 // that fails. The file is written beside and renamed into place, so a reader
 // never sees half of it.

@@ -28,9 +28,9 @@ void SoundLevel::Quieter()
     volume_ = std::max(0, volume_ - kStep);
 }
 
-SoundLevel SoundLevel::Parse(const std::string& content)
+std::optional<SoundLevel> SoundLevel::Parse(const std::string& content)
 {
-    SoundLevel level;
+    std::optional<SoundLevel> level;
     std::string_view rest = content;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
@@ -43,7 +43,7 @@ SoundLevel SoundLevel::Parse(const std::string& content)
         int value = 0;
         const auto [next, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (error == std::errc() && next == digits.data() + digits.size() && value >= 0 && value <= kFull) {
-            level.volume_ = value;
+            level.emplace().volume_ = value;
         }
     }
     return level;
@@ -56,8 +56,16 @@ std::string SoundLevel::Format() const
 
 SoundLevel SoundLevel::Load(const SettingsPlaces& places)
 {
-    const auto content = ReadSettingsFile(SoundFile(places));
-    return content ? Parse(*content) : SoundLevel();
+    const std::filesystem::path file = SoundFile(places);
+    const auto content = ReadSettingsFile(file);
+    if (!content) {
+        return SoundLevel();
+    }
+    const std::optional<SoundLevel> level = Parse(*content);
+    if (!level) {
+        TellSettingsProblem(file, "it gives no volume=0 to 100");
+    }
+    return level.value_or(SoundLevel());
 }
 
 bool SoundLevel::Save(const SettingsPlaces& places) const

@@ -22,8 +22,9 @@ public:
     void ToggleMute() { muted_ = !muted_; }
 
     // The volume as kept in the settings file "volume=NN\n". Mute is for the
-    // run only: a reader who starts the player expects to hear it.
-    static SoundLevel Parse(const std::string& content);
+    // run only: a reader who starts the player expects to hear it. Nothing
+    // when no line gives a volume of 0 to 100.
+    static std::optional<SoundLevel> Parse(const std::string& content);
     std::string Format() const;
 
     static SoundLevel Load(const SettingsPlaces& places);

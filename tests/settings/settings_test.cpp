@@ -3,10 +3,13 @@
 #include "settings/sound_level.h"
 #include "support/story_folder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace pavo {
 namespace {
@@ -97,10 +100,52 @@ TEST(SoundLevel, ADamagedFileGivesFullVolume)
 {
     for (const char* content :
         { "", "volume=", "volume=101\n", "volume=-5", "volume=5x", "loud\n", "volume=+7" }) {
-        EXPECT_EQ(SoundLevel::Parse(content).volume(), 100) << content;
+        EXPECT_FALSE(SoundLevel::Parse(content)) << content;
     }
-    EXPECT_EQ(SoundLevel::Parse("# mine\nvolume=30").volume(), 30);
+    EXPECT_EQ(SoundLevel::Parse("# mine\nvolume=30")->volume(), 30);
 }
+
+// A settings or state file that is there but cannot be read, or says nothing
+// usable, leaves the default and one line on standard error; a missing one
+// says nothing.
+struct UnreadableCase {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    bool told;
+};
+
+class UnreadableSettings : public ::testing::TestWithParam<UnreadableCase> { };
+
+TEST_P(UnreadableSettings, GiveTheDefaultAndOneLine)
+{
+    Places p;
+    fs::create_directories(p.places.config);
+    fs::create_directories(p.places.state);
+    GetParam().make(p.places.config / "sound");
+    GetParam().make(p.places.state / "last-folder");
+    ::testing::internal::CaptureStderr();
+    const SoundLevel level = SoundLevel::Load(p.places);
+    const fs::path last = LoadLastFolder(p.places);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(level.volume(), SoundLevel().volume());
+    EXPECT_EQ(last, fs::path());
+    const auto lines = std::count(told.begin(), told.end(), '\n');
+    EXPECT_EQ(lines, GetParam().told ? 2 : 0) << told;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableSettings,
+    ::testing::Values(UnreadableCase { "missing", [](const fs::path&) {}, false },
+        // Reading it fails: read(2) refuses a count that is no multiple of 8.
+        UnreadableCase { "read_fails",
+            [](const fs::path& file) { fs::create_symlink("/proc/self/pagemap", file); }, true },
+        UnreadableCase { "a_folder", [](const fs::path& file) { fs::create_directory(file); }, true },
+        UnreadableCase {
+            "a_fifo", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, true },
+        UnreadableCase { "too_large",
+            [](const fs::path& file) { std::ofstream(file) << std::string(100000, 'x'); }, true },
+        UnreadableCase {
+            "nonsense", [](const fs::path& file) { std::ofstream(file) << "loud/relative"; }, true }),
+    [](const auto& info) { return info.param.name; });
 
 TEST(SoundLevel, AFolderThatCannotBeMadeIsNoSave)
 {
