@@ -3,8 +3,15 @@
 #include "core/file_replace.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace pavo {
 namespace {
@@ -86,52 +93,133 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file a bookmark path stands for: the path itself, or the end of its
-// chain of symbolic links (which may not exist yet). Nothing for a loop.
-std::optional<fs::path> FollowLinks(const fs::path& file)
-{
-    fs::path at = file;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(at, error))) {
-            return at;
-        }
-        const fs::path next = fs::read_symlink(at, error);
-        if (error) {
-            return std::nullopt;
-        }
-        at = next.is_absolute() ? next : at.parent_path() / next;
+// A descriptor, closed with its holder.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1)
+        : fd_(fd)
+    {
     }
-    return std::nullopt;
+    ~Descriptor()
+    {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    Descriptor(Descriptor&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1))
+    {
+    }
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The components of a link's target or a name, without empty ones.
+std::vector<std::string> Components(const fs::path& path)
+{
+    std::vector<std::string> parts;
+    for (const fs::path& part : path.relative_path()) {
+        if (!part.empty()) {
+            parts.push_back(part.string());
+        }
+    }
+    return parts;
 }
 
-// Whether `file` lies in `folder` or below it, once every link on the way
-// to either is followed.
-bool InsideFolder(const fs::path& file, const fs::path& folder)
+// Where the bookmark is written: a folder held open and the file's name in
+// it, found by following the bookmark's links step by step on descriptors
+// from the bookmark's own folder, never above it. A relative link goes on
+// from the folder it is in, an absolute one only when it names a place in
+// the bookmark's folder. Each folder is opened without following a link, so
+// a name changed under the walk fails it rather than leading it out.
+struct WriteTarget {
+    Descriptor folder;
+    std::string name;
+};
+
+std::optional<WriteTarget> FindWriteTarget(const fs::path& file)
 {
+    const fs::path top = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::vector<Descriptor> folders;
+    folders.emplace_back(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folders.back().get() < 0) {
+        return std::nullopt;
+    }
     std::error_code error;
-    const fs::path real_folder = fs::canonical(folder.empty() ? fs::path(".") : folder, error);
+    const fs::path real_top = fs::canonical(top, error);
     if (error) {
-        return false;
+        return std::nullopt;
     }
-    const fs::path real_file = fs::weakly_canonical(fs::absolute(file, error), error);
-    if (error) {
-        return false;
+    std::deque<std::string> pending { file.filename().string() };
+    for (int links = 0; !pending.empty();) {
+        const std::string part = std::move(pending.front());
+        pending.pop_front();
+        if (part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            if (folders.size() == 1) {
+                return std::nullopt; // above the bookmark's folder
+            }
+            folders.pop_back();
+            continue;
+        }
+        const int at = folders.back().get();
+        struct stat status { };
+        if (fstatat(at, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT && pending.empty()) {
+                return WriteTarget { Descriptor(dup(at)), part }; // a file not made yet
+            }
+            return std::nullopt;
+        }
+        if (S_ISLNK(status.st_mode)) {
+            if (++links > 40) {
+                return std::nullopt; // a loop
+            }
+            char target[4096];
+            const ssize_t length = readlinkat(at, part.c_str(), target, sizeof target);
+            if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+                return std::nullopt;
+            }
+            fs::path leads_to(std::string(target, static_cast<std::size_t>(length)));
+            if (leads_to.is_absolute()) {
+                const fs::path inside = leads_to.lexically_normal().lexically_relative(real_top);
+                if (inside.empty() || *inside.begin() == "..") {
+                    return std::nullopt;
+                }
+                folders.resize(1);
+                leads_to = inside;
+            }
+            const std::vector<std::string> parts = Components(leads_to);
+            pending.insert(pending.begin(), parts.begin(), parts.end());
+            continue;
+        }
+        if (pending.empty()) {
+            return WriteTarget { Descriptor(dup(at)), part };
+        }
+        Descriptor next(openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.get() < 0) {
+            return std::nullopt;
+        }
+        folders.push_back(std::move(next));
     }
-    const fs::path parent = real_file.parent_path();
-    return std::mismatch(real_folder.begin(), real_folder.end(), parent.begin(), parent.end()).first
-        == real_folder.end();
+    return std::nullopt;
 }
 
 } // namespace
 
 bool WriteBookmarkFile(const std::filesystem::path& file, std::string_view content, ByteWriter write)
 {
-    const std::optional<fs::path> target = FollowLinks(file);
-    if (!target || !InsideFolder(*target, file.parent_path())) {
-        return false;
-    }
-    return ReplaceFileContent(*target, content, write);
+    const std::optional<WriteTarget> target = FindWriteTarget(file);
+    return target && target->folder.get() >= 0
+        && ReplaceFileContentAt(target->folder.get(), target->name, content, write);
 }
 
 } // namespace pavo

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
-#include <string>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,26 +28,47 @@ bool WriteAndSync(int descriptor, std::string_view content, ByteWriter write)
     return std::fclose(stream.release()) == 0 && written;
 }
 
+// Makes a new file "<name>.XXXXXX" in `folder`, as mkstemp does there.
+int MakeTemporaryFile(int folder, const std::string& name, std::string& temporary)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random(std::random_device {}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = name + ".";
+        for (int i = 0; i < 6; ++i) {
+            temporary += kLetters[random() % (sizeof kLetters - 1)];
+        }
+        const int descriptor
+            = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (descriptor >= 0 || errno != EEXIST) {
+            return descriptor;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
-bool ReplaceFileContent(const std::filesystem::path& file, std::string_view content, ByteWriter write)
+bool ReplaceFileContentAt(int folder, const std::string& name, std::string_view content, ByteWriter write)
 {
     struct stat old_file { };
-    const bool existed = stat(file.c_str(), &old_file) == 0;
+    const bool existed = fstatat(folder, name.c_str(), &old_file, AT_SYMLINK_NOFOLLOW) == 0;
     // A file the user may not write is kept, even where the folder would let
     // a new file take its place.
-    if (existed && (!S_ISREG(old_file.st_mode) || faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)) {
+    if (existed
+        && (!S_ISREG(old_file.st_mode)
+            || faccessat(folder, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)) {
         return false;
     }
-    std::string temporary = file.string() + ".XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
+    std::string temporary;
+    const int descriptor = MakeTemporaryFile(folder, name, temporary);
     if (descriptor < 0) {
         // A folder that takes no new file: the bytes go into the file itself
         // (a failure then may leave it cut short; it is reported all the same).
         if (!existed || (errno != EACCES && errno != EPERM)) {
             return false;
         }
-        const int in_place = open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        const int in_place = openat(folder, name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
         return in_place >= 0 && WriteAndSync(in_place, content, write);
     }
     // The new file gets the owner, group and permissions the old one had, or
@@ -60,11 +81,24 @@ bool ReplaceFileContent(const std::filesystem::path& file, std::string_view cont
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(descriptor, existed ? (old_file.st_mode & 07777) : (0666 & ~mask));
-    if (!WriteAndSync(descriptor, content, write) || std::rename(temporary.c_str(), file.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (!WriteAndSync(descriptor, content, write)
+        || renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+        unlinkat(folder, temporary.c_str(), 0);
         return false;
     }
     return true;
+}
+
+bool ReplaceFileContent(const std::filesystem::path& file, std::string_view content, ByteWriter write)
+{
+    const std::filesystem::path parent = file.parent_path().empty() ? "." : file.parent_path();
+    const int folder = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return false;
+    }
+    const bool replaced = ReplaceFileContentAt(folder, file.filename().string(), content, write);
+    close(folder);
+    return replaced;
 }
 
 } // namespace pavo

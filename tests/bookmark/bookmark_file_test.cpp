@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -635,6 +637,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, BookmarkFileOutwardLink,
                 fs::create_symlink("../home/new.txt", data / "shiori.txt");
             } }),
     [](const auto& info) { return info.param.name; });
+
+// Another process swaps the linked folder data/sub with a link to a folder
+// outside (renameat2 RENAME_EXCHANGE) as fast as it can while the reader
+// saves: every save writes inside data/ or fails, never outside.
+TEST_F(BookmarkFile, AFolderSwappedForAnOutwardLinkDuringSavesIsNeverWrittenThrough)
+{
+    const fs::path data = folder_ / "data";
+    const fs::path outside = folder_ / "outside";
+    fs::create_directories(data / "sub");
+    fs::create_directories(outside);
+    Put(outside / "mark.txt", "precious");
+    fs::create_directory_symlink(outside, data / "evil");
+    fs::create_symlink("sub/mark.txt", data / "shiori.txt");
+    const pid_t swapper = fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+        for (;;) {
+            renameat2(AT_FDCWD, (data / "sub").c_str(), AT_FDCWD, (data / "evil").c_str(), RENAME_EXCHANGE);
+        }
+    }
+    int saved = 0;
+    for (int i = 0; i < 500; ++i) {
+        saved += WriteBookmarkFile(data / "shiori.txt", "0012003") ? 1 : 0;
+    }
+    kill(swapper, SIGKILL);
+    waitpid(swapper, nullptr, 0);
+    EXPECT_EQ(Bytes(outside / "mark.txt"), "precious");
+    std::vector<std::string> in_outside;
+    for (const auto& entry : fs::directory_iterator(outside)) {
+        in_outside.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(in_outside, ElementsAre("mark.txt"));
+    EXPECT_GT(saved, 0);
+}
 
 TEST_F(BookmarkFile, ALinkThatLeadsInACircleFails)
 {
