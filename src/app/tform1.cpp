@@ -187,13 +187,14 @@ void TForm1::MakeStory(const std::filesystem::path& story_root, MusicChannel::Ha
     story_->decoders.EnablePrefetch();
 }
 
-void TForm1::OpenStory(const std::filesystem::path& story_root)
+bool TForm1::OpenStory(const std::filesystem::path& story_root)
 {
     if (const std::string why = StoryReader::WhyNoStory(story_root); !why.empty()) {
         boxes_.InformationBox(kScenarioMissingMessage, why);
-        return;
+        return false;
     }
     ReplaceStory(story_root, 1);
+    return true;
 }
 
 void TForm1::ReadStoryAgain()
@@ -232,8 +233,17 @@ void TForm1::ReplaceStory(const std::filesystem::path& story_root, std::int32_t 
 
 void TForm1::ChooseAnotherStory()
 {
+    // The page clock waits while the reader chooses: no page turns, and no
+    // story-ends box comes, under the dialog.
+    const bool turning = Timer1.Enabled();
+    Timer1.SetEnabled(false);
     if (const auto folder = ChooseStoryFolder(this, places_)) {
-        OpenStory(StoryRootFor(*folder));
+        if (OpenStory(StoryRootFor(*folder))) {
+            return; // the new story starts with the page clock off
+        }
+    }
+    if (turning) {
+        Timer1.SetEnabled(true); // the story on screen goes on
     }
 }
 

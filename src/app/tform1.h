@@ -114,8 +114,9 @@ public:
     void ChooseAnotherStory();
     // Reads the story in the folder `story_root` in this window, from page 1
     // with the page clock off, as at the start-up. A folder that holds no
-    // story says so in the information box and keeps the story on screen.
-    void OpenStory(const std::filesystem::path& story_root);
+    // story says so in the information box and keeps the story on screen;
+    // false then.
+    bool OpenStory(const std::filesystem::path& story_root);
     // F5: reads the story on screen again from its folder and shows the page
     // shown as its bookmark would (the last page when the scenario is now
     // shorter); Options::story_read_again is told.

@@ -1023,6 +1023,28 @@ TEST(MainWindowAnotherStory, AFolderWithoutAStorySaysSoAndKeepsTheStory)
     EXPECT_EQ(s.window.ends, 0);
 }
 
+// While the folder dialog is open the page clock waits; cancelling it lets
+// the clock go on, and a chosen story starts with the clock off.
+TEST(MainWindowAnotherStory, ThePageClockWaitsWhileTheFolderDialogIsOpen)
+{
+    TwoStories s;
+    TForm1& form = *s.window.form;
+    ShowActive(form);
+    form.N18.trigger();
+    bool clock_while_open = true;
+    QTimer::singleShot(0, &form, [&] {
+        clock_while_open = form.Timer1.Enabled();
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            dialog->close();
+        }
+    });
+    form.ChooseAnotherStory();
+    EXPECT_FALSE(clock_while_open);
+    EXPECT_TRUE(form.Timer1.Enabled());
+    EXPECT_EQ(form.StoryRoot(), s.first.root());
+    form.hide();
+}
+
 // The music device that takes over from the one the window is made with:
 // an error making it is shown in the error box and ends the program, from
 // the handler that takes it after the first paint as during the start-up,
