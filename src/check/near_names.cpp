@@ -16,23 +16,17 @@ std::string_view Stem(std::string_view name)
     return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-// The name itself and every form with one byte left out.
-std::vector<std::string> Variants(const std::string& name)
+// Edits between `a` and `b`, ignoring ASCII case (insertions, deletions, substitutions and swaps of
+// two neighbours: optimal string alignment), or `limit` + 1 once they are
+// sure to be more than `limit`.
+std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t limit)
 {
-    std::vector<std::string> variants { name };
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        std::string variant = name.substr(0, i) + name.substr(i + 1);
-        if (variant != variants.back()) {
-            variants.push_back(std::move(variant));
-        }
+    const std::size_t longer = std::max(a.size(), b.size());
+    const std::size_t shorter = std::min(a.size(), b.size());
+    if (longer - shorter > limit) {
+        return limit + 1;
     }
-    return variants;
-}
-
-// Edits between `a` and `b`: insertions, deletions, substitutions and swaps
-// of two neighbours (optimal string alignment).
-std::size_t EditDistance(std::string_view a, std::string_view b)
-{
+    const auto same = [](char x, char y) { return AsciiLower(x) == AsciiLower(y); };
     const std::size_t columns = b.size() + 1;
     std::vector<std::size_t> before(columns), previous(columns), row(columns);
     for (std::size_t j = 0; j < columns; ++j) {
@@ -40,17 +34,48 @@ std::size_t EditDistance(std::string_view a, std::string_view b)
     }
     for (std::size_t i = 1; i <= a.size(); ++i) {
         row[0] = i;
+        std::size_t least = row[0];
         for (std::size_t j = 1; j < columns; ++j) {
-            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            const std::size_t cost = same(a[i - 1], b[j - 1]) ? 0 : 1;
             row[j] = std::min({ previous[j] + 1, row[j - 1] + 1, previous[j - 1] + cost });
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+            if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1])) {
                 row[j] = std::min(row[j], before[j - 2] + 1);
             }
+            least = std::min(least, row[j]);
+        }
+        // A swap reaches back one row further, so two rows above the limit
+        // end the count.
+        if (least > limit && *std::min_element(previous.begin(), previous.end()) > limit) {
+            return limit + 1;
         }
         before.swap(previous);
         previous.swap(row);
     }
     return previous[b.size()];
+}
+
+// `name` with the byte at `at` left out.
+std::string Without(std::string_view name, std::size_t at)
+{
+    std::string shorter(name.substr(0, at));
+    shorter += name.substr(at + 1);
+    return shorter;
+}
+
+// Whether one byte left out of each makes them the same: a character left
+// out in one place and another added elsewhere, the kind of two edits that
+// counts as near.
+bool OneOutOfEachMatches(std::string_view a, std::string_view b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::string a_short = Without(a, i);
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            if (SameIgnoringAsciiCase(a_short, Without(b, j))) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -59,52 +84,35 @@ NearNames::NearNames(std::vector<std::string> entries)
     : entries_(std::move(entries))
 {
     std::sort(entries_.begin(), entries_.end());
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const std::string folded = AsciiLowered(entries_[i]);
-        by_stem_[std::string(Stem(folded))].push_back(i);
-        if (folded.size() <= kLongestEdited) {
-            for (std::string& variant : Variants(folded)) {
-                by_variant_[std::move(variant)].push_back(i);
-            }
-        }
-    }
 }
 
 std::optional<std::string> NearNames::Meant(std::string_view missing) const
 {
-    const std::string folded = AsciiLowered(missing);
+    const std::string_view folded = missing;
+    const std::string_view stem = Stem(folded);
     // Twice the edits, so that another extension ranks at three.
     constexpr std::size_t kOtherExtension = 3;
-    const std::size_t allowed = Stem(folded).size() > 3 ? 2 : 1;
+    const std::size_t allowed = stem.size() > 3 ? 2 : 1;
+    const bool edited = folded.size() <= kLongestEdited;
     std::size_t best_rank = std::numeric_limits<std::size_t>::max();
     std::size_t best = 0;
-    const auto consider = [&](std::size_t entry, std::size_t rank) {
-        if (rank < best_rank || (rank == best_rank && entry < best)) {
+    // Entries are in byte order: among equals the first found stays.
+    for (std::size_t entry = 0; entry < entries_.size(); ++entry) {
+        const std::string& name = entries_[entry];
+        if (SameIgnoringAsciiCase(name, folded)) {
+            continue;
+        }
+        std::size_t rank = SameIgnoringAsciiCase(Stem(name), stem) ? kOtherExtension
+                                                                   : std::numeric_limits<std::size_t>::max();
+        if (edited && name.size() <= kLongestEdited) {
+            const std::size_t edits = EditDistance(folded, name, allowed);
+            if (edits <= allowed && (edits < 2 || OneOutOfEachMatches(folded, name))) {
+                rank = std::min(rank, 2 * edits);
+            }
+        }
+        if (rank < best_rank) {
             best_rank = rank;
             best = entry;
-        }
-    };
-    const auto same_stem = by_stem_.find(std::string(Stem(folded)));
-    if (same_stem != by_stem_.end()) {
-        for (const std::size_t entry : same_stem->second) {
-            if (AsciiLowered(entries_[entry]) != folded) {
-                consider(entry, kOtherExtension);
-            }
-        }
-    }
-    if (folded.size() <= kLongestEdited) {
-        // Two names within one edit, or two of most kinds, share a variant.
-        for (const std::string& variant : Variants(folded)) {
-            const auto found = by_variant_.find(variant);
-            if (found == by_variant_.end()) {
-                continue;
-            }
-            for (const std::size_t entry : found->second) {
-                const std::size_t edits = EditDistance(folded, AsciiLowered(entries_[entry]));
-                if (edits != 0 && edits <= allowed) {
-                    consider(entry, 2 * edits);
-                }
-            }
         }
     }
     if (best_rank == std::numeric_limits<std::size_t>::max()) {

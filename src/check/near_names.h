@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace pavo {
@@ -13,8 +12,8 @@ namespace pavo {
 // a character left out, added or changed, two neighbours swapped, or (for
 // names of more than three characters before the extension) a character left
 // out in one place and another added elsewhere.
-// Looking up a name costs a number of hash look-ups that grows with the
-// name's length only, never with the number of entries.
+// Looking up a name walks the entries once, most of them dismissed by their
+// length; nothing is held but the names.
 class NearNames {
 public:
     explicit NearNames(std::vector<std::string> entries);
@@ -29,10 +28,7 @@ public:
     static constexpr std::size_t kLongestEdited = 64;
 
 private:
-    std::vector<std::string> entries_;
-    // Each entry's folded name and its folded names with one byte left out.
-    std::unordered_map<std::string, std::vector<std::size_t>> by_variant_;
-    std::unordered_map<std::string, std::vector<std::size_t>> by_stem_;
+    std::vector<std::string> entries_; // in byte order
 };
 
 } // namespace pavo

@@ -18,4 +18,11 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b)
     });
 }
 
+bool LessIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(AsciiLower(x)) < static_cast<unsigned char>(AsciiLower(y));
+    });
+}
+
 } // namespace pavo

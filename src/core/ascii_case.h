@@ -22,4 +22,7 @@ std::string AsciiLowered(std::string_view text);
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// Byte order of the names as AsciiLowered would give them.
+bool LessIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 } // namespace pavo

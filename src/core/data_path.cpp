@@ -160,19 +160,29 @@ const ListedFolders::Listing& ListedFolders::Listed(const fs::path& folder)
     for (fs::directory_iterator entries(folder.empty() ? fs::path(".") : folder, error), end;
          !error && entries != end; entries.increment(error)) {
         listing.names.push_back(entries->path().filename().string());
-        listing.by_folded_name.emplace(AsciiLowered(listing.names.back()), listing.names.size() - 1);
     }
+    // Equal names ignoring case keep the order listed: the first one wins.
+    listing.by_folded_name.resize(listing.names.size());
+    for (std::size_t i = 0; i < listing.names.size(); ++i) {
+        listing.by_folded_name[i] = i;
+    }
+    std::stable_sort(listing.by_folded_name.begin(), listing.by_folded_name.end(),
+        [&names = listing.names](
+            std::size_t a, std::size_t b) { return LessIgnoringAsciiCase(names[a], names[b]); });
     return listings_.emplace(folder, std::move(listing)).first->second;
 }
 
 std::optional<std::string> ListedFolders::FindIgnoringCase(const fs::path& folder, std::string_view name)
 {
     const Listing& listing = Listed(folder);
-    const auto match = listing.by_folded_name.find(AsciiLowered(name));
-    if (match == listing.by_folded_name.end()) {
+    const auto match = std::lower_bound(listing.by_folded_name.begin(), listing.by_folded_name.end(), name,
+        [&listing](std::size_t entry, std::string_view wanted) {
+            return LessIgnoringAsciiCase(listing.names[entry], wanted);
+        });
+    if (match == listing.by_folded_name.end() || !SameIgnoringAsciiCase(listing.names[*match], name)) {
         return std::nullopt;
     }
-    return listing.names[match->second];
+    return listing.names[*match];
 }
 
 const std::vector<std::string>& ListedFolders::Names(const fs::path& folder)

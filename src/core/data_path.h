@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace pavo {
@@ -62,7 +61,8 @@ public:
 private:
     struct Listing {
         std::vector<std::string> names;
-        std::unordered_map<std::string, std::size_t> by_folded_name; // the first entry of each
+        // The entries in the order of their names ignoring case.
+        std::vector<std::size_t> by_folded_name;
     };
     const Listing& Listed(const std::filesystem::path& folder);
 
