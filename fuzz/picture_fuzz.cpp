@@ -2,9 +2,9 @@
 // must load and convert without a fault, fail only with JpegError (or
 // TooManyScansError past the scan limit), and give a bitmap the window can
 // wrap as it is. Decoding only the shown part must give exactly the whole
-// decode cut to that part, or fail with the same error; and the bytes up to
-// the end-of-image marker that the file reader stops at must load and decode
-// exactly as the whole input does.
+// decode cut to that part, or fail with the same error; and the same bytes
+// read from a file, a chunk at a time as the decoder asks, must load and
+// decode exactly as they do from memory.
 //
 // Headers may declare up to 65500 x 65500 pixels; Load refuses more than
 // JpegPicture::kMaxPixels. Converting every picture up to that would spend
@@ -22,8 +22,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -36,8 +38,9 @@ constexpr std::size_t kPaletteColours = 236;
 
 std::uint64_t max_pixels = std::uint64_t { 1 } << 20;
 std::vector<std::uint8_t> known_picture; // 8 x 4, loaded before each input
+std::filesystem::path input_file; // each input written out, in the temporary folder
 
-void CheckBitmap(const Bitmap& bitmap, const JpegPicture& picture, bool quantize_all)
+void CheckBitmap(const Bitmap& bitmap, JpegPicture& picture, bool quantize_all)
 {
     PAVO_FUZZ_CHECK(bitmap.width > 0 && bitmap.height > 0);
     PAVO_FUZZ_CHECK(bitmap.width == picture.width() && bitmap.height == picture.height());
@@ -83,8 +86,7 @@ struct Outcome {
     std::string error;
 };
 
-Outcome ConvertOutcome(
-    const JpegPicture& picture, const JpegPicture::ConvertOptions& options, Bitmap recycled = {})
+Outcome ConvertOutcome(JpegPicture& picture, const JpegPicture::ConvertOptions& options, Bitmap recycled = {})
 {
     try {
         return { picture.Convert(options, std::move(recycled)), {} };
@@ -95,7 +97,7 @@ Outcome ConvertOutcome(
     }
 }
 
-std::optional<Bitmap> TryConvert(const JpegPicture& picture, bool quantize_all, Bitmap recycled = {})
+std::optional<Bitmap> TryConvert(JpegPicture& picture, bool quantize_all, Bitmap recycled = {})
 {
     return ConvertOutcome(picture, JpegPicture::ConvertOptions { quantize_all }, std::move(recycled)).bitmap;
 }
@@ -120,7 +122,7 @@ bool SameAsCut(const Bitmap& whole, const Bitmap& shown)
     return true;
 }
 
-void CheckShownPart(const JpegPicture& picture, bool quantize_all)
+void CheckShownPart(JpegPicture& picture, bool quantize_all)
 {
     const Outcome whole = ConvertOutcome(picture, JpegPicture::ConvertOptions { quantize_all });
     const int sizes[][2] = { { picture.width() / 2 + 1, picture.height() / 2 + 1 }, { 9, 3 } };
@@ -138,12 +140,13 @@ void CheckShownPart(const JpegPicture& picture, bool quantize_all)
     }
 }
 
-// What Load and Convert make of `bytes`: the load's error, or the decode's outcome.
-std::string LoadAndConvert(const std::vector<std::uint8_t>& bytes, Bitmap* bitmap)
+// What Load and Convert make of the input read from its file: the load's
+// error, or the decode's outcome.
+std::string LoadAndConvertFile(Bitmap* bitmap)
 {
     JpegPicture picture;
     try {
-        picture.Load(bytes);
+        picture.Load(pavo::JpegFile(input_file, "input.jpg"));
     } catch (const pavo::JpegError& error) {
         return std::string("load: ") + error.what();
     }
@@ -168,7 +171,7 @@ Bitmap StaleBitmap(std::size_t pixel_bytes, bool quantize_all)
     return stale;
 }
 
-void CheckConverted(const JpegPicture& picture, bool quantize_all)
+void CheckConverted(JpegPicture& picture, bool quantize_all)
 {
     const std::optional<Bitmap> bitmap = TryConvert(picture, quantize_all);
     if (!bitmap) {
@@ -204,6 +207,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         max_pixels = std::strtoull(limit, nullptr, 10);
     }
     known_picture = pavo::testing::SolidPicture(8, 4, { 10, 200, 30 });
+    input_file = std::filesystem::temp_directory_path() / ("pavo_picture_fuzz_" + std::to_string(getpid()));
     return 0;
 }
 
@@ -236,18 +240,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckConverted(picture, true);
         CheckShownPart(picture, false);
         CheckShownPart(picture, true);
-        pavo::JpegEndScanner scanner;
-        if (const std::optional<std::size_t> end = scanner.Scan(data, size); end && *end < size) {
-            Bitmap whole_bitmap;
-            Bitmap kept_bitmap;
-            const std::string whole
-                = LoadAndConvert(std::vector<std::uint8_t>(data, data + size), &whole_bitmap);
-            const std::string kept
-                = LoadAndConvert(std::vector<std::uint8_t>(data, data + *end), &kept_bitmap);
-            PAVO_FUZZ_CHECK(whole == kept);
-            PAVO_FUZZ_CHECK(
-                whole_bitmap.pixels == kept_bitmap.pixels && whole_bitmap.width == kept_bitmap.width);
+        pavo::testing::WriteBytes(input_file, std::vector<std::uint8_t>(data, data + size));
+        Bitmap from_file;
+        const std::string file_outcome = LoadAndConvertFile(&from_file);
+        const Outcome in_memory = ConvertOutcome(picture, {});
+        PAVO_FUZZ_CHECK(file_outcome == in_memory.error);
+        PAVO_FUZZ_CHECK(in_memory.bitmap.has_value() == file_outcome.empty());
+        if (in_memory.bitmap) {
+            PAVO_FUZZ_CHECK(from_file.pixels == in_memory.bitmap->pixels
+                && from_file.width == in_memory.bitmap->width
+                && from_file.palette == in_memory.bitmap->palette);
         }
+        std::filesystem::remove(input_file);
     }
     return 0;
 }

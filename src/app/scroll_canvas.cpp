@@ -1,14 +1,9 @@
 #include "app/scroll_canvas.h"
 
-#include "app/image_pane_widget.h"
-
 #include <QEvent>
 #include <QMouseEvent>
 
 namespace pavo {
-
-const QEvent::Type ScrollCanvas::kControlShownChanged
-    = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 ScrollCanvas::ScrollCanvas(QWidget* parent)
     : QWidget(parent)
@@ -37,9 +32,6 @@ bool ScrollCanvas::eventFilter(QObject* watched, QEvent* event)
         UpdateExtent();
         break;
     default:
-        if (event->type() == kControlShownChanged) {
-            UpdateExtentSoon();
-        }
         break;
     }
     return QWidget::eventFilter(watched, event);
@@ -56,25 +48,12 @@ void ScrollCanvas::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
-void ScrollCanvas::UpdateExtentSoon()
-{
-    // A page turn hides one image pane and shows the other: measured after
-    // both, the extent has not changed, and the scroll area is not laid out
-    // again.
-    if (!extent_pending_) {
-        extent_pending_ = true;
-        QMetaObject::invokeMethod(this, &ScrollCanvas::UpdateExtent, Qt::QueuedConnection);
-    }
-}
-
 void ScrollCanvas::UpdateExtent()
 {
-    extent_pending_ = false;
     QRect extent;
     for (QObject* child : children()) {
         auto* control = qobject_cast<QWidget*>(child);
-        const auto* pane = qobject_cast<ImagePaneWidget*>(child);
-        if (control && !control->isHidden() && (!pane || pane->Shown())) {
+        if (control && !control->isHidden()) {
             extent = extent.united(control->geometry());
         }
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QEvent>
 #include <QWidget>
 
 namespace pavo {
@@ -13,10 +12,6 @@ class ScrollCanvas final : public QWidget {
 public:
     explicit ScrollCanvas(QWidget* parent = nullptr);
 
-    // A control whose widget stays visible while the story hides it sends
-    // itself this event when that changes, and answers Shown() (see
-    // ImagePaneWidget).
-    static const QEvent::Type kControlShownChanged;
     // Follows the moves, sizes and visibility of `control` from now on.
     void Track(QWidget* control);
 
@@ -29,10 +24,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void UpdateExtentSoon();
     void UpdateExtent();
-
-    bool extent_pending_ = false;
 };
 
 } // namespace pavo

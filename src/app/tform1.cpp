@@ -34,8 +34,6 @@ constexpr QSize kClientSize(644, 490);
 constexpr std::uint32_t kDesignedPageInterval = 4000;
 // The page: where the image panes are placed at the start-up.
 constexpr QRect kPage(2, 0, 640, 480);
-// From a repaint to reading the next page's picture ahead.
-constexpr std::chrono::milliseconds kPrefetchDelay(15);
 // A click this soon after the window became active is the one that activated
 // it (the window manager passes it on after activating the window).
 constexpr std::chrono::milliseconds kActivationClick(300);
@@ -161,9 +159,6 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     setAcceptDrops(true);
     // While the menu bar is selected the arrow keys move in it.
     menuBar()->installEventFilter(this);
-    prefetch_timer_.setSingleShot(true);
-    prefetch_timer_.setInterval(kPrefetchDelay);
-    connect(&prefetch_timer_, &QTimer::timeout, this, [this] { story_->decoders.PageOnScreen(); });
     MakeStory(story_root, { std::move(device), std::move(options.music_device) });
     story_->reader.OpenStory();
     // After the start-up: a start-up that ends the program destroys the
@@ -173,7 +168,7 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
 
 void TForm1::MakeStory(const std::filesystem::path& story_root, MusicChannel::Handover music)
 {
-    // The story before goes first: its read-ahead stops with its decoders.
+    // The story before goes first.
     story_.reset();
     story_ = std::make_unique<Story>(story_root,
         StoryControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
@@ -183,8 +178,6 @@ void TForm1::MakeStory(const std::filesystem::path& story_root, MusicChannel::Ha
         story_->reader.ExpectMusicDevice(std::move(music.arrival));
     }
     ApplySoundLevel();
-    // The next page's picture is decoded while the reader reads this one.
-    story_->decoders.EnablePrefetch();
 }
 
 bool TForm1::OpenStory(const std::filesystem::path& story_root)
@@ -212,7 +205,6 @@ void TForm1::ReadStoryAgain()
 
 void TForm1::ReplaceStory(const std::filesystem::path& story_root, std::int32_t page)
 {
-    prefetch_timer_.stop();
     MusicChannel::Handover music = story_->reader.HandOverMusic();
     if (music_for_another_story_) {
         // One device at a time: the one that played closes before the next
@@ -452,10 +444,7 @@ bool TForm1::event(QEvent* event)
     }
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::UpdateRequest) {
-        // The page is drawn and on its way to the screen: a moment later the
-        // window system has shown it, and the next page's picture can be
-        // read without competing with that.
-        prefetch_timer_.start();
+        // The page is drawn: a screen reader hears of it now.
         AnnouncePageIfTurned();
     }
     return handled;

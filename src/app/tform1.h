@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -139,8 +138,6 @@ public:
 
     bool Ending() const { return guard_.Ending(); }
     const PageCounters& counters() const { return story_->reader.counters(); }
-    // The pictures' decoders, which also read the next page's picture ahead.
-    ScenarioPictureDecoderFactory& pictures() { return story_->decoders; }
 
     // The controls, in creation order (the image panes and text lines also
     // stack in this order, bottom first).
@@ -213,7 +210,6 @@ private:
     SoundLevel sound_level_;
     std::function<MusicChannel::DeviceArrival(const std::filesystem::path&)> music_for_another_story_;
     std::function<void(const std::filesystem::path&)> story_read_again_;
-    QTimer prefetch_timer_;
     std::unique_ptr<Story> story_;
 
     PageFit page_fit_;

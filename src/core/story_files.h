@@ -3,8 +3,9 @@
 #include "core/program_errors.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,12 +27,22 @@ std::string ReadWholeFile(const std::filesystem::path& file, const std::string& 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& file, const std::string& shown_name,
     std::optional<std::uintmax_t> max_bytes = std::nullopt);
 
-// Reads `file` as ReadFileBytes does, a growing chunk at a time, and stops
-// early once `end`, given the bytes read so far, tells how many of them the
-// content ends with. `end` may throw to stop the reading.
-std::vector<std::uint8_t> ReadFileBytesUntil(const std::filesystem::path& file, const std::string& shown_name,
-    std::uintmax_t max_bytes,
-    const std::function<std::optional<std::size_t>(const std::vector<std::uint8_t>&)>& end);
+struct FileCloser {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+
+// A story file open for reading, and its size as the file system reported it
+// on opening (0 for a file that reports none, as most of /proc).
+struct SizedFile {
+    std::unique_ptr<std::FILE, FileCloser> stream;
+    std::uintmax_t size = 0;
+};
+
+// Opens `file` as ReadFileBytes does, reading nothing: FileOpenError (with
+// `shown_name`) when it cannot be read, FileTooLargeError when its size is
+// larger than `max_bytes`.
+SizedFile OpenSizedFile(
+    const std::filesystem::path& file, const std::string& shown_name, std::uintmax_t max_bytes);
 
 // Why `file` cannot be opened for reading ("is missing", "is a folder",
 // "cannot be read: Permission denied"), or nothing when it can.

@@ -22,10 +22,6 @@ void JumpOnFatalError(j_common_ptr cinfo)
 void WatchProgress(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    if (err->cancel && err->cancel->load(std::memory_order_relaxed)) {
-        err->cancelled = true;
-        std::longjmp(err->jump, 1);
-    }
     if (cinfo->is_decompressor
         && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > err->max_scans) {
         err->too_many_scans = true;
@@ -55,14 +51,13 @@ std::string JpegMessageText(int code)
     return text.find('%') == std::string::npos ? text : std::string();
 }
 
-Decompressor::Decompressor(int max_scans, const std::atomic<bool>* cancel)
+Decompressor::Decompressor(int max_scans)
 {
     cinfo_.err = jpeg_std_error(&err_.pub);
     err_.pub.error_exit = JumpOnFatalError;
     err_.pub.emit_message = IgnoreMessage;
     err_.pub.output_message = IgnoreOutput;
     err_.max_scans = max_scans;
-    err_.cancel = cancel;
     progress_.progress_monitor = WatchProgress;
 }
 
@@ -73,9 +68,6 @@ Decompressor::~Decompressor()
 
 void Decompressor::Fail()
 {
-    if (err_.cancelled) {
-        throw DecodeCancelled();
-    }
     if (err_.too_many_scans) {
         throw TooManyScansError(err_.max_scans);
     }
@@ -84,17 +76,32 @@ void Decompressor::Fail()
     throw JpegError(err_.pub.msg_code, text);
 }
 
-bool Decompressor::ReadHeader(const std::uint8_t* data, std::size_t size)
+// Called within a member's setjmp frame: a fault jumps back there.
+void Decompressor::Create()
+{
+    jpeg_create_decompress(&cinfo_);
+    cinfo_.mem->max_memory_to_use = kMaxLibraryMemory;
+    cinfo_.progress = &progress_;
+}
+
+bool Decompressor::ReadHeader(JpegFile& file)
 {
     if (setjmp(err_.jump)) {
         return false;
     }
-    jpeg_create_decompress(&cinfo_);
-    cinfo_.mem->max_memory_to_use = kMaxLibraryMemory;
-    cinfo_.progress = &progress_;
-    // libjpeg-turbo's memory source ends data that stop early with a fake
-    // EOI marker (after a JWRN_JPEG_EOF warning).
-    jpeg_mem_src(&cinfo_, data, static_cast<unsigned long>(size));
+    Create();
+    file.Attach(cinfo_);
+    jpeg_read_header(&cinfo_, TRUE);
+    return true;
+}
+
+bool Decompressor::ReadHeader(const std::vector<std::uint8_t>& bytes)
+{
+    if (setjmp(err_.jump)) {
+        return false;
+    }
+    Create();
+    jpeg_mem_src(&cinfo_, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo_, TRUE);
     return true;
 }

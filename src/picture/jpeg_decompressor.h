@@ -1,44 +1,47 @@
 #pragma once
 
-#include <atomic>
+#include "picture/jpeg_file.h"
+
 #include <csetjmp>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <jpeglib.h>
 #include <string>
+#include <vector>
 
 namespace pavo {
 
 // libjpeg's text for a message code, where the message takes no parameters.
 std::string JpegMessageText(int code);
 
-// One libjpeg decompress object over bytes in memory, destroyed on every
-// path. Each member that calls libjpeg catches its fatal errors with setjmp
+// One libjpeg decompress object over a picture file or bytes in memory,
+// destroyed on every path. Each member that calls libjpeg catches its fatal errors with setjmp
 // and returns false; its frame holds nothing with a destructor, so the
 // longjmp skips no C++ cleanup. The caller then throws with Fail(), outside
 // any libjpeg frame.
 //
 // Warnings (corrupt data, premature end) are ignored: a damaged picture
 // decodes as far as it can, and nothing is written to stderr. Past
-// `max_scans` scans, or once `*cancel` is set, decoding stops as on a fatal
-// error.
+// `max_scans` scans decoding stops as on a fatal error.
 class Decompressor {
 public:
-    Decompressor(int max_scans, const std::atomic<bool>* cancel = nullptr);
+    explicit Decompressor(int max_scans);
     ~Decompressor();
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
 
     jpeg_decompress_struct& info() { return cinfo_; }
 
-    // Throws JpegError, TooManyScansError or DecodeCancelled for the fault
-    // that stopped the last call.
+    // Throws JpegError or TooManyScansError for the fault that stopped the
+    // last call.
     [[noreturn]] void Fail();
 
-    // Creates the object over the bytes (an empty buffer is libjpeg's
-    // JERR_INPUT_EMPTY) and reads every marker up to the first scan.
-    bool ReadHeader(const std::uint8_t* data, std::size_t size);
+    // Creates the object over the file, read from its start (see
+    // JpegFile::Attach), or over the bytes (libjpeg's memory source: an empty
+    // buffer is JERR_INPUT_EMPTY, data that stop early end with a fake
+    // end-of-image marker), and reads every marker up to the first scan.
+    bool ReadHeader(JpegFile& file);
+    bool ReadHeader(const std::vector<std::uint8_t>& bytes);
     bool CalcOutputDimensions();
     bool Start();
     // Narrows the rows read to the first `width` columns, widened to the
@@ -54,11 +57,11 @@ public:
         std::jmp_buf jump;
         int max_scans;
         bool too_many_scans;
-        const std::atomic<bool>* cancel;
-        bool cancelled;
     };
 
 private:
+    void Create();
+
     jpeg_decompress_struct cinfo_ {};
     ErrorManager err_ {};
     jpeg_progress_mgr progress_ {};

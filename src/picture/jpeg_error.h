@@ -36,9 +36,4 @@ public:
     explicit TooManyScansError(int max_scans);
 };
 
-// Thrown when a read or a decode is given up because its result is no
-// longer wanted. Not an error of the picture: it does not derive from
-// std::exception.
-struct DecodeCancelled { };
-
 } // namespace pavo

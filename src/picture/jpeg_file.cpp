@@ -1,114 +1,103 @@
 #include "picture/jpeg_file.h"
 
-#include "core/story_files.h"
-#include "picture/jpeg_decompressor.h"
 #include "picture/jpeg_picture.h"
 
-#include <cstring>
+#include <algorithm>
+#include <jerror.h>
+#include <sys/types.h>
 
 namespace pavo {
 namespace {
 
-constexpr std::uint8_t kMarkerStart = 0xFF;
-constexpr std::uint8_t kStartOfImage = 0xD8;
-constexpr std::uint8_t kEndOfImage = 0xD9;
-constexpr std::uint8_t kStartOfScan = 0xDA;
-constexpr std::uint8_t kTemporary = 0x01;
+// As much as the decoder is given at a time: a 640 x 480 page is one or a
+// few chunks, and an 8K one is read in a few hundred calls.
+constexpr std::size_t kChunkBytes = std::size_t { 64 } << 10;
 
-bool IsRestart(std::uint8_t code)
+const JOCTET kFakeEndOfImage[2] = { 0xFF, JPEG_EOI };
+
+JpegFileSource& SourceOf(j_decompress_ptr cinfo)
 {
-    return code >= 0xD0 && code <= 0xD7;
+    return *reinterpret_cast<JpegFileSource*>(cinfo->src);
 }
+
+void StartReading(j_decompress_ptr) { }
+
+boolean ReadChunk(j_decompress_ptr cinfo)
+{
+    JpegFileSource& source = SourceOf(cinfo);
+    const auto want = static_cast<std::size_t>(std::min<std::uintmax_t>(kChunkBytes, source.left));
+    const std::size_t got = want > 0 ? std::fread(source.chunk, 1, want, source.stream) : 0;
+    if (std::ferror(source.stream)) {
+        ERREXIT(cinfo, JERR_FILE_READ);
+    }
+    if (got == 0) {
+        if (source.left == source.size) {
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        }
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source.left = 0; // a file that became shorter ends here
+        source.pub.next_input_byte = kFakeEndOfImage;
+        source.pub.bytes_in_buffer = sizeof kFakeEndOfImage;
+        return TRUE;
+    }
+    source.left -= got;
+    source.pub.next_input_byte = source.chunk;
+    source.pub.bytes_in_buffer = got;
+    return TRUE;
+}
+
+// Segments the decoder passes over (profiles, thumbnails) are not read.
+void SkipBytes(j_decompress_ptr cinfo, long count)
+{
+    JpegFileSource& source = SourceOf(cinfo);
+    if (count <= 0) {
+        return;
+    }
+    const auto bytes = static_cast<std::uintmax_t>(count);
+    if (bytes <= source.pub.bytes_in_buffer) {
+        source.pub.next_input_byte += bytes;
+        source.pub.bytes_in_buffer -= static_cast<std::size_t>(bytes);
+        return;
+    }
+    const std::uintmax_t beyond = std::min(bytes - source.pub.bytes_in_buffer, source.left);
+    source.pub.bytes_in_buffer = 0;
+    if (fseeko(source.stream, static_cast<off_t>(beyond), SEEK_CUR) != 0) {
+        ERREXIT(cinfo, JERR_FILE_READ);
+    }
+    source.left -= beyond;
+}
+
+void StopReading(j_decompress_ptr) { }
 
 } // namespace
 
-std::optional<std::size_t> JpegEndScanner::Scan(const std::uint8_t* bytes, std::size_t size)
+JpegFile::JpegFile(const std::filesystem::path& file, const std::string& shown_name)
+    : file_(OpenSizedFile(file, shown_name, JpegPicture::kMaxFileBytes))
+    , chunk_(kChunkBytes)
 {
-    for (;;) {
-        switch (state_) {
-        case State::NotJpeg:
-            return std::nullopt;
-        case State::Start:
-            if (size < 2) {
-                return std::nullopt;
-            }
-            // libjpeg wants the start-of-image marker as the file's first bytes.
-            state_ = bytes[0] == kMarkerStart && bytes[1] == kStartOfImage ? State::Marker : State::NotJpeg;
-            at_ = 2;
-            break;
-        case State::Marker: {
-            // Bytes before the marker are skipped, as are fill bytes 0xFF and
-            // a 0xFF 0x00 pair.
-            while (at_ < size && bytes[at_] != kMarkerStart) {
-                ++at_;
-            }
-            while (at_ + 1 < size && bytes[at_ + 1] == kMarkerStart) {
-                ++at_;
-            }
-            if (at_ + 1 >= size) {
-                return std::nullopt;
-            }
-            const std::uint8_t code = bytes[at_ + 1];
-            if (code == kEndOfImage) {
-                return at_ + 2;
-            }
-            if (code == 0 || code == kStartOfImage || code == kTemporary || IsRestart(code)) {
-                at_ += 2; // no length follows
-                break;
-            }
-            if (at_ + 3 >= size) {
-                return std::nullopt;
-            }
-            const std::size_t length = std::size_t { bytes[at_ + 2] } << 8 | bytes[at_ + 3];
-            at_ += 2 + length;
-            if (code == kStartOfScan) {
-                state_ = State::ScanData;
-            }
-            break;
-        }
-        case State::ScanData: {
-            // Within scan data every 0xFF byte is followed by 0x00, a fill
-            // byte or a restart marker; anything else is the next marker.
-            for (;;) {
-                if (at_ >= size) {
-                    return std::nullopt;
-                }
-                const void* found = std::memchr(bytes + at_, kMarkerStart, size - at_);
-                if (found == nullptr) {
-                    at_ = size;
-                    return std::nullopt;
-                }
-                at_ = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes);
-                if (at_ + 1 >= size) {
-                    return std::nullopt;
-                }
-                const std::uint8_t next = bytes[at_ + 1];
-                if (next == kMarkerStart) {
-                    ++at_;
-                } else if (next == 0 || IsRestart(next)) {
-                    at_ += 2;
-                } else {
-                    state_ = State::Marker;
-                    break;
-                }
-            }
-            break;
-        }
-        }
-    }
+    // The chunk is the only buffer: each decoder reads the file as it is
+    // now, from its first byte, and nothing is copied twice.
+    std::setvbuf(file_.stream.get(), nullptr, _IONBF, 0);
 }
 
-std::vector<std::uint8_t> ReadJpegFile(
-    const std::filesystem::path& file, const std::string& shown_name, const std::atomic<bool>* cancel)
+void JpegFile::Attach(jpeg_decompress_struct& cinfo)
 {
-    JpegEndScanner scanner;
-    return ReadFileBytesUntil(
-        file, shown_name, JpegPicture::kMaxFileBytes, [&](const std::vector<std::uint8_t>& bytes) {
-            if (cancel && cancel->load(std::memory_order_relaxed)) {
-                throw DecodeCancelled();
-            }
-            return scanner.Scan(bytes.data(), bytes.size());
-        });
+    // Every decompress object reads the file from its start.
+    if (std::fseek(file_.stream.get(), 0, SEEK_SET) != 0) {
+        ERREXIT(&cinfo, JERR_FILE_READ);
+    }
+    source_.pub.init_source = StartReading;
+    source_.pub.fill_input_buffer = ReadChunk;
+    source_.pub.skip_input_data = SkipBytes;
+    source_.pub.resync_to_restart = jpeg_resync_to_restart;
+    source_.pub.term_source = StopReading;
+    source_.pub.next_input_byte = nullptr;
+    source_.pub.bytes_in_buffer = 0;
+    source_.stream = file_.stream.get();
+    source_.size = file_.size;
+    source_.left = file_.size;
+    source_.chunk = chunk_.data();
+    cinfo.src = &source_.pub;
 }
 
 } // namespace pavo

@@ -1,6 +1,5 @@
 #include "picture/jpeg_picture.h"
 
-#include "picture/float_idct.h"
 #include "picture/jpeg_decompressor.h"
 
 #include <algorithm>
@@ -176,7 +175,7 @@ JDIMENSION ReadRowsInPlace(Decompressor& decompressor, Bitmap& bitmap)
             decompressor.Fail();
         }
         if (read == 0) {
-            break; // cannot happen with a memory source; the rest is cleared
+            break; // cannot happen: neither source suspends; the rest is cleared
         }
     }
     return std::min(cinfo.output_scanline, height);
@@ -269,12 +268,12 @@ void CopyPalette(const jpeg_decompress_struct& cinfo, const OutputPlan& plan, Bi
 // picture any more: a picture of several scans was read whole by
 // jpeg_start_decompress, and the data of a single scan only ever brings
 // warnings. No jpeg_finish_decompress either: whatever follows the last scan
-// does not matter.
-Bitmap Decode(const std::vector<std::uint8_t>& content, const JpegPicture::ConvertOptions& options,
-    Bitmap recycled, const std::atomic<bool>* cancel)
+// does not matter, and is not read.
+template <class Source>
+Bitmap Decode(Source& source, const JpegPicture::ConvertOptions& options, Bitmap recycled)
 {
-    Decompressor decompressor(JpegPicture::kMaxScans, cancel);
-    if (!decompressor.ReadHeader(content.data(), content.size())) {
+    Decompressor decompressor(JpegPicture::kMaxScans);
+    if (!decompressor.ReadHeader(source)) {
         decompressor.Fail();
     }
     jpeg_decompress_struct& cinfo = decompressor.info();
@@ -292,7 +291,6 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, const JpegPicture::Conve
     if (!PlanRows(decompressor, plan, options, target)) {
         decompressor.Fail();
     }
-    UseEightWideFloatIdct(cinfo);
     Bitmap bitmap = PrepareBitmap(plan, target, std::move(recycled));
     const JDIMENSION decoded = target.via_scratch ? ReadRowsViaScratch(decompressor, plan, bitmap)
                                                   : ReadRowsInPlace(decompressor, bitmap);
@@ -305,13 +303,25 @@ Bitmap Decode(const std::vector<std::uint8_t>& content, const JpegPicture::Conve
 
 } // namespace
 
+void JpegPicture::Load(JpegFile file)
+{
+    const bool empty = file.size() == 0;
+    Take(std::move(file), empty);
+}
+
 void JpegPicture::Load(std::vector<std::uint8_t> content)
+{
+    const bool empty = content.empty();
+    Take(std::move(content), empty);
+}
+
+void JpegPicture::Take(Source source, bool empty)
 {
     int width = 0;
     int height = 0;
-    if (!content.empty()) {
+    if (!empty) {
         Decompressor decompressor(kMaxScans);
-        if (!decompressor.ReadHeader(content.data(), content.size())) {
+        if (!std::visit([&](auto& from) { return decompressor.ReadHeader(from); }, source)) {
             decompressor.Fail();
         }
         width = static_cast<int>(decompressor.info().image_width);
@@ -323,16 +333,16 @@ void JpegPicture::Load(std::vector<std::uint8_t> content)
         }
     }
     // Only a header that reads commits: a failed Load leaves the picture as it was.
-    content_ = std::move(content);
+    source_ = std::move(source);
     width_ = width;
     height_ = height;
 }
 
-Bitmap JpegPicture::Convert(
-    const ConvertOptions& options, Bitmap recycled, const std::atomic<bool>* cancel) const
+Bitmap JpegPicture::Convert(const ConvertOptions& options, Bitmap recycled)
 {
     try {
-        return Decode(content_, options, std::move(recycled), cancel);
+        return std::visit(
+            [&](auto& source) { return Decode(source, options, std::move(recycled)); }, source_);
     } catch (const std::bad_alloc&) {
         throw JpegError(JERR_OUT_OF_MEMORY);
     }

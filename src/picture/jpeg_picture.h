@@ -2,18 +2,22 @@
 
 #include "picture/bitmap.h"
 #include "picture/jpeg_error.h"
+#include "picture/jpeg_file.h"
 
-#include <atomic>
 #include <cstdint>
+#include <variant>
 #include <vector>
 
 namespace pavo {
 
-// A JPEG picture held in memory, decoded with libjpeg on request.
-// Load keeps the bytes and reads the header; Convert decodes with the
-// floating-point inverse DCT, at full size or only the part that is shown. Data that stops early is ended
-// with an end-of-image marker, warnings are ignored (a damaged picture shows as far as it decodes), and a
-// fatal fault throws JpegError with libjpeg's message code.
+// A JPEG picture, decoded with libjpeg on request. Load takes the picture's
+// open file (or its bytes in memory) and reads the header; Convert reads the
+// picture again from its start and decodes it with libjpeg's floating-point
+// inverse DCT, at full size or only the part that is shown, reading no
+// further than that needs. Data that stops early is ended with an
+// end-of-image marker, warnings are ignored (a damaged picture shows as far
+// as it decodes), and a fatal fault throws JpegError with libjpeg's message
+// code.
 class JpegPicture {
 public:
     // The largest picture accepted: 50 million pixels, more than an 8K screen
@@ -49,9 +53,12 @@ public:
         int shown_height = 0;
     };
 
-    // Takes the file's whole content. A non-empty content must start with a
-    // valid JPEG header (every marker up to the first scan) of at most
-    // kMaxPixels pixels, else JpegError.
+    // Takes the picture file, or the file's whole content. A file or content
+    // that is not empty must start with a valid JPEG header (every marker up
+    // to the first scan) of at most kMaxPixels pixels, else JpegError; an
+    // empty one loads, and fails at Convert. A failed Load leaves the picture
+    // as it was.
+    void Load(JpegFile file);
     void Load(std::vector<std::uint8_t> content);
 
     int width() const { return width_; }
@@ -62,16 +69,14 @@ public:
     // longer needed, are reused when large enough, so a page turn needs no
     // fresh memory; memory more than twice the size needed is given back
     // instead, so one huge picture is not held for the rest of the story.
-    // Once `*cancel` is set, Convert gives up soon with DecodeCancelled.
-    Bitmap Convert(
-        const ConvertOptions& options, Bitmap recycled = {}, const std::atomic<bool>* cancel = nullptr) const;
-    Bitmap Convert() const { return Convert(ConvertOptions {}); }
-
-    // The content Load took.
-    const std::vector<std::uint8_t>& bytes() const { return content_; }
+    Bitmap Convert(const ConvertOptions& options, Bitmap recycled = {});
+    Bitmap Convert() { return Convert(ConvertOptions {}); }
 
 private:
-    std::vector<std::uint8_t> content_;
+    using Source = std::variant<std::vector<std::uint8_t>, JpegFile>;
+    void Take(Source source, bool empty);
+
+    Source source_;
     int width_ = 0;
     int height_ = 0;
 };

@@ -10,9 +10,10 @@
 
 namespace pavo {
 
-// The picture decoder of one ShowPage call: loading reads the file (up to its
-// end-of-image marker, and up to the size a picture within the pixel limit
-// can need) and its header, converting decodes it into a bitmap.
+// The picture decoder of one ShowPage call: loading opens the file (refused
+// above the size a picture within the pixel limit can need) and reads its
+// header, converting decodes it into a bitmap, reading the file no further
+// than the decoder needs.
 class PictureDecoder {
 public:
     virtual ~PictureDecoder() = default;
@@ -29,10 +30,6 @@ class PictureDecoderFactory {
 public:
     virtual ~PictureDecoderFactory() = default;
     virtual std::unique_ptr<PictureDecoder> MakeDecoder() = 0;
-    // The picture of `picture_line` is expected to be loaded by the next page
-    // turn: a factory may read and decode it meanwhile. Loading stays exact:
-    // what it reads decides.
-    virtual void Prefetch(const std::string& /*picture_line*/, TextEncoding /*encoding*/) { }
 };
 
 } // namespace pavo

@@ -2,10 +2,9 @@
 #include "app/scroll_canvas.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
+#include <algorithm>
 #include <cstring>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace pavo {
@@ -48,73 +47,53 @@ struct ScaledPane {
     QColor Centre() { return pane.grab().toImage().pixelColor(64, 48); }
 };
 
-// The scaled picture is made on another thread as soon as a picture is set;
-// the pane waits for it before its pixels go back to whoever takes them.
+// A picture given back is the one set, whole, and the pane shows only the
+// picture set after it, even when the memory given back is written over at
+// once, as the decoder does.
 TEST(ImagePane, ShowsThePictureSetLastAndGivesBackTheTakenOneWhole)
 {
     ScaledPane scaled;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const QRgb first = i % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255);
         scaled.pane.SetPicture(SolidBitmap(64, 48, first));
+        EXPECT_EQ(scaled.Centre(), QColor(first)) << "round " << i;
         Bitmap taken = scaled.pane.TakePicture();
         EXPECT_EQ(taken.pixels, SolidBitmap(64, 48, first).pixels);
-        // The taken memory is written over at once, as the decoder does.
         std::fill(taken.pixels.begin(), taken.pixels.end(), std::uint8_t { 0x80 });
         scaled.pane.SetPicture(SolidBitmap(64, 48, qRgb(0, 255, 0)));
         EXPECT_EQ(scaled.Centre(), QColor(0, 255, 0)) << "round " << i;
     }
 }
 
-// Runs the event loop until `done` or a second has passed.
-void ProcessEventsUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 1000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
-
-// A picture set into a hidden pane (the next page, preloaded while a page
-// turns) is scaled a moment later, not beside the turn's own repaint, and is
-// shown from that one scaling; every scaling after the first writes over the
-// memory of the one before, and still shows its own picture.
-TEST(ImagePane, AHiddenPanesPictureIsScaledAMomentLaterAndShownFromThatScaling)
-{
-    ScaledPane scaled;
-    for (int i = 0; i < 4; ++i) {
-        const QRgb colour = i % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255);
-        scaled.pane.SetVisible(false);
-        (void)scaled.pane.TakePicture();
-        const int before = scaled.pane.scalings();
-        scaled.pane.SetPicture(SolidBitmap(64, 48, colour));
-        EXPECT_EQ(scaled.pane.scalings(), before) << "round " << i;
-        ProcessEventsUntil([&] { return scaled.pane.scalings() > before; });
-        EXPECT_EQ(scaled.pane.scalings(), before + 1) << "round " << i;
-        scaled.pane.SetVisible(true);
-        EXPECT_EQ(scaled.Centre(), QColor(colour)) << "round " << i;
-        EXPECT_EQ(scaled.pane.scalings(), before + 1) << "round " << i;
-    }
-}
-
-// Shown before that moment, the pane scales the picture as it paints it, once.
-TEST(ImagePane, AHiddenPaneShownAtOnceScalesItsPictureWhenPainted)
+// The scaled picture is made when the pane paints, once per picture and
+// size: a hidden pane makes none, painting again makes none, and a new
+// picture or scale makes one more.
+TEST(ImagePane, TheScaledPictureIsMadeWhenPaintedOncePerPictureAndSize)
 {
     ScaledPane scaled;
     scaled.pane.SetVisible(false);
     scaled.pane.SetPicture(SolidBitmap(64, 48, qRgb(0, 255, 0)));
+    scaled.page.grab();
+    EXPECT_EQ(scaled.pane.scalings(), 0);
     scaled.pane.SetVisible(true);
     EXPECT_EQ(scaled.Centre(), QColor(0, 255, 0));
+    EXPECT_EQ(scaled.Centre(), QColor(0, 255, 0));
     EXPECT_EQ(scaled.pane.scalings(), 1);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 50) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    EXPECT_EQ(scaled.pane.scalings(), 1);
+    scaled.pane.SetPicture(SolidBitmap(64, 48, qRgb(255, 0, 0)));
+    EXPECT_EQ(scaled.Centre(), QColor(255, 0, 0));
+    EXPECT_EQ(scaled.pane.scalings(), 2);
+    scaled.pane.SetScale(3, { 64, 48 });
+    scaled.pane.setGeometry(0, 0, 192, 144);
+    EXPECT_EQ(scaled.pane.grab().toImage().pixelColor(150, 100), QColor(255, 0, 0));
+    EXPECT_EQ(scaled.pane.scalings(), 3);
+    // Back at its designed size the pane draws the picture itself.
+    scaled.pane.SetScale(1, { 64, 48 });
+    scaled.pane.setGeometry(0, 0, 64, 48);
+    EXPECT_EQ(scaled.pane.grab().toImage().pixelColor(10, 10), QColor(255, 0, 0));
+    EXPECT_EQ(scaled.pane.scalings(), 3);
 }
 
-TEST(ImagePane, AScaleChangedWhileAPictureIsBeingScaledShowsTheNewScale)
+TEST(ImagePane, AScaleChangedAfterAPictureWasScaledShowsTheNewScale)
 {
     ScaledPane scaled;
     // Left half red, right half blue: where the edge lands tells the scale.
@@ -125,6 +104,9 @@ TEST(ImagePane, AScaleChangedWhileAPictureIsBeingScaledShowsTheNewScale)
         }
     }
     scaled.pane.SetPicture(std::move(halves));
+    const QImage at_two = scaled.pane.grab().toImage();
+    EXPECT_EQ(at_two.pixelColor(58, 48), QColor(255, 0, 0));
+    EXPECT_EQ(at_two.pixelColor(70, 48), QColor(0, 0, 255));
     scaled.pane.SetScale(3, { 64, 48 });
     scaled.page.resize(192, 144);
     scaled.pane.setGeometry(0, 0, 192, 144);
@@ -176,12 +158,9 @@ TEST(ImagePane, AHiddenPaneIsLeftOutOfTheCanvasExtentAndItsClicksGoThrough)
     panes.canvas.Track(&panes.above);
     EXPECT_EQ(panes.canvas.minimumSize(), QSize(300, 200));
     panes.above.SetVisible(false);
-    QApplication::processEvents(); // the canvas measures once the turn is done
     EXPECT_EQ(panes.canvas.minimumSize(), QSize(64, 48));
-    EXPECT_TRUE(panes.above.testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(panes.canvas.childAt(10, 10), &panes.below);
     panes.above.SetVisible(true);
-    QApplication::processEvents();
     EXPECT_EQ(panes.canvas.minimumSize(), QSize(300, 200));
     EXPECT_EQ(panes.canvas.childAt(10, 10), &panes.above);
 }

@@ -668,29 +668,10 @@ TEST(MainWindowFullScreen, PageTurnsInFullScreenShowTheNextPictureScaled)
     form.hide();
 }
 
-// Once page 1 is on screen the window's decoders read page 3's picture
-// ahead, and the turn to page 2, which preloads it, takes it.
-TEST(MainWindow, ATurnTakesThePictureReadAhead)
-{
-    StoryWindow story;
-    TForm1& form = story.form();
-    ShowActive(form);
-    // The moment comes from the window system a little after the paint.
-    for (int i = 0; i < 400 && form.pictures().ReadsAheadStarted() == 0; ++i) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        ::usleep(5000);
-    }
-    ASSERT_EQ(form.pictures().ReadsAheadStarted(), 1u);
-    PressKey(form, Qt::Key_Space);
-    EXPECT_EQ(form.counters().PageNo, 2);
-    EXPECT_EQ(form.pictures().PrefetchedPicturesTaken(), 1u);
-    EXPECT_TRUE(Near(form.Image1.picture().pixelColor(10, 10), kBlue)); // preloaded for page 3
-    form.hide();
-}
-
-// F11 makes one scaled picture for each pane's picture, and painting it
-// again makes none.
-TEST(MainWindowFullScreen, TheToggleScalesEachPictureOnce)
+// In full screen each pane's picture is scaled once, when the pane is first
+// painted: painting again makes none, the hidden pane makes its own when a
+// turn shows it, and leaving full screen makes none.
+TEST(MainWindowFullScreen, EachPictureIsScaledOnceWhenItShows)
 {
     StoryWindow story;
     TForm1& form = story.form();
@@ -702,11 +683,16 @@ TEST(MainWindowFullScreen, TheToggleScalesEachPictureOnce)
     viewport.grab();
     viewport.grab();
     EXPECT_EQ(form.Image1.scalings(), 1);
+    EXPECT_EQ(form.Image2.scalings(), 0);
+    PressKey(form, Qt::Key_Space);
+    ASSERT_EQ(form.counters().PageNo, 2);
+    viewport.grab();
+    viewport.grab();
     EXPECT_EQ(form.Image2.scalings(), 1);
     ASSERT_TRUE(PressKey(form, Qt::Key_F11));
     viewport.grab();
-    EXPECT_EQ(form.Image1.scalings(), 1);
     EXPECT_EQ(form.Image2.scalings(), 1);
+    EXPECT_EQ(form.Image1.scalings(), 1); // page 3's picture, preloaded into it hidden, made none
     form.hide();
 }
 

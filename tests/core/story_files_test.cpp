@@ -1,7 +1,6 @@
 #include "core/program_errors.h"
 #include "core/story_files.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -76,28 +75,6 @@ TEST_F(ReadFileBytesCapped, AFileThatReportsNoSizeReadsAsEmpty)
     }
     EXPECT_TRUE(ReadFileBytes(endless, "status").empty());
     EXPECT_TRUE(ReadWholeFile(endless, "status", 16).empty());
-    EXPECT_TRUE(ReadFileBytesUntil(endless, "status", 16, [](const auto&) { return std::nullopt; }).empty());
-}
-
-// Reading stops as soon as the reader has seen where the content ends, and
-// keeps only that much; without an end it reads the whole file.
-TEST_F(ReadFileBytesCapped, ReadingUntilAnEndKeepsOnlyWhatComesBeforeIt)
-{
-    const std::filesystem::path big = folder_ / "big";
-    std::ofstream(big, std::ios::binary) << "head|tail";
-    std::filesystem::resize_file(big, std::uintmax_t { 64 } << 20); // sparse zeros after the text
-    std::size_t calls = 0;
-    const auto at_bar = [&calls](const std::vector<std::uint8_t>& bytes) -> std::optional<std::size_t> {
-        ++calls;
-        const auto bar = std::find(bytes.begin(), bytes.end(), '|');
-        return bar == bytes.end() ? std::nullopt : std::optional<std::size_t>(bar - bytes.begin() + 1);
-    };
-    const std::vector<std::uint8_t> head { 'h', 'e', 'a', 'd', '|' };
-    EXPECT_EQ(ReadFileBytesUntil(big, "big", std::uintmax_t { 1 } << 30, at_bar), head);
-    EXPECT_EQ(calls, 1u);
-    EXPECT_EQ(
-        ReadFileBytesUntil(folder_ / "f", "f", 10, [](const auto&) { return std::nullopt; }).size(), 10u);
-    EXPECT_THROW(ReadFileBytesUntil(big, "big", 1 << 20, at_bar), FileTooLargeError);
 }
 
 } // namespace

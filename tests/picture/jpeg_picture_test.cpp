@@ -6,7 +6,6 @@
 #include "support/jpeg_writer.h"
 #include "support/plain_jpeg_decode.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -367,7 +366,7 @@ TEST(JpegPicture, EmptyContentLoadsButDoesNotConvert)
 
 TEST(JpegPicture, NeverLoadedPictureDoesNotConvert)
 {
-    const JpegPicture picture;
+    JpegPicture picture;
     EXPECT_EQ(JpegErrorCode([&] { (void)picture.Convert(); }), JERR_INPUT_EMPTY);
 }
 
@@ -967,18 +966,6 @@ TEST(JpegPicture, AFaultBeyondTheShownPartFailsItToo)
         (void)picture.Convert(options);
     }),
         whole);
-}
-
-// A decode whose result is no longer wanted (a read-ahead given up, the
-// window closing) stops at the next row of blocks instead of finishing.
-TEST(JpegPicture, ADecodeAskedToStopGivesUp)
-{
-    JpegPicture picture;
-    picture.Load(NoisyPicture(64, 48));
-    std::atomic<bool> stop { true };
-    EXPECT_THROW((void)picture.Convert({}, {}, &stop), pavo::DecodeCancelled);
-    stop = false;
-    EXPECT_EQ(picture.Convert({}, {}, &stop).pixels, picture.Convert().pixels);
 }
 
 TEST(JpegPicture, TruncatedCmykPictureDecodes)

@@ -546,43 +546,6 @@ TEST(PageTurns, EveryPageShowsItsOwnPicture)
     }
 }
 
-// What the presenter names for reading ahead is exactly the picture the next
-// page turn loads, or nothing when that turn loads none.
-TEST(PageTurns, EveryReadAheadNamesThePictureTheNextTurnLoads)
-{
-    const std::vector<PageLines> story
-        = { { "a.jpg" }, { "b.jpg" }, { "b.jpg" }, { "c.jpg" }, { "a.jpg" }, { "a.jpg" }, { "d.jpg" } };
-    Presenter p(ScenarioText(story));
-    auto loads = [&] {
-        std::vector<std::string> loaded;
-        for (const std::string& event : p.window.log) {
-            if (event.rfind("load ", 0) == 0) {
-                loaded.push_back(event.substr(5));
-            }
-        }
-        return loaded;
-    };
-    auto read_on_from = [&](std::int32_t page) {
-        for (; page < static_cast<std::int32_t>(story.size()); ++page) {
-            const std::vector<std::string> named = p.decoders.prefetched;
-            ASSERT_LE(named.size(), 1u) << "after page " << page;
-            p.decoders.prefetched.clear();
-            p.Tick();
-            EXPECT_EQ(loads(), named) << "the turn to page " << page + 1;
-        }
-        // The last page's turn loads nothing, and nothing was named for it.
-        EXPECT_EQ(p.decoders.prefetched, std::vector<std::string> {});
-    };
-    p.ShowFirstPage();
-    read_on_from(1);
-    for (std::int32_t resumed = 1; resumed < static_cast<std::int32_t>(story.size()); ++resumed) {
-        p.counters = { resumed, 7 };
-        p.decoders.prefetched.clear();
-        p.Resume(resumed);
-        read_on_from(resumed);
-    }
-}
-
 // The cue named ahead is exactly the one the next page turn applies, or none
 // when that turn applies none (the last page's).
 TEST(PageTurns, EveryCueNamedAheadIsTheCueTheNextTurnApplies)

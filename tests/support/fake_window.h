@@ -74,12 +74,6 @@ public:
     {
         return std::make_unique<FakeDecoder>(log_, pictures_);
     }
-    void Prefetch(const std::string& picture_line, TextEncoding) override
-    {
-        prefetched.push_back(picture_line);
-    }
-
-    std::vector<std::string> prefetched; // the lines Prefetch named, in order
 
 private:
     EventLog& log_;
