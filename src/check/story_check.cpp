@@ -356,7 +356,18 @@ private:
             return failed(
                 "picture-decode-failed", "the decoder fails on picture " + shown + ": " + picture.detail);
         }
-        return SizeOutcomes(picture.width, picture.height, shown);
+        std::vector<Outcome> outcomes = SizeOutcomes(picture.width, picture.height, shown);
+        if (picture.data_ended_at_row) {
+            const int rows = *picture.data_ended_at_row;
+            outcomes.push_back({ Severity::Warning, "picture-stops-early",
+                "picture " + shown + " stops early: "
+                    + (rows >= 0 ? "only its top " + std::to_string(rows) + " of "
+                                + std::to_string(picture.height) + " rows decode, the rest shows grey"
+                                 : std::string(
+                                     "its last scans are cut short, so it shows blurred or grey in part")),
+                {} });
+        }
+        return outcomes;
     }
 
     static std::vector<Outcome> SizeOutcomes(int width, int height, const std::string& shown)

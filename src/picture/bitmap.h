@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace pavo {
@@ -22,6 +23,11 @@ struct Bitmap {
     Format format = Format::Xrgb32;
     std::vector<std::uint8_t> pixels;
     std::vector<std::uint32_t> palette; // 0xAARRGGBB, Indexed8 only
+    // Where the file's data stopped before the picture's end, if it did: the
+    // rows decoded from the data before it, or -1 for a picture of several
+    // scans, whose later scans are then incomplete; the decoder filled in the
+    // rest.
+    std::optional<int> data_ended_at_row;
 };
 
 constexpr int BytesPerPixel(Bitmap::Format format)

@@ -2,6 +2,8 @@
 
 #include "picture/jpeg_error.h"
 
+#include <jerror.h>
+
 namespace pavo {
 namespace {
 
@@ -33,6 +35,11 @@ void IgnoreMessage(j_common_ptr cinfo, int msg_level)
 {
     if (msg_level < 0) {
         ++cinfo->err->num_warnings;
+    }
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF && !err->data_ended && cinfo->is_decompressor) {
+        err->data_ended = true;
+        err->rows_at_data_end = reinterpret_cast<j_decompress_ptr>(cinfo)->output_scanline;
     }
 }
 

@@ -57,7 +57,12 @@ public:
         std::jmp_buf jump;
         int max_scans;
         bool too_many_scans;
+        bool data_ended; // the data stopped early (libjpeg's JWRN_JPEG_EOF)
+        JDIMENSION rows_at_data_end; // the rows given out by then
     };
+    // Whether the data stopped early, and the rows given out by then.
+    bool DataEnded() const { return err_.data_ended; }
+    JDIMENSION RowsAtDataEnd() const { return err_.rows_at_data_end; }
 
 private:
     void Create();

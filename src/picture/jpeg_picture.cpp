@@ -298,6 +298,11 @@ Bitmap Decode(Source& source, const JpegPicture::ConvertOptions& options, Bitmap
     if (plan.indexed) {
         CopyPalette(cinfo, plan, bitmap);
     }
+    bitmap.data_ended_at_row.reset();
+    if (decompressor.DataEnded()) {
+        bitmap.data_ended_at_row
+            = jpeg_has_multiple_scans(&cinfo) ? -1 : static_cast<int>(decompressor.RowsAtDataEnd());
+    }
     return bitmap;
 }
 

@@ -59,6 +59,7 @@ PictureInspection InspectPicture(
         const Bitmap bitmap = decoder.Convert({});
         inspection.width = bitmap.width;
         inspection.height = bitmap.height;
+        inspection.data_ended_at_row = bitmap.data_ended_at_row;
     } catch (const JpegError& error) {
         return DecodeFailed(error);
     } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 #include "core/text_encoding.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace pavo {
@@ -23,6 +24,8 @@ struct PictureInspection {
     // most N pixels"); for DecodeFailed the decoder's message number and,
     // where it has one without parameters, its text, or "the file is empty".
     std::string detail;
+    // Shown: where its data stopped before its end, as Bitmap tells it.
+    std::optional<int> data_ended_at_row;
     int width = 0; // the whole picture's size when it is shown
     int height = 0;
 };

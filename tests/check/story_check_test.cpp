@@ -128,6 +128,25 @@ testing::Bytes WithClaimedSize(testing::Bytes jpeg, int width, int height)
     std::abort();
 }
 
+// A 640 x 480 picture of noise, whose data is spread over the whole file.
+testing::Bytes NoisePicture(bool progressive)
+{
+    testing::CompressOptions options;
+    options.progressive = progressive;
+    return testing::RgbPicture(
+        kPageWidth, kPageHeight,
+        [](int x, int y) {
+            const unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
+            return testing::Rgb { static_cast<int>(h & 255), static_cast<int>(h >> 8 & 255), 0 };
+        },
+        options);
+}
+
+std::string CutShort(const testing::Bytes& jpeg)
+{
+    return std::string(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 2 / 3));
+}
+
 struct FaultCase {
     const char* name;
     std::function<void(Story&)> fault;
@@ -158,6 +177,14 @@ INSTANTIATE_TEST_SUITE_P(Table, StoryCheckFault,
             { { 7, 2, E, "picture-missing" } } },
         FaultCase { "picture_not_jpeg", [](Story& s) { s.File("b.jpg", "GIF89a, not a JPEG"); },
             { { 7, 2, E, "picture-not-jpeg" } } },
+        // A picture cut short shows as far as it decodes: a warning, not an
+        // error.
+        FaultCase { "picture_cut_short",
+            [](Story& s) { s.File("c.jpg", CutShort(NoisePicture(false))); },
+            { { 13, 3, W, "picture-stops-early" } } },
+        FaultCase { "progressive_picture_cut_short",
+            [](Story& s) { s.File("c.jpg", CutShort(NoisePicture(true))); },
+            { { 13, 3, W, "picture-stops-early" } } },
         FaultCase { "picture_empty", [](Story& s) { s.File("c.jpg", ""); },
             { { 13, 3, E, "picture-decode-failed" } } },
         FaultCase { "picture_of_too_many_scans",

@@ -336,10 +336,15 @@ TEST(JpegPicture, TruncatedPictureDecodesToFullSizeSilently)
 
     EXPECT_EQ(bitmap.format, Bitmap::Format::Xrgb32);
     ExpectWellFormed(bitmap, 160, 120);
-    // The top rows decoded before the cut match the whole picture's.
+    // The top rows decoded before the cut match the whole picture's, and
+    // the bitmap tells where the data stopped.
     for (int x = 0; x < 160; x += 7) {
         EXPECT_TRUE(Near(PixelAt(bitmap, x, 3), PixelAt(reference, x, 3), 0)) << "x " << x;
     }
+    ASSERT_TRUE(bitmap.data_ended_at_row.has_value());
+    EXPECT_GT(*bitmap.data_ended_at_row, 0);
+    EXPECT_LT(*bitmap.data_ended_at_row, 120);
+    EXPECT_FALSE(reference.data_ended_at_row.has_value());
 }
 
 TEST(JpegPicture, PictureCutRightAfterItsHeaderDecodes)
