@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace pavo {
 
@@ -65,14 +67,20 @@ std::vector<std::uint8_t> ReadFileBytes(
 SizedFile OpenSizedFile(
     const std::filesystem::path& file, const std::string& shown_name, std::uintmax_t max_bytes)
 {
-    if (const std::string why = WhyNotReadable(file); !why.empty()) {
+    std::string why;
+    const int descriptor = OpenRegularFile(file, why);
+    if (descriptor < 0) {
         throw CannotOpen(file, shown_name, why);
     }
     SizedFile opened;
-    opened.stream.reset(std::fopen(file.c_str(), "rb"));
+    opened.stream.reset(fdopen(descriptor, "rb"));
     struct stat info { };
-    if (!opened.stream || fstat(fileno(opened.stream.get()), &info) != 0) {
-        throw CannotOpen(file, shown_name, std::string("cannot be read: ") + std::strerror(errno));
+    if (!opened.stream || fstat(descriptor, &info) != 0) {
+        const int error = errno;
+        if (!opened.stream) {
+            close(descriptor);
+        }
+        throw CannotOpen(file, shown_name, std::string("cannot be read: ") + std::strerror(error));
     }
     opened.size = info.st_size > 0 ? static_cast<std::uintmax_t>(info.st_size) : 0;
     if (opened.size > max_bytes) {
@@ -81,25 +89,36 @@ SizedFile OpenSizedFile(
     return opened;
 }
 
+int OpenRegularFile(const std::filesystem::path& file, std::string& why)
+{
+    // Opened without waiting (a FIFO put in a file's place would block the
+    // open for good), then judged by what the descriptor is, not by a look
+    // at the name made before.
+    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) {
+        why = errno == ENOENT || errno == ENOTDIR ? "is missing"
+            : errno == ENXIO                      ? "is not a regular file"
+                                                  : std::string("cannot be read: ") + std::strerror(errno);
+        return -1;
+    }
+    struct stat info { };
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file";
+        close(descriptor);
+        return -1;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
 std::string WhyNotReadable(const std::filesystem::path& file)
 {
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (!std::filesystem::exists(status)) {
-        return "is missing";
+    std::string why;
+    const int descriptor = OpenRegularFile(file, why);
+    if (descriptor >= 0) {
+        close(descriptor);
     }
-    if (std::filesystem::is_directory(status)) {
-        return "is a folder";
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        return "is not a regular file";
-    }
-    std::FILE* stream = std::fopen(file.c_str(), "rb");
-    if (!stream) {
-        return std::string("cannot be read: ") + std::strerror(errno);
-    }
-    std::fclose(stream);
-    return {};
+    return why;
 }
 
 } // namespace pavo

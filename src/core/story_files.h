@@ -44,6 +44,11 @@ struct SizedFile {
 SizedFile OpenSizedFile(
     const std::filesystem::path& file, const std::string& shown_name, std::uintmax_t max_bytes);
 
+// Opens `file` for reading when it is a regular file, without ever waiting
+// (a FIFO or a device in its place is refused, not waited on): the
+// descriptor, or -1 with `why` ("is missing", "is a folder", ...).
+int OpenRegularFile(const std::filesystem::path& file, std::string& why);
+
 // Why `file` cannot be opened for reading ("is missing", "is a folder",
 // "cannot be read: Permission denied"), or nothing when it can.
 std::string WhyNotReadable(const std::filesystem::path& file);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pavo {
@@ -75,6 +76,28 @@ TEST_F(ReadFileBytesCapped, AFileThatReportsNoSizeReadsAsEmpty)
     }
     EXPECT_TRUE(ReadFileBytes(endless, "status").empty());
     EXPECT_TRUE(ReadWholeFile(endless, "status", 16).empty());
+}
+
+} // namespace
+} // namespace pavo
+
+namespace pavo {
+namespace {
+
+// A FIFO (or anything else that is no regular file) where a story file
+// should be is refused at once: opening it never waits for a writer.
+TEST_F(ReadFileBytesCapped, AFifoInAFilesPlaceIsRefusedWithoutWaiting)
+{
+    const std::filesystem::path fifo = folder_ / "picture.jpg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(WhyNotReadable(fifo), "is not a regular file");
+    EXPECT_THROW(ReadWholeFile(fifo, "data\\picture.jpg"), FileOpenError);
+    EXPECT_THROW(OpenSizedFile(fifo, "data\\picture.jpg", 100), FileOpenError);
+    std::string why;
+    EXPECT_EQ(OpenRegularFile(fifo, why), -1);
+    EXPECT_EQ(WhyNotReadable(folder_), "is a folder");
+    EXPECT_EQ(WhyNotReadable(folder_ / "none"), "is missing");
+    EXPECT_EQ(WhyNotReadable(folder_ / "f"), "");
 }
 
 } // namespace
