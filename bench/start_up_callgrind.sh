@@ -10,13 +10,13 @@
 # 2000) instead of every 46 ms: under callgrind the run lasts some fifty times
 # its real length, and the audio thread would otherwise mix fifty times the
 # music that a real start-up mixes before its first frame.
-# Usage: start_up_callgrind.sh BUILD_DIR   (PAVO_BENCH_IR_RUNS runs of each, default 1)
+# Usage: start_up_callgrind.sh BUILD_DIR   (PAVO_BENCH_IR_RUNS runs of each, default 3)
 set -euo pipefail
 BENCH_BUILD=$(realpath "$1")
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/screen_story.sh"
 command -v valgrind >/dev/null || { echo "start_up_callgrind: valgrind is not installed" >&2; exit 0; }
-runs=${PAVO_BENCH_IR_RUNS:-1}
+runs=${PAVO_BENCH_IR_RUNS:-3}
 pace=${PAVO_BENCH_AUDIO_PACE:-2000}
 e2e_start_x 2>/dev/null
 stories=$E2E_DIR/stories
@@ -42,7 +42,7 @@ instructions() {
     (cd "$E2E_DIR" && env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
         SDL_DISKAUDIODELAY="$pace" LANG=ja_JP.UTF-8 \
         "$BENCH_BUILD/bench/first_paint" --column 400 --colour "$colour" --run "$run" --timeout 300 \
-        --quit-key ctrl+q -- valgrind --tool=callgrind --callgrind-out-file="$out" "$program" "${args[@]}" \
+        --quit-key ctrl+q -- valgrind --tool=callgrind --trace-children=no --callgrind-out-file="$out" "$program" "${args[@]}" \
         >"$out.log" 2>&1) || e2e_fail "$1 under callgrind: $(grep -v '^==' "$out.log" | tail -n 3)"
     grep -q '^exit_status=0$' "$out.log" || e2e_fail "$1 did not end well: $(grep -v '^==' "$out.log" | tail -n 3)"
     totals "$out"
