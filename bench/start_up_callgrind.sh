@@ -42,8 +42,8 @@ instructions() {
     (cd "$E2E_DIR" && env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
         SDL_DISKAUDIODELAY="$pace" LANG=ja_JP.UTF-8 \
         "$BENCH_BUILD/bench/first_paint" --column 400 --colour "$colour" --run "$run" --timeout 300 \
-        --quit-key ctrl+q -- valgrind --tool=callgrind --trace-children=no --callgrind-out-file="$out" "$program" "${args[@]}" \
-        >"$out.log" 2>&1) || e2e_fail "$1 under callgrind: $(grep -v '^==' "$out.log" | tail -n 3)"
+        --quit-key ctrl+q -- valgrind --tool=callgrind --trace-children=no --callgrind-out-file="$out" \
+        "$program" "${args[@]}" >"$out.log" 2>&1) || e2e_fail "$1 under callgrind: $(grep -v '^==' "$out.log" | tail -n 3)"
     grep -q '^exit_status=0$' "$out.log" || e2e_fail "$1 did not end well: $(grep -v '^==' "$out.log" | tail -n 3)"
     totals "$out"
 }
