@@ -13,8 +13,13 @@
 //   --hold MS        after the paint, wait MS and print the program's memory
 //   --audio FILE     also watch FILE, the capture of SDL's disk output (16-bit
 //                    stereo at 44.1 kHz), for the first audible sample
-// Prints "first_paint_ms=T" (and "audible_ms=T", "vmrss_kb=N vmhwm_kb=N"),
-// then ends the program. Times run from the launch.
+//   --quit-key KEYS  then, instead of ending the program, types KEYS (ctrl+q)
+//                    into the window that shows the frame and waits for the
+//                    program to end by itself
+// Prints "first_paint_ms=T" (and "audible_ms=T", "vmrss_kb=N vmhwm_kb=N",
+// "exit_status=N"), then ends the program. Times run from the launch.
+
+#include "x_keys.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -32,6 +37,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,6 +58,7 @@ struct Options {
     double timeout_s = 20;
     int hold_ms = -1;
     std::string audio;
+    std::string quit_key;
     char** command = nullptr;
 };
 
@@ -102,6 +109,8 @@ Options Parse(int argc, char** argv)
             o.hold_ms = std::atoi(value);
         } else if (arg == "--audio") {
             o.audio = value;
+        } else if (arg == "--quit-key") {
+            o.quit_key = value;
         } else {
             Die("unknown option " + arg);
         }
@@ -148,8 +157,8 @@ public:
         XSync(display_.get(), False);
     }
 
-    // True when column x holds `run` pixels in a row near the colour.
-    bool ColumnShows(int x, const Options& o)
+    // The row where column x holds `run` pixels in a row near the colour.
+    std::optional<int> RowInColumn(int x, const Options& o)
     {
         if (x < 0 || x >= width_) {
             Die("column outside the screen");
@@ -168,21 +177,24 @@ public:
                 && std::abs(c.g - o.colour.g) <= o.tolerance && std::abs(c.b - o.colour.b) <= o.tolerance;
             in_a_row = near ? in_a_row + 1 : 0;
             if (in_a_row >= o.run) {
-                return true;
+                return y;
             }
         }
-        return false;
+        return std::nullopt;
     }
 
-    bool Shows(const Options& o)
+    // A point of the frame on the screen, when one of the columns shows it.
+    std::optional<std::pair<int, int>> Shows(const Options& o)
     {
         for (const int x : o.columns) {
-            if (ColumnShows(x, o)) {
-                return true;
+            if (const auto y = RowInColumn(x, o)) {
+                return std::pair { x, *y };
             }
         }
-        return false;
+        return std::nullopt;
     }
+
+    Display* display() const { return display_.get(); }
 
 private:
     static int Channel(unsigned long pixel, unsigned long mask)
@@ -276,6 +288,20 @@ std::string StatusField(pid_t pid, const std::string& field)
     return "?";
 }
 
+// Waits up to `limit` for the program to end; its wait status, or none.
+std::optional<int> WaitForEnd(pid_t pid, std::chrono::duration<double> limit)
+{
+    const auto deadline = Clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (Clock::now() > deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return status;
+}
+
 void EndProgram(pid_t pid)
 {
     kill(pid, SIGTERM);
@@ -325,12 +351,14 @@ int main(int argc, char** argv)
     }
     const auto deadline = start + std::chrono::duration<double>(o.timeout_s);
     double paint_ms = -1;
+    std::pair<int, int> frame_point;
     while (Clock::now() < deadline) {
         if (capture) {
             capture->Look(since_start());
         }
-        if (screen.Shows(o)) {
+        if (const auto point = screen.Shows(o)) {
             paint_ms = since_start();
+            frame_point = *point;
             break;
         }
         int status = 0;
@@ -359,6 +387,24 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(o.hold_ms));
         std::printf("vmrss_kb=%s vmhwm_kb=%s\n", StatusField(pid, "VmRSS").c_str(),
             StatusField(pid, "VmHWM").c_str());
+    }
+    if (!o.quit_key.empty()) {
+        Display* display = screen.display();
+        const std::vector<KeyCode> keys = pavo::bench::KeyCodes(display, o.quit_key);
+        const Window window = pavo::bench::WindowAt(display, frame_point.first, frame_point.second);
+        if (keys.empty() || window == None) {
+            EndProgram(pid);
+            Die(keys.empty() ? "unknown keys " + o.quit_key : "no window shows the frame");
+        }
+        pavo::bench::Focus(display, window);
+        pavo::bench::TypeKeys(display, keys);
+        const auto status = WaitForEnd(pid, deadline - Clock::now());
+        if (!status) {
+            EndProgram(pid);
+            Die("the program did not end after " + o.quit_key);
+        }
+        std::printf("exit_status=%d\n", WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status));
+        return 0;
     }
     std::fflush(stdout);
     EndProgram(pid);

@@ -1,6 +1,9 @@
-// The reference decode of one JPEG file: read into memory, decoded with
-// libjpeg-turbo directly (see raw_jpeg_decode.h). Prints the median in ms.
-// Usage: raw_decode_bench FILE [repetitions]
+// The reference decode of pictures: each file read into memory and the part a
+// 640×480 page shows decoded with libjpeg-turbo directly (see
+// raw_jpeg_decode.h). Prints the sum of the files' medians in ms.
+// Usage: raw_decode_bench REPETITIONS FILE...
+// With 0 repetitions each file is decoded once and nothing is printed: for
+// callgrind, which counts RawReadAndShownDecode by name.
 
 #include "raw_jpeg_decode.h"
 #include "timing.h"
@@ -10,17 +13,23 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: raw_decode_bench FILE [repetitions]\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: raw_decode_bench REPETITIONS FILE...\n");
         return 2;
     }
-    const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 31;
-    std::vector<std::uint8_t> rgb;
-    std::vector<double> ms;
-    pavo::bench::RawReadAndDecode(argv[1], rgb);
-    for (int i = 0; i < repetitions; ++i) {
-        ms.push_back(pavo::bench::TimeMs([&] { pavo::bench::RawReadAndDecode(argv[1], rgb); }));
+    const int repetitions = std::max(0, std::atoi(argv[1]));
+    pavo::bench::ShownPart part;
+    double total_ms = 0;
+    for (int f = 2; f < argc; ++f) {
+        pavo::bench::RawReadAndShownDecode(argv[f], part); // warms the file's pages and the allocator
+        std::vector<double> ms;
+        for (int i = 0; i < repetitions; ++i) {
+            ms.push_back(pavo::bench::TimeMs([&] { pavo::bench::RawReadAndShownDecode(argv[f], part); }));
+        }
+        total_ms += pavo::bench::Median(ms);
     }
-    std::printf("%.3f\n", pavo::bench::Median(ms));
+    if (repetitions > 0) {
+        std::printf("%.3f\n", total_ms);
+    }
     return 0;
 }

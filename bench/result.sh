@@ -2,13 +2,15 @@
 # RESULT lines for the table scripts/bench prints (the shell side of result_line.h).
 
 # bench_result FIGURE MEASURED REFERENCE RATIO [TARGET] — TARGET is the largest
-# ratio that passes; without it the figure is reported only.
+# ratio that passes; without it the figure is reported only. An empty RATIO
+# (a reference of nothing) shows as "-".
 bench_result() {
     local figure=$1 measured=$2 reference=$3 ratio=$4 target=${5:-}
     awk -v f="$figure" -v m="$measured" -v r="$reference" -v q="$ratio" -v t="$target" 'BEGIN {
         verdict = "-"; shown = "-"
         if (t != "") { shown = sprintf("≤ %.2f×", t); verdict = (q + 0 <= t + 0) ? "yes" : "NO" }
-        printf "RESULT\t%s\t%s\t%s\t%.2f×\t%s\t%s\n", f, m, r, q, shown, verdict
+        if (q == "") { q = "-"; verdict = (t != "") ? "NO" : "-" } else q = sprintf("%.2f×", q)
+        printf "RESULT\t%s\t%s\t%s\t%s\t%s\t%s\n", f, m, r, q, shown, verdict
     }'
 }
 
