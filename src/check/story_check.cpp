@@ -30,7 +30,12 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 std::string Quoted(std::string_view text)
 {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 // A UTF-8 line as a writer reads it: full-width letters, digits and the
