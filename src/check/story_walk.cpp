@@ -3,7 +3,7 @@
 #include "core/program_errors.h"
 #include "core/state_only_controls.h"
 #include "core/story_stop.h"
-#include "music/media_device.h"
+#include "music/media_device_owner.h"
 #include "music/music_channel.h"
 #include "scenario/page_presenter.h"
 
@@ -117,6 +117,19 @@ private:
     RecordingDevice& device_;
 };
 
+// The player's music channel with the story stop that switches its looping
+// off, as the reader holds them.
+struct ChannelAndStop {
+    ChannelAndStop(MediaDeviceOwner& device, Timer& page_clock, Timer& loop_timer, MessageBoxes& boxes,
+        ProcessEnd& process, const std::filesystem::path& root)
+        : channel(device, loop_timer, stop, root)
+        , stop(page_clock, channel, boxes, process)
+    {
+    }
+    MusicChannel channel;
+    StoryStop stop;
+};
+
 } // namespace
 
 StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& root)
@@ -134,15 +147,15 @@ StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& roo
     QuietProcessEnd process;
     const StoryControls controls { pane1, pane2, labels[0], labels[1], labels[2], start_item, save_item,
         bookmark_menu, page_clock, loop_timer, boxes, process };
-    StoryStop stop(page_clock, loop_timer, boxes, process);
     auto recording_device = std::make_unique<RecordingDevice>();
     RecordingDevice& device = *recording_device;
-    MusicChannel channel(std::move(recording_device), loop_timer, stop, root);
-    RecordingCues cues(walk, channel, device);
+    MediaDeviceOwner recording([&recording_device] { return std::move(recording_device); });
+    ChannelAndStop music(recording, page_clock, loop_timer, boxes, process, root);
+    RecordingCues cues(walk, music.channel, device);
     RecordingDecoders decoders(walk);
     PageCounters counters;
     const ScenarioPages pages(lines);
-    PagePresenter presenter(pages, controls, stop, counters, decoders, cues);
+    PagePresenter presenter(pages, controls, music.stop, counters, decoders, cues);
 
     auto record_texts = [&](std::int32_t page) {
         for (int k = 1; k <= 3; ++k) {

@@ -140,13 +140,9 @@ void PagePresenter::ShowResumed(std::int32_t page, void (SoundCues::*apply_cue)(
 
 void PagePresenter::PrefetchForNextTurn(std::int32_t page)
 {
-    // The next turn shows page + 1 and preloads the picture of the page after;
-    // unless the end marker follows page + 1, it applies page + 1's cue.
+    // The next turn shows page + 1 and preloads the picture of the page after.
     if (pages_.Has(page + 1) && pages_.NextPictureDiffers(page + 1)) {
         decoders_.Prefetch(std::string(pages_.NextPicture(page + 1)), pages_.encoding());
-    }
-    if (pages_.Has(page + 1) && !pages_.EndsAfter(page + 1)) {
-        cues_.NextCue(pages_.Cue(page + 1));
     }
 }
 

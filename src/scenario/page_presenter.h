@@ -52,8 +52,7 @@ private:
     [[noreturn]] void PictureErrorStop(std::int64_t line, const std::string& reason);
     void StopAtEnd();
     void ShowResumed(std::int32_t page, void (SoundCues::*apply_cue)(const SoundCue&));
-    // Lets the decoders read ahead the picture the turn after `page` loads,
-    // and the cues prepare the cue it applies.
+    // Lets the decoders read ahead the picture the turn after `page` loads.
     void PrefetchForNextTurn(std::int32_t page);
 
     const ScenarioPages& pages_;

@@ -240,16 +240,23 @@ public:
     {
         log_.push_back("continue " + std::string(cue.text) + " @" + std::to_string(cue.line + 1));
     }
-    // Kept apart from the log, as "bgm.wav @4".
-    void NextCue(const SoundCue& cue) override
-    {
-        next_cues.push_back(std::string(cue.text) + " @" + std::to_string(cue.line + 1));
-    }
-
-    std::vector<std::string> next_cues; // what NextCue was told, in order
 
 private:
     EventLog& log_;
+};
+
+// The music's loop as the story stop sees it, without a music channel: the
+// loop timer alone.
+class FakeMusicLoop final : public MusicLoop {
+public:
+    explicit FakeMusicLoop(Timer& loop_timer)
+        : loop_timer_(loop_timer)
+    {
+    }
+    void StopLooping() override { loop_timer_.SetEnabled(false); }
+
+private:
+    Timer& loop_timer_;
 };
 
 // The window's controls as the page presenter sees them, all fakes.
@@ -267,7 +274,8 @@ struct FakeWindow {
     FakeTimer Timer2 { "Timer2", log };
     FakeBoxes boxes { log };
     FakeProcessEnd process { log };
-    StoryStop stop { Timer1, Timer2, boxes, process };
+    FakeMusicLoop loop { Timer2 };
+    StoryStop stop { Timer1, loop, boxes, process };
 
     StoryControls Controls()
     {
