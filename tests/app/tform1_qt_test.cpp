@@ -1204,6 +1204,29 @@ void WriteSoundStory(StoryFolder& folder, const char* picture, const char* sound
     folder.Scenario(ScenarioText({ { picture, "words", "2", "3", sound, "w" }, { picture } }));
 }
 
+// The program's own device: page 1's sound plays on the mixer from the
+// start, another story's on the same device, and a story without a sound
+// file leaves it silent.
+TEST(MainWindowAnotherStory, TheMixersDevicePlaysEachStorysSound)
+{
+    StoryFolder first;
+    StoryFolder second;
+    StoryFolder silent;
+    WriteSoundStory(first, "one.jpg", "first.wav");
+    WriteSoundStory(second, "two.jpg", "second.wav");
+    WriteStory(silent);
+    Window window;
+    window.Open(first.root());
+    auto* device = dynamic_cast<SdlMusicDevice*>(window.music.Made());
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->Sounding());
+    window.form->OpenStory(second.root());
+    EXPECT_EQ(window.music.Made(), device);
+    EXPECT_TRUE(device->Sounding());
+    window.form->OpenStory(silent.root());
+    EXPECT_FALSE(device->Sounding());
+}
+
 // Another story plays on the device the story before played on, once that
 // story's sound has stopped.
 TEST(MainWindowAnotherStory, TheNextStoryPlaysOnTheSameDevice)
