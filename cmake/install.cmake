@@ -2,8 +2,6 @@
 # manual page, the demo story and the documents. Tests are never installed.
 #
 #   bin/pavolinde
-#   lib/<multiarch>/pavolinde/pavolinde-audio.so (the music device, which the
-#     program loads by its path from bin/)
 #   share/applications/io.github.pavolinde.Pavolinde.desktop
 #   share/icons/hicolor/{scalable,16x16,...,256x256}/apps/io.github.pavolinde.Pavolinde.{svg,png}
 #   share/metainfo/io.github.pavolinde.Pavolinde.metainfo.xml
@@ -18,18 +16,15 @@ set(PAVO_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
 
 if(PAVO_PROGRAM)
   install(TARGETS pavolinde RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(TARGETS pavolinde_audio_module LIBRARY DESTINATION ${PAVO_AUDIO_MODULE_INSTALL_DIR})
   # A stripped install (the package's) also drops the compiler's notes, as
   # Debian strips its binaries.
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-      foreach(binary ${CMAKE_INSTALL_BINDIR}/pavolinde ${PAVO_AUDIO_MODULE_INSTALL_DIR}/pavolinde-audio.so)
-        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\" RESULT_VARIABLE failed)
-        if(failed)
-          message(FATAL_ERROR \"cannot strip \${binary}\")
-        endif()
-      endforeach()
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pavolinde\" RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR \"cannot strip bin/pavolinde\")
+      endif()
     endif()")
 endif()
 

@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     device = new pavo::SdlMusicDevice();
     std::atexit([] {
         delete device;
-        pavo::SdlMusicDevice::WaitUntilOutputClosed();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     });

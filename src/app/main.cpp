@@ -6,33 +6,24 @@
 #include "app/qt_translations.h"
 #include "app/story_dialog.h"
 #include "app/tform1.h"
+#include "audio/sdl_music_device.h"
 #include "check/story_check.h"
 #include "core/application_title.h"
-#include "core/data_path.h"
-#include "core/diagnostic_line.h"
 #include "core/program_errors.h"
-#include "core/story_files.h"
 #include "core/story_root.h"
-#include "music/audio_module_loader.h"
-#include "music/music_device_loading.h"
-#include "music/silent_media_device.h"
+#include "music/media_device_owner.h"
 #include "reader/story_reader.h"
-#include "scenario/scenario_lines.h"
-#include "scenario/scenario_pages.h"
 #include "settings/settings_files.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFile>
 #include <QScreen>
-#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -100,8 +91,10 @@ private:
 
 // Checks the story and prints the findings: no window, no display, no sound
 // heard. Qt is there for the text lines' font metrics only; sounds are opened
-// by the player's own music device on SDL's dummy output.
-int CheckStoryCommand(int argc, char* argv[], const pavo::CommandLine& command)
+// by the player's own music device on SDL's dummy output, made in `device`,
+// which the caller keeps to the process's end (as the player keeps its own).
+int CheckStoryCommand(
+    int argc, char* argv[], const pavo::CommandLine& command, std::optional<pavo::SdlMusicDevice>& device)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SDL_AUDIODRIVER", "dummy");
@@ -117,19 +110,10 @@ int CheckStoryCommand(int argc, char* argv[], const pavo::CommandLine& command)
     {
         const QuietStandardError quiet;
         pavo::SoundOpening sounds;
-        const pavo::LoadedAudioModule loaded = pavo::LoadAudioModuleFrom(pavo::AudioModulePlaces(
-            pavo::RunningExecutable(), PAVO_AUDIO_MODULE_DIR, PAVO_BUILD_PROGRAM_DIR));
-        std::unique_ptr<pavo::MediaDevice> device;
-        if (loaded.module == nullptr) {
-            sounds.why_no_device = loaded.why_not;
-        } else {
-            try {
-                device = loaded.module->make_device(pavo::ReadAheadWorker());
-                loaded.module->prepare_midi(*device);
-                sounds.device = device.get();
-            } catch (const std::exception& error) {
-                sounds.why_no_device = pavo::DetailOf(error);
-            }
+        try {
+            sounds.device = &device.emplace();
+        } catch (const std::exception& error) {
+            sounds.why_no_device = pavo::DetailOf(error);
         }
         report = pavo::CheckStory(root, width, std::move(sounds));
     }
@@ -138,74 +122,11 @@ int CheckStoryCommand(int argc, char* argv[], const pavo::CommandLine& command)
     return pavo::CheckExitStatus(report);
 }
 
-// Calls `then` once, from the event loop, after the first time the window is
-// painted: page 1 is on the screen by then.
-class AfterFirstPaint final : public QObject {
-public:
-    AfterFirstPaint(QWidget& window, std::function<void()> then)
-        : window_(window)
-        , then_(std::move(then))
-    {
-        window_.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == &window_ && event->type() == QEvent::Paint) {
-            window_.removeEventFilter(this);
-            QTimer::singleShot(0, this, then_);
-        }
-        return false;
-    }
-
-private:
-    QWidget& window_;
-    std::function<void()> then_;
-};
-
-// What the story's sound cues need, read from its scenario: the cue of
-// page 1 and of every page before the end marker.
-pavo::SoundNeeds StorySoundNeeds(const std::filesystem::path& root)
-{
-    const pavo::ScenarioLines lines(
-        pavo::ReadWholeFile(pavo::ResolveDataPath("data.txt", root), pavo::ShownDataName("data.txt")));
-    const pavo::ScenarioPages pages(lines);
-    pavo::SoundNeeds needs;
-    for (std::int32_t page = 1; pages.Has(page); ++page) {
-        if (page > 1 && pages.EndsAfter(page)) {
-            break; // the last page's cue is never applied
-        }
-        needs.AddCue(pages.Cue(page).text);
-    }
-    return needs;
-}
-
-// Starts loading the music device for the story in `root`, from the module
-// beside the program in the build tree, or in the installed library folder.
-void StartLoadingMusic(std::optional<pavo::MusicDeviceLoading>& music, const std::filesystem::path& root)
-{
-    music.emplace([root] { return StorySoundNeeds(root); },
-        pavo::AudioModulePlaces(pavo::RunningExecutable(), PAVO_AUDIO_MODULE_DIR, PAVO_BUILD_PROGRAM_DIR));
-}
-
-// What waits until page 1 is on screen: the window icon, and the music device
-// taking over when page 1's cue did not need it. (The start-up benchmark
-// counts the instructions up to this function.)
-[[gnu::noinline]] void AfterPageOneIsPainted(pavo::TForm1& form)
-{
-    pavo::UseApplicationIcon();
-    if (!form.Ending()) {
-        form.ConnectMusicDevice();
-    }
-}
-
 // The toolkit's part of the program: the story chooser when asked for, then
 // the story's window until it closes. Every way out, errors included, ends
-// here after the window and its controls (the music device among them) are
-// destroyed.
-void ShowStory(const pavo::CommandLine& command, std::filesystem::path root,
-    std::optional<pavo::MusicDeviceLoading>& music)
+// here after the window and its controls are destroyed; the story's sound
+// stops with them. Every story plays on the device of `music`.
+void ShowStory(const pavo::CommandLine& command, std::filesystem::path root, pavo::MediaDeviceOwner& music)
 {
     const QString title = QString::fromStdString(
         pavo::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
@@ -232,25 +153,14 @@ void ShowStory(const pavo::CommandLine& command, std::filesystem::path root,
             }
             boxes.InformationBox(pavo::kScenarioMissingMessage, why);
         }
-        StartLoadingMusic(music, root);
     }
 
     // Every way out, errors included, ends here with status 0 after the
-    // window and its controls (the music device among them) are destroyed.
+    // window and its controls are destroyed.
     try {
         pavo::TForm1::Options options;
         options.few_colours = QGuiApplication::primaryScreen()->depth() <= 8;
         options.places = places;
-        // The first cue that opens a file waits for the music device; until
-        // it comes (or without it) a silent stand-in checks the sounds.
-        options.music_device = [&music] { return music->Take(); };
-        // Another story opened in the window loads the device its sounds
-        // need, once the story before has let go of its own.
-        options.music_for_another_story = [&music](const std::filesystem::path& story) {
-            music.reset();
-            StartLoadingMusic(music, story);
-            return pavo::MusicChannel::DeviceArrival([&music] { return music->Take(); });
-        };
         // F5 tells the author what the checker finds in the story read again.
         options.story_read_again = [](const std::filesystem::path& story) {
             pavo::QtTextWidth width;
@@ -260,7 +170,7 @@ void ShowStory(const pavo::CommandLine& command, std::filesystem::path root,
                 std::fflush(stderr);
             }
         };
-        pavo::TForm1 form(root, boxes, std::make_unique<pavo::SilentMediaDevice>(), std::move(options));
+        pavo::TForm1 form(root, boxes, music, std::move(options));
         if (command.resume) {
             form.N15.trigger();
         } else if (command.page != 0) {
@@ -270,7 +180,7 @@ void ShowStory(const pavo::CommandLine& command, std::filesystem::path root,
         if (form.Ending()) {
             return;
         }
-        const AfterFirstPaint after_page_one(form, [&form] { AfterPageOneIsPainted(form); });
+        pavo::UseApplicationIcon();
         form.ShowCentred();
         if (command.full_screen) {
             form.ToggleFullScreen();
@@ -285,10 +195,10 @@ void ShowStory(const pavo::CommandLine& command, std::filesystem::path root,
 }
 
 // Ends the process with `status` once the toolkit has closed down (the
-// window is gone, the clipboard handed on). What is left is memory, threads
-// that only free or close things, and the finalisers of some hundred
-// libraries: the system ends all of it at once, faster than running it
-// would. Output still buffered is written first.
+// window is gone, the clipboard handed on). What is left is memory, the
+// audio output (closing it would wait for SDL's drain), and the finalisers
+// of some hundred libraries: the system ends all of it at once, faster than
+// running it would. Output still buffered is written first.
 [[noreturn]] void ExitSkippingFinalisers(int status)
 {
     std::fflush(nullptr);
@@ -310,23 +220,19 @@ int main(int argc, char* argv[])
         return written ? command.exit_status : 1;
     }
     if (command.action == pavo::CommandLine::Action::Check) {
-        ExitSkippingFinalisers(CheckStoryCommand(argc, argv, command));
+        std::optional<pavo::SdlMusicDevice> device;
+        ExitSkippingFinalisers(CheckStoryCommand(argc, argv, command, device));
     }
 
-    std::optional<pavo::MusicDeviceLoading> music;
     std::filesystem::path root = ".";
     if (command.action != pavo::CommandLine::Action::Choose && !command.story.empty()) {
         root = pavo::StoryRootFor(RawArgument(argc, argv, command.story));
     }
+    // The run's music device, made by the first cue that opens a sound file,
+    // is never destroyed: the process ends with it playing nothing.
+    pavo::MediaDeviceOwner music(pavo::MakeMusicDevice);
     {
         QApplication application(argc, argv);
-        // The music device loads beside the rest of the window's start, once
-        // the toolkit has loaded its platform plugin: the dynamic linker
-        // loads one library at a time, and the module's seventy would hold
-        // the toolkit's loading up.
-        if (command.action != pavo::CommandLine::Action::Choose) {
-            StartLoadingMusic(music, root);
-        }
         ShowStory(command, std::move(root), music);
     }
     ExitSkippingFinalisers(0);

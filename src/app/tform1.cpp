@@ -8,7 +8,6 @@
 #include "core/program_errors.h"
 #include "core/story_files.h"
 #include "core/story_root.h"
-#include "music/silent_media_device.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -69,8 +68,8 @@ bool CompositorPlacesWindows()
 
 } // namespace
 
-TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::unique_ptr<MediaDevice> device,
-    Options options)
+TForm1::TForm1(
+    std::filesystem::path story_root, MessageBoxes& boxes, MediaDeviceOwner& music, Options options)
     : Image2(&canvas_)
     , Image1(&canvas_)
     , Label1(&canvas_)
@@ -88,7 +87,7 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     , convert_options_ { options.few_colours, kPage.width(), kPage.height() }
     , places_(std::move(options.places))
     , sound_level_(SoundLevel::Load(places_))
-    , music_for_another_story_(std::move(options.music_for_another_story))
+    , music_(music)
     , story_read_again_(std::move(options.story_read_again))
     , page_fit_(kPage, { &Image2, &Image1 }, { &Label1, &Label2, &Label3 })
 {
@@ -159,25 +158,22 @@ TForm1::TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::uniqu
     setAcceptDrops(true);
     // While the menu bar is selected the arrow keys move in it.
     menuBar()->installEventFilter(this);
-    MakeStory(story_root, { std::move(device), std::move(options.music_device) });
+    ApplySoundLevel();
+    MakeStory(story_root);
     story_->reader.OpenStory();
     // After the start-up: a start-up that ends the program destroys the
     // scroll area with this window half made.
     scroll_area_.viewport()->installEventFilter(this);
 }
 
-void TForm1::MakeStory(const std::filesystem::path& story_root, MusicChannel::Handover music)
+void TForm1::MakeStory(const std::filesystem::path& story_root)
 {
-    // The story before goes first.
+    // The story before goes first: its sound stops with its reader.
     story_.reset();
     story_ = std::make_unique<Story>(story_root,
         StoryControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
             Timer2, boxes_, *this },
-        std::move(music.device), convert_options_);
-    if (music.arrival) {
-        story_->reader.ExpectMusicDevice(std::move(music.arrival));
-    }
-    ApplySoundLevel();
+        music_, convert_options_);
 }
 
 bool TForm1::OpenStory(const std::filesystem::path& story_root)
@@ -205,22 +201,8 @@ void TForm1::ReadStoryAgain()
 
 void TForm1::ReplaceStory(const std::filesystem::path& story_root, std::int32_t page)
 {
-    MusicChannel::Handover music = story_->reader.HandOverMusic();
-    if (music_for_another_story_) {
-        // One device at a time: the one that played closes before the next
-        // is made.
-        music = { std::make_unique<SilentMediaDevice>(), nullptr };
-        story_.reset();
-        music.arrival = music_for_another_story_(story_root);
-    }
-    const bool device_coming = music.arrival != nullptr;
-    MakeStory(story_root, std::move(music));
+    MakeStory(story_root);
     story_->reader.OpenStory(page);
-    if (device_coming) {
-        // As at the start-up: a page without a sound file takes the device
-        // once the page is on screen.
-        QTimer::singleShot(0, this, [this] { ConnectMusicDevice(); });
-    }
 }
 
 void TForm1::ChooseAnotherStory()
@@ -313,7 +295,7 @@ void TForm1::Quieter()
 
 void TForm1::ApplySoundLevel()
 {
-    story_->reader.SetMusicVolume(sound_level_.Gain());
+    music_.SetVolume(sound_level_.Gain());
 }
 
 void TForm1::TogglePageTurns()
@@ -575,18 +557,6 @@ void TForm1::OnEndProcess()
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
     guard_.BeginEnding();
-}
-
-void TForm1::ConnectMusicDevice()
-{
-    guard_.Run([&] {
-        try {
-            story_->reader.ConnectMusicDevice();
-        } catch (const std::exception& error) {
-            boxes_.ErrorBox(error.what(), "error: " + DetailOf(error));
-            EndProcess();
-        }
-    });
 }
 
 void TForm1::Timer1Timer()

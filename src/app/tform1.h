@@ -8,7 +8,7 @@
 #include "app/scroll_canvas.h"
 #include "app/text_label_widget.h"
 #include "core/handler_guard.h"
-#include "music/media_device.h"
+#include "music/media_device_owner.h"
 #include "music/music_channel.h"
 #include "picture/scenario_picture_decoder.h"
 #include "reader/story_reader.h"
@@ -39,14 +39,6 @@ public:
         bool few_colours = false;
         // Where the last folder chosen is kept (the story dialog).
         SettingsPlaces places;
-        // Waits for the music device that takes over from the one the window
-        // is made with (MusicChannel::ExpectDevice); none: that one stays.
-        MusicChannel::DeviceArrival music_device;
-        // For another story opened in the window: starts loading the music
-        // device its sounds need and returns the wait for it. None: the
-        // device of the story before plays on, its sound stopped.
-        std::function<MusicChannel::DeviceArrival(const std::filesystem::path& story_root)>
-            music_for_another_story;
         // Told after F5 read the story in `story_root` again (the checker's
         // findings go to standard error).
         std::function<void(const std::filesystem::path& story_root)> story_read_again;
@@ -55,21 +47,14 @@ public:
     // Runs the start-up: checks and loads the scenario of the story folder
     // `story_root` (the folder that holds data/) and shows page 1. Throws
     // ProcessExit when the program must end before the window is shown, and
-    // passes other errors on.
-    TForm1(std::filesystem::path story_root, MessageBoxes& boxes, std::unique_ptr<MediaDevice> device,
-        Options options);
+    // passes other errors on. Every story opened in the window plays on the
+    // device of `music`.
+    TForm1(std::filesystem::path story_root, MessageBoxes& boxes, MediaDeviceOwner& music, Options options);
     ~TForm1() override;
 
     // Shows the window centred on the desktop, made smaller where the screen
     // cannot hold it.
     void ShowCentred();
-
-    // Takes the music device of Options::music_device now, unless a cue took
-    // it already. Runs as a handler: an error making the device is shown in
-    // the error box and ends the program, as when it is made before the
-    // window; a sound the device cannot open ends the story with the sound
-    // error.
-    void ConnectMusicDevice();
 
     // Event handlers.
     void Timer1Timer();
@@ -179,8 +164,8 @@ private:
     // shown at `page` as StoryReader::OpenStory shows it.
     void ReplaceStory(const std::filesystem::path& story_root, std::int32_t page);
     void ApplySoundLevel();
-    // Replaces the story with the one in `story_root`, played on `music`.
-    void MakeStory(const std::filesystem::path& story_root, MusicChannel::Handover music);
+    // Replaces the story with the one in `story_root`.
+    void MakeStory(const std::filesystem::path& story_root);
     void ClickOnPage();
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
@@ -190,10 +175,10 @@ private:
 
     // One story: its pictures' decoders and its reader.
     struct Story {
-        Story(const std::filesystem::path& root, const StoryControls& controls,
-            std::unique_ptr<MediaDevice> device, JpegPicture::ConvertOptions options)
+        Story(const std::filesystem::path& root, const StoryControls& controls, MediaDeviceOwner& music,
+            JpegPicture::ConvertOptions options)
             : decoders(options, root)
-            , reader(root, controls, std::move(device), decoders)
+            , reader(root, controls, music, decoders)
         {
         }
         ScenarioPictureDecoderFactory decoders;
@@ -208,7 +193,7 @@ private:
     JpegPicture::ConvertOptions convert_options_;
     SettingsPlaces places_;
     SoundLevel sound_level_;
-    std::function<MusicChannel::DeviceArrival(const std::filesystem::path&)> music_for_another_story_;
+    MediaDeviceOwner& music_;
     std::function<void(const std::filesystem::path&)> story_read_again_;
     std::unique_ptr<Story> story_;
 

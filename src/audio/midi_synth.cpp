@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fluidsynth.h>
 #include <mutex>
-#include <thread>
 
 namespace pavo {
 
@@ -58,13 +57,11 @@ std::vector<std::string> SoundFontCandidates()
 }
 
 struct MidiSynth::State {
-    // Set by the loader thread, read after it has been joined.
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     std::string error;
-    std::thread loader;
     int frequency = 0;
-    bool load_started = false; // on the program's thread only
+    bool loaded = false; // Load ran
 
     int channels = 2;
     Uint16 format = AUDIO_S16SYS;
@@ -74,17 +71,13 @@ struct MidiSynth::State {
     // the lock.
     mutable std::mutex mutex;
     fluid_player_t* player = nullptr;
-    // A song replaced while nothing rendered: its events (a 1 MB file has
-    // some hundred thousand) are freed by the next Render, before it writes,
-    // rather than by the program's thread at the cue. At most one waits.
-    fluid_player_t* retired = nullptr;
     // The song ended, or EndPass() ended it: silence. After the song's end
     // the player itself would go on while the voices fade, for seconds.
     // Written with the lock held, read without it by Playing().
     std::atomic<bool> ended = false;
-    // The reader's volume, given to the synthesizer by the next Render (the
-    // synthesizer is the loader thread's until a player exists); negative:
-    // none to give. Set without the lock, which a render may hold long.
+    // The reader's volume, given to the synthesizer by the next Render (there
+    // is no synthesizer before the first MIDI cue); negative: none to give.
+    // Set without the lock, which a render may hold long.
     std::atomic<float> gain_to_set = -1;
     std::vector<float> scratch; // stereo frames for an output that is not stereo
 
@@ -121,7 +114,6 @@ struct MidiSynth::State {
     {
         State& state = *static_cast<State*>(data);
         const std::lock_guard lock(state.mutex);
-        FreeRetiredPlayer(state);
         if (!state.player || state.ended)
             return;
         if (const float gain = state.gain_to_set.exchange(-1); gain >= 0) {
@@ -185,31 +177,14 @@ struct MidiSynth::State {
         return player != nullptr;
     }
 
-    // Called with the mutex held, or once nothing else uses the state. The
-    // player's timer stays on the synthesizer until it is freed, so only a
-    // Render that has not yet written, or nothing rendering, frees it. (Not
-    // inlined: the music benchmark counts it by name.)
-    [[gnu::noinline]] static void FreeRetiredPlayer(State& state)
-    {
-        if (state.retired) {
-            delete_fluid_player(state.retired);
-            state.retired = nullptr;
-        }
-    }
-
-    // Unhooked (nothing renders): a song replaced before is freed, and the
-    // song stops; its player is freed now, or by the next Render when `later`.
-    void EndPlayer(bool later)
+    // Unhooked (nothing renders): the song stops and its player is freed.
+    void EndPlayer()
     {
         const std::lock_guard lock(mutex);
-        FreeRetiredPlayer(*this);
         if (!player)
             return;
         fluid_player_stop(player);
-        if (later)
-            retired = player;
-        else
-            delete_fluid_player(player);
+        delete_fluid_player(player);
         player = nullptr;
         ended = false;
         fluid_synth_all_sounds_off(synth, -1);
@@ -218,9 +193,7 @@ struct MidiSynth::State {
     // Frees the synthesizer; nothing renders any more (unhooked).
     ~State()
     {
-        EndPlayer(false);
-        if (loader.joinable())
-            loader.join();
+        EndPlayer();
         if (synth)
             delete_fluid_synth(synth);
         if (settings)
@@ -247,43 +220,23 @@ MidiSynth::MidiSynth()
     state_->frequency = frequency;
 }
 
-void MidiSynth::StartLoading()
-{
-    State& state = *state_;
-    if (state.load_started || !state.error.empty()) {
-        return;
-    }
-    state.load_started = true;
-    // The file list comes from the mixer on this thread; parsing happens on
-    // the loader.
-    state.loader = std::thread([state = state_.get(), frequency = state.frequency,
-                                   files = SoundFontCandidates()] { state->Load(frequency, files); });
-}
-
 MidiSynth::~MidiSynth()
 {
-    if (state_ && state_->HasPlayer())
-        state_->Unhook();
-}
-
-std::function<void()> MidiSynth::Retire()
-{
-    if (!state_)
-        return [] {};
     if (state_->HasPlayer())
         state_->Unhook();
-    return [state = std::shared_ptr<State>(std::move(state_))]() mutable { state.reset(); };
 }
 
 std::string MidiSynth::Ready()
 {
-    StartLoading();
-    if (state_->loader.joinable())
-        state_->loader.join();
-    return state_->error;
+    State& state = *state_;
+    if (!state.loaded && state.error.empty()) {
+        state.loaded = true;
+        state.Load(state.frequency, SoundFontCandidates());
+    }
+    return state.error;
 }
 
-bool MidiSynth::Start(std::span<const std::uint8_t> song, const std::string& name)
+bool MidiSynth::Start(std::span<const std::uint8_t> song)
 {
     Halt();
     if (!Ready().empty())
@@ -292,10 +245,8 @@ bool MidiSynth::Start(std::span<const std::uint8_t> song, const std::string& nam
     fluid_player_t* player = new_fluid_player(state.synth);
     if (!player)
         return false;
-    const int added = name.empty() ? fluid_player_add_mem(player, song.data(), song.size())
-                                   : fluid_player_add(player, name.c_str());
-    if (added != FLUID_OK || fluid_player_set_loop(player, -1) != FLUID_OK
-        || fluid_player_play(player) != FLUID_OK) {
+    if (fluid_player_add_mem(player, song.data(), song.size()) != FLUID_OK
+        || fluid_player_set_loop(player, -1) != FLUID_OK || fluid_player_play(player) != FLUID_OK) {
         delete_fluid_player(player);
         return false;
     }
@@ -313,7 +264,7 @@ void MidiSynth::Halt()
     if (!state.HasPlayer())
         return;
     state.Unhook();
-    state.EndPlayer(true);
+    state.EndPlayer();
 }
 
 void MidiSynth::EndPass()

@@ -2,7 +2,7 @@
 
 #include "audio/midi_synth.h"
 #include "core/program_errors.h"
-#include "music/checked_midi_files.h"
+#include "music/silent_media_device.h"
 #include "music/sound_file_check.h"
 #include "music/sound_refusal.h"
 
@@ -13,7 +13,6 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <fluidsynth.h>
@@ -23,7 +22,6 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,11 +43,6 @@ struct MusicDeleter {
     void operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
 };
 using MusicPtr = std::unique_ptr<Mix_Music, MusicDeleter>;
-
-struct StreamCloser {
-    void operator()(SDL_RWops* stream) const { SDL_RWclose(stream); }
-};
-using StreamPtr = std::unique_ptr<SDL_RWops, StreamCloser>;
 
 // The synthesizer (FluidSynth, which the mixer links) may report the same
 // trouble many thousand times a second while it plays. Each kind of message
@@ -124,52 +117,11 @@ void QuitSdl()
         SDL_Quit();
 }
 
-// Closing SDL's output waits for its audio thread: the rest of the buffer
-// that plays, then twice the buffer "to drain" (with 2048 frames about
-// 140 ms), which the quit command would wait for. The device's music is
-// halted first, so that wait is silence; it runs on a thread of its own, and
-// the next output waits for it to end. When the process ends first, the
-// system closes the output. `then` runs on that thread once the output is
-// closed.
-class OutputCloser {
-public:
-    static void CloseInBackground(std::function<void()> then)
-    {
-        State& state = Get();
-        {
-            const std::lock_guard lock(state.mutex);
-            state.closing = true;
-        }
-        std::thread([&state, then = std::move(then)] {
-            Mix_CloseAudio();
-            then();
-            QuitSdl();
-            const std::lock_guard lock(state.mutex);
-            state.closing = false;
-            state.closed.notify_all();
-        }).detach();
-    }
-
-    static void WaitUntilClosed()
-    {
-        State& state = Get();
-        std::unique_lock lock(state.mutex);
-        state.closed.wait(lock, [&state] { return !state.closing; });
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable closed;
-        bool closing = false;
-    };
-    // Never destroyed: a close may still run while the process ends.
-    static State& Get()
-    {
-        static State* const state = new State;
-        return *state;
-    }
-};
+// What standard error says when the music goes to no sound card.
+void SayMusicIsSilent(const std::string& reason)
+{
+    std::fprintf(stderr, "pavolinde: no audio output (%s); music is silent\n", reason.c_str());
+}
 
 // SDL's audio output and the mixer, open while the device lives. Without a
 // usable sound card the music goes to SDL's silent "dummy" output, so the
@@ -178,7 +130,6 @@ class AudioOutput {
 public:
     AudioOutput()
     {
-        OutputCloser::WaitUntilClosed();
         // Before SDL_Init: otherwise SDL takes SIGINT/SIGTERM from the program.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         ShowSynthMessagesOnce();
@@ -193,26 +144,23 @@ public:
         if (!opened) {
             const std::string dummy_reason = SDL_GetError();
             QuitSdl();
-            throw MediaDeviceError("音声出力を開けません: " + reason + " / " + dummy_reason);
+            throw MediaDeviceError(
+                "音声出力を開けません: " + reason + " / " + dummy_reason, reason + " / " + dummy_reason);
         }
-        std::fprintf(stderr, "pavolinde: no audio output (%s); music is silent\n", reason.c_str());
+        SayMusicIsSilent(reason);
     }
 
+    // Halted first, so that the drain closing waits for is silence.
     ~AudioOutput()
     {
         Mix_HaltMusic();
         Mix_HaltChannel(-1);
-        OutputCloser::CloseInBackground(std::move(after_closing_));
+        Mix_CloseAudio();
+        QuitSdl();
     }
-
-    // Runs `free` on the closing thread, after the output is closed.
-    void FreeAfterClosing(std::function<void()> free) { after_closing_ = std::move(free); }
 
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
-
-private:
-    std::function<void()> after_closing_ = [] {};
 };
 
 Mix_MusicType MixerType(SoundFormat format)
@@ -231,42 +179,6 @@ Mix_MusicType MixerType(SoundFormat format)
     }
     return MUS_NONE;
 }
-
-// A sound file read through SDL's file stream, for the content check; the
-// same stream then goes to the decoder.
-class StreamBytes final : public SoundBytes {
-public:
-    explicit StreamBytes(SDL_RWops* stream)
-        : stream_(stream)
-        , size_(std::max<Sint64>(SDL_RWsize(stream), 0))
-    {
-    }
-
-    std::uint64_t Size() const override { return size_; }
-
-    std::vector<std::uint8_t> Read(std::uint64_t offset, std::size_t count) override
-    {
-        if (offset >= size_)
-            return {};
-        std::vector<std::uint8_t> bytes(
-            static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)));
-        if (SDL_RWseek(stream_, static_cast<Sint64>(offset), RW_SEEK_SET) < 0)
-            throw SoundContentError("the file cannot be read");
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const std::size_t n = SDL_RWread(stream_, bytes.data() + got, 1, bytes.size() - got);
-            if (n == 0)
-                break;
-            got += n;
-        }
-        bytes.resize(got);
-        return bytes;
-    }
-
-private:
-    SDL_RWops* stream_;
-    std::uint64_t size_;
-};
 
 // The length the decoder reports, rounded up so that a sound shorter than a
 // millisecond still has a length.
@@ -357,20 +269,14 @@ struct SdlMusicDevice::State {
     // neither for a sound without samples.
     struct Sound {
         MusicPtr music;
-        CheckedMidi midi; // its file, when it is a MIDI song
+        std::vector<std::uint8_t> midi; // the standard MIDI data of a MIDI song
         std::int32_t length_ms = 0;
-        bool HasSamples() const { return music || midi.file; }
+        bool HasSamples() const { return music || !midi.empty(); }
     };
-
-    explicit State(BackgroundWorker& read_ahead)
-        : checked_midi(read_ahead)
-    {
-    }
 
     OnlyDeviceClaim claim;
     AudioOutput output;
     MidiSynth synth; // after the output: it renders into the open output
-    CheckedMidiFiles checked_midi;
     Phase phase = Phase::Closed;
     Sound sound;
     std::int32_t rest_ms = 0; // Resting: where Play starts
@@ -406,9 +312,9 @@ struct SdlMusicDevice::State {
         if (!sound.HasSamples())
             return; // over at once
         bool sounding = false;
-        if (sound.midi.file) {
+        if (!sound.midi.empty()) {
             // The synthesizer's player cannot seek by time: MIDI starts over.
-            sounding = synth.Start(sound.midi.Song(), sound.midi.SongName());
+            sounding = synth.Start(sound.midi);
         } else {
             sounding = Mix_PlayMusic(sound.music.get(), -1) == 0;
             if (sounding && from_ms > 0 && Mix_SetMusicPosition(from_ms / 1000.0) == 0)
@@ -423,7 +329,7 @@ struct SdlMusicDevice::State {
     {
         if (phase != Phase::Playing)
             return false;
-        if (sound.midi.file)
+        if (!sound.midi.empty())
             return synth.Playing();
         return sound.music && Mix_PlayingMusic() != 0;
     }
@@ -471,7 +377,7 @@ struct SdlMusicDevice::State {
             return; // no known end: it stops when the decoder ends
         last_pass_end_ms = (FromStart() / sound.length_ms + 1) * sound.length_ms;
         const std::int32_t rest = static_cast<std::int32_t>(last_pass_end_ms - FromStart());
-        if (!sound.midi.file) {
+        if (sound.midi.empty()) {
             PassEndTimer::Arm(rest, [] { Mix_HaltMusic(); });
         } else {
             PassEndTimer::Arm(rest, [&synth = synth] { synth.EndPass(); });
@@ -493,29 +399,33 @@ struct SdlMusicDevice::State {
     }
 
     // MIDI goes to the program's own synthesizer from memory (it is small, and
-    // read whole for the check); the other formats stream from the file through
-    // the mixer.
-    Sound LoadSamples(const std::filesystem::path& file, SoundFormat format, StreamPtr stream,
-        const SoundContent& content, CheckedMidi midi)
+    // read whole for the check); the other formats stream from the file
+    // through the mixer, which so decodes the bytes that were checked.
+    Sound LoadSamples(const std::filesystem::path& file, OpenedSoundFile& opened)
     {
         const auto refuse = [&file](const std::string& why) {
             return SoundRefused(file, { SoundRefusal::Kind::Decoder, why });
         };
         Sound sound;
-        if (format == SoundFormat::Midi) {
+        if (opened.format == SoundFormat::Midi) {
             if (const std::string why = synth.Ready(); !why.empty())
                 throw refuse(why);
-            sound.length_ms = midi.song.length_ms;
-            sound.midi = std::move(midi);
+            sound.length_ms = *opened.content.length_ms;
+            sound.midi = std::move(opened.content.midi);
             return sound;
         }
-        if (SDL_RWseek(stream.get(), 0, RW_SEEK_SET) < 0)
+        std::FILE* checked = opened.file.Release();
+        SDL_RWops* stream = SDL_RWFromFP(checked, SDL_TRUE);
+        if (!stream) {
+            std::fclose(checked);
             throw refuse(SDL_GetError());
+        }
         // The mixer closes the stream, also when it fails.
-        sound.music.reset(Mix_LoadMUSType_RW(stream.release(), MixerType(format), SDL_TRUE));
+        sound.music.reset(Mix_LoadMUSType_RW(stream, MixerType(opened.format), SDL_TRUE));
         if (!sound.music)
             throw refuse(Mix_GetError());
-        sound.length_ms = content.length_ms ? *content.length_ms : DecodedLengthMs(sound.music.get());
+        sound.length_ms
+            = opened.content.length_ms ? *opened.content.length_ms : DecodedLengthMs(sound.music.get());
         if (sound.length_ms == 0)
             sound.music.reset();
         return sound;
@@ -528,81 +438,30 @@ struct SdlMusicDevice::State {
     }
 };
 
-SdlMusicDevice::SdlMusicDevice(BackgroundWorker& read_ahead)
-    : state_(std::make_unique<State>(read_ahead))
+SdlMusicDevice::SdlMusicDevice()
+    : state_(std::make_unique<State>())
 {
 }
 
 SdlMusicDevice::~SdlMusicDevice()
 {
     state_->CloseSound();
-    // The synthesizer is freed on the output's closing thread, which the
-    // quit does not wait for (the next output does).
-    state_->output.FreeAfterClosing(state_->synth.Retire());
-}
-
-void SdlMusicDevice::WaitUntilOutputClosed()
-{
-    OutputCloser::WaitUntilClosed();
 }
 
 void SdlMusicDevice::Open(const std::filesystem::path& file)
 {
     State& state = *state_;
     state.CloseSound();
-    const SoundFormat format = CheckSoundFileName(file);
-    StreamPtr stream(SDL_RWFromFile(file.c_str(), "rb"));
-    if (!stream)
-        throw SoundRefused(file, { SoundRefusal::Kind::Unreadable, SDL_GetError() });
-    SoundContent content;
-    CheckedMidi midi;
-    try {
-        StreamBytes bytes(stream.get());
-        if (format == SoundFormat::Midi) {
-            midi = state.checked_midi.Check(file, bytes);
-            content.length_ms = midi.song.length_ms;
-        } else {
-            content = CheckSoundContent(format, bytes);
-        }
-    } catch (const SoundContentError& error) {
-        throw SoundRefused(file, { SoundRefusal::Kind::Content, error.what() });
-    }
+    OpenedSoundFile opened = OpenSoundFile(file);
     State::Sound sound;
     // A sound without samples opens, but is never handed to the mixer:
     // repeating it would keep the mixer busy without end. Its position and
     // length are both 0, so the loop timer rewinds it at every tick, silently.
-    if (content.length_ms != 0) {
-        sound = state.LoadSamples(file, format, std::move(stream), content, std::move(midi));
+    if (opened.content.length_ms != 0) {
+        sound = state.LoadSamples(file, opened);
     }
     state.sound = std::move(sound);
     state.Rest(0);
-}
-
-// MIDI only: the other formats stream from the file at the cue.
-bool SdlMusicDevice::ReadsAhead(const std::filesystem::path& name) const
-{
-    return SoundFormatOfName(name) == SoundFormat::Midi;
-}
-
-void SdlMusicDevice::ReadAhead(const std::filesystem::path& file)
-{
-    if (ReadsAhead(file))
-        state_->checked_midi.CheckAhead(file);
-}
-
-void SdlMusicDevice::WaitForReadAhead()
-{
-    state_->checked_midi.Wait();
-}
-
-std::size_t SdlMusicDevice::MidiChecks() const
-{
-    return state_->checked_midi.checks();
-}
-
-void SdlMusicDevice::PrepareMidi()
-{
-    state_->synth.StartLoading();
 }
 
 bool SdlMusicDevice::Sounding() const
@@ -672,6 +531,16 @@ void SdlMusicDevice::SetVolume(double gain)
     // is the device's own synthesizer, which the mixer's volume does not reach.
     Mix_VolumeMusic(static_cast<int>(std::lround(std::clamp(gain, 0.0, 1.0) * MIX_MAX_VOLUME)));
     state_->synth.SetVolume(gain);
+}
+
+std::unique_ptr<MediaDevice> MakeMusicDevice()
+{
+    try {
+        return std::make_unique<SdlMusicDevice>();
+    } catch (const MediaDeviceError& error) {
+        SayMusicIsSilent(error.detail());
+        return std::make_unique<SilentMediaDevice>();
+    }
 }
 
 } // namespace pavo

@@ -2,7 +2,7 @@
 
 #include "core/program_errors.h"
 #include "core/story_stop.h"
-#include "music/media_device.h"
+#include "music/media_device_owner.h"
 #include "music/music_channel.h"
 #include "scenario/page_presenter.h"
 #include "scenario/state_only_window.h"
@@ -89,6 +89,19 @@ private:
     RecordingDevice& device_;
 };
 
+// The player's music channel with the story stop that switches its looping
+// off, as the reader holds them.
+struct ChannelAndStop {
+    ChannelAndStop(MediaDeviceOwner& device, Timer& page_clock, Timer& loop_timer, MessageBoxes& boxes,
+        ProcessEnd& process, const std::filesystem::path& root)
+        : channel(device, loop_timer, stop, root)
+        , stop(page_clock, channel, boxes, process)
+    {
+    }
+    MusicChannel channel;
+    StoryStop stop;
+};
+
 } // namespace
 
 StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& root)
@@ -99,12 +112,13 @@ StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& roo
     StateOnlyLabel* labels[] = { &window.Label1, &window.Label2, &window.Label3 };
     auto recording_device = std::make_unique<RecordingDevice>();
     RecordingDevice& device = *recording_device;
-    MusicChannel channel(std::move(recording_device), window.Timer2, window.stop, root);
-    RecordingCues cues(walk, channel, device);
+    MediaDeviceOwner recording([&recording_device] { return std::move(recording_device); });
+    ChannelAndStop music(recording, window.Timer1, window.Timer2, window.boxes, window.process, root);
+    RecordingCues cues(walk, music.channel, device);
     RecordingDecoders decoders(walk);
     PageCounters counters;
     const ScenarioPages pages(lines);
-    PagePresenter presenter(pages, controls, window.stop, counters, decoders, cues);
+    PagePresenter presenter(pages, controls, music.stop, counters, decoders, cues);
 
     auto record_texts = [&](std::int32_t page) {
         for (int k = 1; k <= 3; ++k) {

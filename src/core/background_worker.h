@@ -10,8 +10,8 @@
 namespace pavo {
 
 // One thread that does, one job at a time in the order they came, what is
-// read ahead for the page the reader will see next: the picture, the music
-// cue's check, the picture scaled for full screen. The program keeps one for
+// read ahead for the page the reader will see next: the picture, the picture
+// scaled for full screen. The program keeps one for
 // its whole run (ReadAheadWorker), so a page turn starts no thread.
 //
 // Each job belongs to an owner, which withdraws its jobs before it goes.

@@ -11,6 +11,12 @@ namespace pavo {
 inline constexpr std::string_view kKeepMusicCue = "on";
 inline constexpr std::string_view kStopMusicCue = "off";
 
+// Whether `cue` names a sound file: every cue but the two keywords does.
+inline bool NamesSoundFile(std::string_view cue)
+{
+    return cue != kKeepMusicCue && cue != kStopMusicCue;
+}
+
 // A page's sound cue as the scenario holds it: its bytes, in the scenario's
 // encoding, and the 0-based scenario line they stand on. Line -1 is a cue no
 // line holds: the silence in force at a resumed page when no page up to it
@@ -32,10 +38,6 @@ public:
     // file cue naming the sound that plays lets it play on. A sink that keeps
     // no sound applies it as any cue.
     virtual void ContinueCue(const SoundCue& cue) { ApplyCue(cue); }
-    // The cue the next page turn will apply, once this page's is applied: a
-    // sink may prepare it ahead. What that finds reaches the reader only
-    // when the cue is applied.
-    virtual void NextCue(const SoundCue& cue) { static_cast<void>(cue); }
 };
 
 } // namespace pavo

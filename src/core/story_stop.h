@@ -6,14 +6,24 @@
 
 namespace pavo {
 
+// The music's repeating, as the story stop switches it off.
+class MusicLoop {
+public:
+    virtual ~MusicLoop() = default;
+    // Stops the loop timer, and the device's own repeating: the sound that
+    // plays finishes its pass and stops there.
+    virtual void StopLooping() = 0;
+};
+
 // Ends the story when a picture or a sound cannot be opened. The page clock
-// and the loop timer stop before the box opens: their ticks keep coming while
-// a modal box waits for the reader. After the box the process ends.
+// and the music's loop stop before the box opens: their ticks keep coming
+// while a modal box waits for the reader, and the music finishes its pass.
+// After the box the process ends.
 class StoryStop {
 public:
-    StoryStop(Timer& page_clock, Timer& loop_timer, MessageBoxes& boxes, ProcessEnd& process)
+    StoryStop(Timer& page_clock, MusicLoop& music, MessageBoxes& boxes, ProcessEnd& process)
         : page_clock_(page_clock)
-        , loop_timer_(loop_timer)
+        , music_(music)
         , boxes_(boxes)
         , process_(process)
     {
@@ -23,14 +33,14 @@ public:
     [[noreturn]] void StopWithBox(const std::string& message, const std::string& detail)
     {
         page_clock_.SetEnabled(false);
-        loop_timer_.SetEnabled(false);
+        music_.StopLooping();
         boxes_.CustomBox(message, detail);
         process_.EndProcess();
     }
 
 private:
     Timer& page_clock_;
-    Timer& loop_timer_;
+    MusicLoop& music_;
     MessageBoxes& boxes_;
     ProcessEnd& process_;
 };

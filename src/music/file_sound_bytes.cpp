@@ -1,16 +1,18 @@
 #include "music/file_sound_bytes.h"
 
 #include <algorithm>
-#include <system_error>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace pavo {
 
 FileSoundBytes::FileSoundBytes(const std::filesystem::path& file)
-    : stream_(file, std::ios::binary)
+    : file_(std::fopen(file.c_str(), "rbe"))
 {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    size_ = error ? 0 : size;
+    struct stat status { };
+    if (file_ && fstat(fileno(file_.get()), &status) == 0) {
+        size_ = static_cast<std::uint64_t>(status.st_size);
+    }
 }
 
 std::vector<std::uint8_t> FileSoundBytes::Read(std::uint64_t offset, std::size_t count)
@@ -19,14 +21,20 @@ std::vector<std::uint8_t> FileSoundBytes::Read(std::uint64_t offset, std::size_t
         return {};
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)));
-    stream_.clear();
-    stream_.seekg(static_cast<std::streamoff>(offset));
-    if (!stream_) {
+    if (fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET) != 0) {
         throw SoundContentError("the file cannot be read");
     }
-    stream_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(stream_.gcount()));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file_.get()));
     return bytes;
+}
+
+std::FILE* FileSoundBytes::Release()
+{
+    if (file_) {
+        std::rewind(file_.get());
+    }
+    size_ = 0;
+    return file_.release();
 }
 
 } // namespace pavo

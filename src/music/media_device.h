@@ -31,19 +31,6 @@ public:
     // end of the pass it is in and stops there, its position then equal to
     // its length. Needs no open file; applies to the sounds opened later too.
     virtual bool Repeat(bool on) = 0;
-    // Whether the device reads ahead a file named `name` as a cue writes it
-    // (by its kind): only then is the name looked up in the story for
-    // ReadAhead.
-    virtual bool ReadsAhead(const std::filesystem::path& name) const
-    {
-        static_cast<void>(name);
-        return false;
-    }
-    // The file the next cue will probably open, told while the reader reads
-    // the page: a device may read and check it ahead, on another thread, so
-    // that Open finds the check made. Nothing is reported here: whatever is
-    // wrong with the file, Open meets it. Needs no open file.
-    virtual void ReadAhead(const std::filesystem::path& file) { static_cast<void>(file); }
     // How loud the device plays, from 0 (silent) to 1 (as the file is): the
     // reader's volume, never a cue's. Needs no open file; applies to the
     // sounds opened later too. A device that sounds nothing ignores it.

@@ -13,6 +13,14 @@ using namespace sound_bytes;
 
 namespace {
 
+// Where the standard MIDI data the synthesizer gets lies in a MIDI file read
+// whole, and how long it plays.
+struct MidiSong {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    std::int32_t length_ms = 0;
+};
+
 // One event of a track, as the synthesizer reads it.
 struct TrackEvent {
     std::uint64_t tick = 0;
@@ -247,9 +255,8 @@ private:
 // song's length follows and the event density.
 class MidiReader {
 public:
-    MidiReader(Bytes smf, const std::atomic<bool>* give_up)
+    explicit MidiReader(Bytes smf)
         : smf_(smf)
-        , give_up_(give_up)
     {
     }
 
@@ -333,7 +340,6 @@ private:
             TrackReader track(smf_, body, length, running_status);
             TrackEvent event;
             while (track.Next(event)) {
-                GiveUpIfAsked();
                 if (event.sent)
                     end_tick_ = std::max(end_tick_, event.tick);
                 if (event.sent && !event.end_of_track)
@@ -407,7 +413,6 @@ private:
         std::uint64_t window = 0;
         std::size_t in_window = 0;
         for (std::size_t track = winner[1]; next_tick[track] != kPlayedOut; track = winner[1]) {
-            GiveUpIfAsked();
             Cursor& cursor = cursors[track];
             const TrackEvent& event = cursor.event;
             if (event.tempo_change && event.tick < end_tick_) {
@@ -438,16 +443,7 @@ private:
         return merged;
     }
 
-    // Looks at the flag every 65536 events: a few milliseconds apart at most.
-    void GiveUpIfAsked()
-    {
-        if ((++events_ & 0xFFFF) == 0 && give_up_ && give_up_->load(std::memory_order_relaxed))
-            throw MidiCheckGivenUp {};
-    }
-
     Bytes smf_;
-    const std::atomic<bool>* give_up_;
-    std::size_t events_ = 0; // read so far, over both passes
     std::uint32_t track_count_ = 0;
     std::uint32_t division_ = 0;
     std::vector<TrackStart> tracks_;
@@ -475,8 +471,8 @@ MidiSong UnwrapRmid(Bytes bytes)
     throw SoundContentError("RMID file has no MIDI data chunk");
 }
 
-} // namespace
-
+// The file read whole: refuses an empty file and one larger than
+// kMaxMidiFileBytes.
 std::vector<std::uint8_t> ReadMidiFile(SoundBytes& file)
 {
     ExpectNotEmpty(file);
@@ -486,14 +482,18 @@ std::vector<std::uint8_t> ReadMidiFile(SoundBytes& file)
     return file.Read(0, static_cast<std::size_t>(file.Size()));
 }
 
-MidiSong CheckMidiSong(std::span<const std::uint8_t> file, const std::atomic<bool>* give_up)
+// Checks a MIDI file read whole (RIFF wrapping included); throws
+// SoundContentError with the reason.
+MidiSong CheckMidiSong(Bytes file)
 {
     MidiSong song { 0, file.size(), 0 };
     if (HasAt(file, 0, "RIFF"))
         song = UnwrapRmid(file);
-    song.length_ms = MidiReader(file.subspan(song.offset, song.size), give_up).LengthMs();
+    song.length_ms = MidiReader(file.subspan(song.offset, song.size)).LengthMs();
     return song;
 }
+
+} // namespace
 
 SoundContent CheckMidi(SoundBytes& file)
 {

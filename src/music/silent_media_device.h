@@ -7,11 +7,11 @@
 
 namespace pavo {
 
-// The music device while the mixer's is not there (not loaded yet, or not
-// installed): Open makes the checks the mixer's device makes before its
-// decoder, with the same refusals, so a file that is no sound still fails at
-// its cue; nothing sounds, and nothing ends: the position stays 0 and the
-// length is unknown (the largest one).
+// The music device when no audio output can be opened at all: Open makes the
+// checks the mixer's device makes before its decoder (OpenSoundFile), with the
+// same refusals, so a file that is no sound still fails at its cue; nothing
+// sounds, and nothing ends: the position stays 0 and the length is unknown
+// (the largest one).
 class SilentMediaDevice final : public MediaDevice {
 public:
     void Open(const std::filesystem::path& file) override;

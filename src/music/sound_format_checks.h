@@ -5,7 +5,6 @@
 
 #include "music/sound_file_check.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,25 +17,6 @@ SoundContent CheckMidi(SoundBytes& file);
 SoundContent CheckMp3(SoundBytes& file);
 SoundContent CheckOgg(SoundBytes& file);
 SoundContent CheckFlac(SoundBytes& file);
-
-// A MIDI file read whole, as the check reads it: refuses an empty file and
-// one larger than kMaxMidiFileBytes.
-std::vector<std::uint8_t> ReadMidiFile(SoundBytes& file);
-
-// What the check finds in a MIDI file read whole (RIFF wrapping included).
-struct MidiSong {
-    // The standard MIDI data the synthesizer gets.
-    std::size_t offset = 0;
-    std::size_t size = 0;
-    std::int32_t length_ms = 0;
-};
-// What a MIDI check throws when it is given up.
-struct MidiCheckGivenUp { };
-
-// Checks a MIDI file read whole; throws SoundContentError with the reason.
-// A check of another thread's is given up, now and then, once `give_up`
-// is set (MidiCheckGivenUp).
-MidiSong CheckMidiSong(std::span<const std::uint8_t> file, const std::atomic<bool>* give_up = nullptr);
 
 // Refuses an ID3v2 tag (from its first byte to the end of `tag`) whose
 // title, artist, album or copyright frame the mixer's tag reader would read

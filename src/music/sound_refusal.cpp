@@ -1,8 +1,7 @@
 #include "music/sound_refusal.h"
 
-#include "music/file_sound_bytes.h"
-
 #include <system_error>
+#include <utility>
 
 namespace pavo {
 namespace {
@@ -29,7 +28,7 @@ SoundRefused::SoundRefused(const std::filesystem::path& file, SoundRefusal refus
 {
 }
 
-SoundFormat CheckSoundFileName(const std::filesystem::path& file)
+OpenedSoundFile OpenSoundFile(const std::filesystem::path& file)
 {
     const std::optional<SoundFormat> format = SoundFormatOfName(file);
     if (!format) {
@@ -45,21 +44,21 @@ SoundFormat CheckSoundFileName(const std::filesystem::path& file)
     if (!std::filesystem::is_regular_file(status)) {
         throw SoundRefused(file, { SoundRefusal::Kind::NotAFile, "the name is not a file" });
     }
-    return *format;
-}
-
-SoundContent CheckSoundFile(const std::filesystem::path& file)
-{
-    const SoundFormat format = CheckSoundFileName(file);
     FileSoundBytes bytes(file);
     if (!bytes.is_open()) {
         throw SoundRefused(file, { SoundRefusal::Kind::Unreadable, "the file cannot be read" });
     }
     try {
-        return CheckSoundContent(format, bytes);
+        SoundContent content = CheckSoundContent(*format, bytes);
+        return { *format, std::move(content), std::move(bytes) };
     } catch (const SoundContentError& error) {
         throw SoundRefused(file, { SoundRefusal::Kind::Content, error.what() });
     }
+}
+
+SoundContent CheckSoundFile(const std::filesystem::path& file)
+{
+    return OpenSoundFile(file).content;
 }
 
 std::optional<SoundRefusal> SoundFileRefusal(const std::filesystem::path& file)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/program_errors.h"
+#include "music/file_sound_bytes.h"
 #include "music/sound_file_check.h"
 
 #include <filesystem>
@@ -9,8 +10,8 @@
 
 namespace pavo {
 
-// Why a sound file cannot be opened: what the music devices (the program's
-// stand-in and the mixer's device) throw from Open, and what the story check
+// Why a sound file cannot be opened: what the music devices (the mixer's
+// device and the silent one) throw from Open, and what the story check
 // reports.
 struct SoundRefusal {
     enum class Kind {
@@ -39,14 +40,21 @@ private:
     SoundRefusal refusal_;
 };
 
-// The checks a music device makes on a file before it reads it: a sound
-// format by the name, and a regular file there. Returns the format; throws
-// SoundRefused otherwise.
-SoundFormat CheckSoundFileName(const std::filesystem::path& file);
+// A sound file as every music device opens it, its checks passed: the
+// format its name gives, what its content holds, and the file, still open,
+// for the decoder.
+struct OpenedSoundFile {
+    SoundFormat format;
+    SoundContent content;
+    FileSoundBytes file;
+};
 
-// The checks a music device makes before its decoder sees the file: the
-// name, the file, and its content (CheckSoundContent, read piece by piece).
-// Throws SoundRefused.
+// Opens `file` with the checks a music device makes before its decoder sees
+// it: a sound format by the name, a regular file there, and its content
+// (CheckSoundContent, read piece by piece). Throws SoundRefused.
+OpenedSoundFile OpenSoundFile(const std::filesystem::path& file);
+
+// OpenSoundFile's checks alone: what the content holds.
 SoundContent CheckSoundFile(const std::filesystem::path& file);
 
 // The refusal CheckSoundFile would throw, or none.

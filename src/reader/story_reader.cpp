@@ -7,12 +7,12 @@
 
 namespace pavo {
 
-StoryReader::StoryReader(std::filesystem::path root, const StoryControls& controls,
-    std::unique_ptr<MediaDevice> device, PictureDecoderFactory& decoders)
+StoryReader::StoryReader(std::filesystem::path root, const StoryControls& controls, MediaDeviceOwner& music,
+    PictureDecoderFactory& decoders)
     : root_(std::move(root))
     , c_(controls)
-    , music_(std::move(device), c_.loop_timer, stop_, root_)
-    , stop_(c_.page_clock, music_.loop_timer(), c_.boxes, c_.process)
+    , music_(music, c_.loop_timer, stop_, root_)
+    , stop_(c_.page_clock, music_, c_.boxes, c_.process)
     , presenter_(pages_, c_, stop_, counters_, decoders, music_)
     , bookmarks_(c_.boxes, counters_, pages_, presenter_, root_)
 {
@@ -151,16 +151,6 @@ void StoryReader::GoToPage(std::int32_t page)
 void StoryReader::Quit()
 {
     c_.process.EndProcess();
-}
-
-void StoryReader::ExpectMusicDevice(MusicChannel::DeviceArrival arrival)
-{
-    music_.ExpectDevice(std::move(arrival));
-}
-
-void StoryReader::ConnectMusicDevice()
-{
-    music_.ConnectDevice();
 }
 
 } // namespace pavo

@@ -3,7 +3,7 @@
 #include "bookmark/bookmark_commands.h"
 #include "core/story_stop.h"
 #include "core/window_controls.h"
-#include "music/media_device.h"
+#include "music/media_device_owner.h"
 #include "music/music_channel.h"
 #include "picture/picture_decoder.h"
 #include "scenario/page_counters.h"
@@ -25,9 +25,9 @@ namespace pavo {
 // commands and timer ticks here.
 class StoryReader {
 public:
-    // The music plays on `device` until ExpectMusicDevice's arrives.
-    StoryReader(std::filesystem::path root, const StoryControls& controls,
-        std::unique_ptr<MediaDevice> device, PictureDecoderFactory& decoders);
+    // The music plays on the device of `music`.
+    StoryReader(std::filesystem::path root, const StoryControls& controls, MediaDeviceOwner& music,
+        PictureDecoderFactory& decoders);
 
     // The start-up: loads the scenario and shows page 1. Without a scenario
     // it says so and ends the process. With `page` above 1 that page is shown
@@ -65,16 +65,6 @@ public:
     void GoToPage(std::int32_t page);
     [[noreturn]] void Quit();
 
-    // The music device that takes over from the one the reader was made
-    // with: taken by the first cue that opens a file, or by
-    // ConnectMusicDevice (MusicChannel::ExpectDevice).
-    void ExpectMusicDevice(MusicChannel::DeviceArrival arrival);
-    void ConnectMusicDevice();
-    // The reader's volume, 0 (silent) to 1 (MusicChannel::SetVolume).
-    void SetMusicVolume(double gain) { music_.SetVolume(gain); }
-    // Stops the music and gives its devices to the story that follows.
-    MusicChannel::Handover HandOverMusic() { return music_.HandOver(); }
-
     const PageCounters& counters() const { return counters_; }
     // Why the story folder `root` holds no story to read (its scenario is
     // missing or unreadable), as a line for standard error; empty when it
@@ -96,7 +86,7 @@ private:
     ScenarioLines lines_;
     ScenarioPages pages_ { lines_ };
     PageCounters counters_;
-    // The channel comes first: the story stop switches its loop timer off,
+    // The channel comes first: the story stop switches its looping off,
     // which lets the music finish its pass (the channel only keeps a
     // reference to the stop).
     MusicChannel music_;

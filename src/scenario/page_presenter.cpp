@@ -49,7 +49,6 @@ void PagePresenter::ShowFirstPage()
     decoder.reset();
     cues_.ApplyCue(pages_.Cue(1));
     counters_.PageNo = 1;
-    PrefetchForNextTurn(1);
 }
 
 void PagePresenter::TurnPage()
@@ -84,7 +83,6 @@ void PagePresenter::TurnPage()
         return;
     }
     cues_.ApplyCue(pages_.Cue(page));
-    PrefetchForNextTurn(page);
 }
 
 void PagePresenter::Resume(std::int32_t page)
@@ -131,16 +129,6 @@ void PagePresenter::ShowResumed(std::int32_t page, void (SoundCues::*apply_cue)(
     if (pages_.NextPictureDiffers(page)) {
         counters_.SwapCount = NextSwapCount(counters_.SwapCount);
         LoadPictureOrClear(*decoder, ScenarioPages::PictureLine(page + 1), spare);
-    }
-    PrefetchForNextTurn(page);
-}
-
-void PagePresenter::PrefetchForNextTurn(std::int32_t page)
-{
-    // The next turn shows page + 1: unless the end marker follows it, it
-    // applies page + 1's cue.
-    if (pages_.Has(page + 1) && !pages_.EndsAfter(page + 1)) {
-        cues_.NextCue(pages_.Cue(page + 1));
     }
 }
 

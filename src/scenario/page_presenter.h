@@ -60,8 +60,6 @@ private:
     [[noreturn]] void PictureErrorStop(std::int64_t line, const std::string& reason);
     void StopAtEnd();
     void ShowResumed(std::int32_t page, void (SoundCues::*apply_cue)(const SoundCue&));
-    // Lets the cues prepare the cue the turn after `page` applies.
-    void PrefetchForNextTurn(std::int32_t page);
 
     const ScenarioPages& pages_;
     StoryControls c_;

@@ -166,6 +166,19 @@ protected:
     void OnEndProcess() override { Note("end process"); }
 };
 
+// The music's loop without a music channel: the loop timer alone.
+class LoopTimerOnly final : public MusicLoop {
+public:
+    explicit LoopTimerOnly(Timer& loop_timer)
+        : loop_timer_(loop_timer)
+    {
+    }
+    void StopLooping() override { loop_timer_.SetEnabled(false); }
+
+private:
+    Timer& loop_timer_;
+};
+
 // All of the window's controls that a story works on, named as on the window.
 struct StateOnlyWindow {
     explicit StateOnlyWindow(ControlLog* log = nullptr, std::string caption = {})
@@ -198,7 +211,8 @@ struct StateOnlyWindow {
     StateOnlyTimer Timer2; // the loop timer
     StateOnlyBoxes boxes;
     StateOnlyProcessEnd process;
-    StoryStop stop { Timer1, Timer2, boxes, process };
+    LoopTimerOnly loop { Timer2 };
+    StoryStop stop { Timer1, loop, boxes, process }; // for a story without a music channel
 
     StoryControls Controls()
     {

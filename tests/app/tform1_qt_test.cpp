@@ -72,13 +72,17 @@ struct Window {
     }
     void Open(const fs::path& story_root)
     {
-        form = std::make_unique<TForm1>(story_root, boxes, std::make_unique<SdlMusicDevice>(), options);
+        form = std::make_unique<TForm1>(story_root, boxes, music, options);
     }
 
     testing::EventLog log;
     StateOnlyBoxes boxes { &log };
     TForm1::Options options;
     int ends = 0;
+    // How the window's music device is made, by the first cue that opens a
+    // file: the mixer's, on SDL's dummy output.
+    MediaDeviceOwner::Maker make_device = [] { return std::make_unique<SdlMusicDevice>(); };
+    MediaDeviceOwner music { [this] { return make_device(); } };
     std::unique_ptr<TForm1> form;
 };
 
@@ -1031,52 +1035,36 @@ TEST(MainWindowAnotherStory, ThePageClockWaitsWhileTheFolderDialogIsOpen)
     form.hide();
 }
 
-// The music device that takes over from the one the window is made with:
-// an error making it is shown in the error box and ends the program, from
-// the handler that takes it after the first paint as during the start-up,
-// where page 1's file cue takes it (and no window shows).
-TEST(MainWindowMusicDevice, AnErrorMakingItShowsTheErrorBoxAndEnds)
+// The music device: page 1's file cue makes it while the window is made,
+// before it shows, so an error making it reaches the start-up (and no window
+// shows); a story without a sound file never makes one.
+TEST(MainWindowMusicDevice, PageOnesFileCueMakesItBeforeTheWindowIsMade)
 {
     StoryFolder folder;
     WriteStory(folder);
-    Window window;
-    int made = 0;
-    window.options.music_device = [&made]() -> std::unique_ptr<MediaDevice> {
-        ++made;
-        throw MediaDeviceError("音声出力を開けません: none", "no audio output");
-    };
-    window.Open(folder.root()); // page 1's cue is "on": nothing waits for the device
-    EXPECT_EQ(made, 0);
-    window.form->ConnectMusicDevice();
-    EXPECT_EQ(made, 1);
-    EXPECT_THAT(window.log, ::testing::ElementsAre("error box 音声出力を開けません: none"));
-    EXPECT_EQ(window.ends, 1);
-    EXPECT_TRUE(window.form->Ending());
-}
+    Window silent;
+    silent.Open(folder.root()); // every cue is "on"
+    EXPECT_EQ(silent.music.Made(), nullptr);
 
-TEST(MainWindowMusicDevice, PageOnesFileCueWaitsForItBeforeTheWindowIsMade)
-{
-    StoryFolder folder;
-    WriteStory(folder);
     std::vector<PageLines> story = kStory;
     story[0].cue = "music.wav";
     folder.Scenario(ScenarioText(story));
     fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "fixtures/sounds/tone_200ms.wav",
         folder.root() / "data/music.wav");
     Window window;
-    window.options.music_device = []() -> std::unique_ptr<MediaDevice> {
+    window.make_device = []() -> std::unique_ptr<MediaDevice> {
         throw MediaDeviceError("音声出力を開けません: none", "no audio output");
     };
     EXPECT_THROW(window.Open(folder.root()), MediaDeviceError);
     EXPECT_EQ(window.form, nullptr);
 
     Window playing;
-    playing.options.music_device = [&playing, &folder] {
-        playing.log.push_back("device arrives");
+    playing.make_device = [&playing, &folder] {
+        playing.log.push_back("device made");
         return std::make_unique<testing::FakeMediaDevice>(playing.log, folder.root());
     };
     playing.Open(folder.root());
-    EXPECT_THAT(playing.log, ::testing::ElementsAre("device arrives", "open data/music.wav", "play"));
+    EXPECT_THAT(playing.log, ::testing::ElementsAre("device made", "open data/music.wav", "play"));
     EXPECT_TRUE(playing.form->Timer2.Enabled());
 }
 
@@ -1114,10 +1102,16 @@ struct SoundWindow {
     SoundWindow()
     {
         WriteStory(folder);
+        std::vector<PageLines> story = kStory;
+        story[0].cue = "music.wav"; // the fake opens it
+        folder.Scenario(ScenarioText(story));
         window.options.places.config = config.root();
-        auto owned = std::make_unique<testing::FakeMediaDevice>(window.log, folder.root());
-        device = owned.get();
-        window.form = std::make_unique<TForm1>(folder.root(), window.boxes, std::move(owned), window.options);
+        window.make_device = [this] {
+            auto made = std::make_unique<testing::FakeMediaDevice>(window.log, folder.root());
+            device = made.get();
+            return made;
+        };
+        window.Open(folder.root());
         ShowActive(*window.form);
     }
     std::string Kept() const
@@ -1167,10 +1161,15 @@ TEST(MainWindowKeys, PlusMinusAndCtrlArrowsStepTheVolumeAndKeepIt)
     std::ofstream(next.config.root() / "sound") << "volume=40\n";
     Window again;
     again.options.places.config = next.config.root();
-    auto owned = std::make_unique<testing::FakeMediaDevice>(again.log, next.folder.root());
-    testing::FakeMediaDevice& device = *owned;
-    again.form = std::make_unique<TForm1>(next.folder.root(), again.boxes, std::move(owned), again.options);
-    EXPECT_DOUBLE_EQ(device.volume, 0.4);
+    testing::FakeMediaDevice* device = nullptr;
+    again.make_device = [&] {
+        auto made = std::make_unique<testing::FakeMediaDevice>(again.log, next.folder.root());
+        device = made.get();
+        return made;
+    };
+    again.Open(next.folder.root());
+    ASSERT_NE(device, nullptr);
+    EXPECT_DOUBLE_EQ(device->volume, 0.4);
     next.window.form->hide();
 }
 
@@ -1213,32 +1212,32 @@ void WriteSoundStory(StoryFolder& folder, const char* picture, const char* sound
     folder.Scenario(ScenarioText({ { picture, "words", "2", "3", sound, "w" }, { picture } }));
 }
 
-TEST(MainWindowAnotherStory, TheDeviceBeforeIsGoneBeforeTheNextStoryLoadsItsOwn)
+// The program's own device: page 1's sound plays on the mixer from the
+// start, another story's on the same device, and a story without a sound
+// file leaves it silent.
+TEST(MainWindowAnotherStory, TheMixersDevicePlaysEachStorysSound)
 {
     StoryFolder first;
     StoryFolder second;
+    StoryFolder silent;
     WriteSoundStory(first, "one.jpg", "first.wav");
     WriteSoundStory(second, "two.jpg", "second.wav");
-    testing::EventLog devices;
+    WriteStory(silent);
     Window window;
-    window.options.music_device = [&devices] { return std::make_unique<NamedDevice>("A", devices); };
-    window.options.music_for_another_story = [&devices](const fs::path& root) {
-        devices.push_back("load for " + root.filename().string());
-        return MusicChannel::DeviceArrival(
-            [&devices] { return std::make_unique<NamedDevice>("B", devices); });
-    };
-    window.form = std::make_unique<TForm1>(
-        first.root(), window.boxes, std::make_unique<NamedDevice>("stand-in", devices), window.options);
-    ASSERT_THAT(devices, ::testing::Contains("A play"));
-    devices.clear();
+    window.Open(first.root());
+    auto* device = dynamic_cast<SdlMusicDevice*>(window.music.Made());
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->Sounding());
     window.form->OpenStory(second.root());
-    EXPECT_THAT(devices,
-        ::testing::ElementsAre("A stop", "A gone", "load for " + second.root().filename().string(), "B made",
-            "B volume 1.000000", "B open second.wav", "B play"));
-    EXPECT_EQ(window.form->StoryRoot(), second.root());
+    EXPECT_EQ(window.music.Made(), device);
+    EXPECT_TRUE(device->Sounding());
+    window.form->OpenStory(silent.root());
+    EXPECT_FALSE(device->Sounding());
 }
 
-TEST(MainWindowAnotherStory, WithoutALoaderTheDeviceBeforePlaysTheNextStorysSound)
+// Another story plays on the device the story before played on, once that
+// story's sound has stopped.
+TEST(MainWindowAnotherStory, TheNextStoryPlaysOnTheSameDevice)
 {
     StoryFolder first;
     StoryFolder second;
@@ -1246,12 +1245,13 @@ TEST(MainWindowAnotherStory, WithoutALoaderTheDeviceBeforePlaysTheNextStorysSoun
     WriteSoundStory(second, "two.jpg", "second.wav");
     testing::EventLog devices;
     Window window;
-    window.form = std::make_unique<TForm1>(
-        first.root(), window.boxes, std::make_unique<NamedDevice>("A", devices), window.options);
+    window.make_device = [&devices] { return std::make_unique<NamedDevice>("A", devices); };
+    window.Open(first.root());
+    ASSERT_THAT(devices, ::testing::ElementsAre("A made", "A volume 1.000000", "A open first.wav", "A play"));
     devices.clear();
     window.form->OpenStory(second.root());
-    EXPECT_THAT(
-        devices, ::testing::ElementsAre("A stop", "A volume 1.000000", "A open second.wav", "A play"));
+    EXPECT_THAT(devices, ::testing::ElementsAre("A stop", "A open second.wav", "A play"));
+    EXPECT_EQ(window.form->StoryRoot(), second.root());
 }
 
 } // namespace

@@ -283,30 +283,17 @@ TEST_F(SdlMusicDeviceTest, ReopeningTheSameFileStartsItOver)
     EXPECT_LT(device.Position(), 100);
 }
 
-// A MIDI file read ahead is checked once; Open takes that check only for
-// the bytes it reads then, so a file broken in between is refused at Open,
-// with the reason its content gives, as without reading ahead.
-TEST_F(SdlMusicDeviceTest, AMidiFileReadAheadIsCheckedOnceAndOpenedAsItIsThen)
+// Each cue reads and checks the file as it is then: a MIDI file broken since
+// it was last opened is refused with the reason its content gives.
+TEST_F(SdlMusicDeviceTest, AMidiFileIsCheckedAsItIsAtEachOpen)
 {
     const std::string smf = ReadFile(kSounds / "tone_500ms.mid");
     const fs::path file = scratch.Write("song.mid", smf);
-    for (const char* name : { "a.mid", "B.MIDI", "c.rmi" })
-        EXPECT_TRUE(device.ReadsAhead(name)) << name;
-    for (const char* name : { "a.wav", "b.ogg", "c.mp3", "d.flac", "mid" })
-        EXPECT_FALSE(device.ReadsAhead(name)) << name;
-    device.ReadAhead(file);
-    device.ReadAhead(
-        scratch.Write("tone.wav", ReadFile(kSounds / "tone_200ms.wav"))); // only MIDI is read ahead
-    device.WaitForReadAhead();
-    EXPECT_EQ(device.MidiChecks(), 1u);
     device.Open(file);
-    EXPECT_EQ(device.MidiChecks(), 1u);
     EXPECT_EQ(device.Length(), 500);
     device.Play();
     EXPECT_TRUE(MixerPlaying(device));
 
-    device.ReadAhead(file);
-    device.WaitForReadAhead();
     std::string broken = smf;
     broken[smf.find("MTrk") - 1] = 0; // the header says 0 ticks a quarter note
     WriteFile(file, broken);
@@ -318,7 +305,7 @@ TEST_F(SdlMusicDeviceTest, AMidiFileReadAheadIsCheckedOnceAndOpenedAsItIsThen)
             (SoundRefusal { SoundRefusal::Kind::Content, "MIDI header says 0 ticks per quarter note" }));
     }
     EXPECT_FALSE(device.IsOpen());
-    EXPECT_EQ(device.MidiChecks(), 2u);
+    EXPECT_FALSE(MixerPlaying(device));
 }
 
 // Waits (at most a few seconds) until the device no longer sounds; the
@@ -473,7 +460,7 @@ TEST(SdlMusicDeviceLifetime, CanBeMadeAgainAndAgain)
         device.Play();
         EXPECT_TRUE(MixerPlaying(device));
     }
-    SdlMusicDevice::WaitUntilOutputClosed();
+    // Closed with the device: nothing of SDL's audio is left.
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
@@ -651,8 +638,7 @@ template <typename Play> std::string CaptureOnDisk(const ScratchDir& scratch, co
         play(device);
         std::this_thread::sleep_for(1200ms);
     }
-    SdlMusicDevice::WaitUntilOutputClosed();
-    return ReadFile(scratch.Path(name));
+    return ReadFile(scratch.Path(name)); // written whole once the device is closed
 }
 
 // The device plays MIDI on its own synthesizer; it sounds as loud as the

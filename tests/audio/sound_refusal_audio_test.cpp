@@ -1,6 +1,7 @@
-// What every music device refuses at Open, and how: the program's silent
-// stand-in and the mixer's device make the same checks before a decoder
-// sees the file, with the same refusal; only the mixer's decoders refuse more.
+// What every music device refuses at Open, and how: the silent device (the
+// program's when no audio output opens) and the mixer's device make the same
+// checks before a decoder sees the file, with the same refusal; only the
+// mixer's decoders refuse more.
 
 #include "audio/sdl_music_device.h"
 #include "music/silent_media_device.h"
@@ -50,7 +51,7 @@ struct RefusalCase {
     std::function<std::optional<std::string>()> bytes; // none: no file; "folder": a folder
     Kind kind;
     std::string reason; // empty: any (a decoder's words)
-    bool stand_in_refuses = true; // false: only the mixer's decoder sees the fault
+    bool silent_refuses = true; // false: only the mixer's decoder sees the fault
 };
 
 const RefusalCase kCases[] = {
@@ -113,13 +114,13 @@ const RefusalCase kCases[] = {
         false },
 };
 
-enum class Device { StandIn, Mixer };
+enum class Device { Silent, Mixer };
 
 class SoundRefusalContract : public ::testing::TestWithParam<std::tuple<Device, RefusalCase>> {
 protected:
     std::unique_ptr<MediaDevice> Make() const
     {
-        if (std::get<0>(GetParam()) == Device::StandIn)
+        if (std::get<0>(GetParam()) == Device::Silent)
             return std::make_unique<SilentMediaDevice>();
         return std::make_unique<SdlMusicDevice>();
     }
@@ -139,7 +140,7 @@ TEST_P(SoundRefusalContract, OpenRefusesTheFileAndClosesTheOneThatWasOpen)
     const std::unique_ptr<MediaDevice> device = Make();
     device->Open(kSounds / "tone_200ms.wav");
     device->Play();
-    if (kind_of_device == Device::StandIn && !c.stand_in_refuses) {
+    if (kind_of_device == Device::Silent && !c.silent_refuses) {
         device->Open(file);
         EXPECT_TRUE(device->IsOpen());
         return;
@@ -162,13 +163,13 @@ TEST_P(SoundRefusalContract, OpenRefusesTheFileAndClosesTheOneThatWasOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SoundRefusalContract,
-    ::testing::Combine(::testing::Values(Device::StandIn, Device::Mixer), ::testing::ValuesIn(kCases)),
+    ::testing::Combine(::testing::Values(Device::Silent, Device::Mixer), ::testing::ValuesIn(kCases)),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param) == Device::StandIn ? "stand_in_" : "mixer_")
+        return std::string(std::get<0>(info.param) == Device::Silent ? "silent_" : "mixer_")
             + std::get<1>(info.param).name;
     });
 
-// The checks alone, as the story check asks for them: the stand-in's refusal.
+// The checks alone, as the story check asks for them: the silent device's refusal.
 TEST(SoundFileRefusal, IsTheRefusalOfTheChecksOrNone)
 {
     testing::StoryFolder folder;

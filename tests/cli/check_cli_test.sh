@@ -55,16 +55,6 @@ if command -v python3 >/dev/null; then
         fail "--json is not the JSON it should be: $out"
 fi
 
-# Without the music module beside it the check says so, and checks the rest.
-mkdir -p "$work/alone"
-cp "$program" "$work/alone/pavolinde"
-status=0
-out=$(cd "$work" && env -u DISPLAY alone/pavolinde --check "$demo" 2>"$work/err") || status=$?
-[[ $status == 0 ]] || fail "without the module: status $status: $out"
-grep -q "^data.txt: warning: the sounds were checked without the player's music device (.*pavolinde-audio.so" <<<"$out" ||
-    fail "without the module: $out"
-[[ ! -s $work/err ]] || fail "without the module: standard error: $(cat "$work/err")"
-
 # A name with escape sequences: they reach the terminal as text.
 mkdir -p "$work/escape/data"
 cp "$demo/data/haru.jpg" "$work/escape/data/a.jpg"

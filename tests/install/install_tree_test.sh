@@ -28,13 +28,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
 
 # Exactly these files, nothing more (a test or a build file installed by
 # mistake shows up here).
-# The library folder as this build installs it (lib, or lib/<multiarch> under /usr).
-libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
-[[ -n $libdir ]] || fail "no CMAKE_INSTALL_LIBDIR in $build/CMakeCache.txt"
-module=$libdir/pavolinde/pavolinde-audio.so
 {
     echo bin/pavolinde
-    echo "$module"
     echo "share/applications/$id.desktop"
     echo "share/metainfo/$id.metainfo.xml"
     echo "share/icons/hicolor/scalable/apps/$id.svg"
@@ -51,14 +46,8 @@ module=$libdir/pavolinde/pavolinde-audio.so
 diff -u "$work/expected" "$work/installed" >&2 || fail "the installed files differ from the list above (- expected, + installed)"
 
 [[ -x $prefix/bin/pavolinde ]] || fail "bin/pavolinde is not executable"
-# The program finds its module by a path relative to its own folder, and
-# needs none of the audio libraries itself (the module does).
-[[ -f $prefix/bin/$(strings "$prefix/bin/pavolinde" | grep -m 1 '/pavolinde$' || true)/pavolinde-audio.so ]] ||
-    fail "bin/pavolinde does not name the folder of $module relative to bin/"
-! readelf -d "$prefix/bin/pavolinde" | grep -E 'NEEDED.*(SDL|fluidsynth)' >&2 ||
-    fail "bin/pavolinde links the audio libraries itself"
-readelf -d "$prefix/$module" | grep 'NEEDED.*libSDL2_mixer' >/dev/null ||
-    fail "$module does not link SDL2_mixer (the package's dependencies come from it)"
+readelf -d "$prefix/bin/pavolinde" | grep 'NEEDED.*libSDL2_mixer' >/dev/null ||
+    fail "bin/pavolinde does not link SDL2_mixer (the package's dependencies come from it)"
 for file in $(git -C "$root" ls-files demo/data); do
     cmp -s "$root/$file" "$prefix/share/pavolinde/$file" || fail "the installed $file differs from the clone's"
 done

@@ -1,6 +1,6 @@
 #include "core/cp932.h"
+#include "music/media_device_owner.h"
 #include "music/music_channel.h"
-#include "music/silent_media_device.h"
 #include "support/fake_media_device.h"
 #include "support/fake_window.h"
 #include "support/scenario_text.h"
@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <new>
-#include <set>
+#include <optional>
 #include <stdexcept>
 
 namespace pavo {
@@ -27,7 +27,6 @@ using ::testing::ElementsAreArray;
 using testing::EventLog;
 using testing::FakeMediaDevice;
 using testing::FakeWindow;
-using ::testing::IsEmpty;
 using testing::PageLines;
 using testing::ScenarioText;
 using testing::StoryFolder;
@@ -40,7 +39,8 @@ SoundCue Cue(const std::string& text, TextEncoding encoding = TextEncoding::Cp93
     return { *kept.back(), encoding };
 }
 
-// A music channel over fakes; the device logs into the window's log.
+// A music channel over fakes; the device, made by the first cue that opens a
+// file, logs into the window's log.
 struct Channel {
     explicit Channel(const std::string& scenario_text = {})
         : lines(scenario_text)
@@ -65,7 +65,8 @@ struct Channel {
     std::unique_ptr<FakeMediaDevice> owned_device
         = std::make_unique<FakeMediaDevice>(window.log, folder.path);
     FakeMediaDevice& device = *owned_device; // the channel's
-    MusicChannel channel { std::move(owned_device), window.Timer2, window.stop, folder.path };
+    MediaDeviceOwner devices { [this] { return std::move(owned_device); } };
+    MusicChannel channel { devices, window.Timer2, window.stop, folder.path };
 };
 
 const std::vector<std::string> kStart = { "open data/b.wav", "play", "Timer2 on" };
@@ -290,56 +291,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelLoopTick,
         TickCase { "empty_sound", 0, 0, { "position", "length", "rewind", "play" } }),
     [](const auto& info) { return info.param.name; });
 
-// The loop timer the channel hands out: switching it off lets the sound that
-// plays finish its pass instead of repeating; everything else goes to the
-// window's timer unchanged.
-struct HandedOutTimerCase {
+// Stopping the loop switches the loop timer off and tells the device, so the
+// sound that plays finishes its pass instead of repeating; a device not made
+// yet is not made for it.
+struct StopLoopingCase {
     const char* name;
     const char* before; // the cue applied first, empty for none
-    bool enable;
     std::vector<std::string> log;
+    bool device_made;
 };
 
-class MusicChannelHandedOutLoopTimer : public ::testing::TestWithParam<HandedOutTimerCase> { };
+class MusicChannelStopLooping : public ::testing::TestWithParam<StopLoopingCase> { };
 
-TEST_P(MusicChannelHandedOutLoopTimer, SwitchingItOffFinishesThePass)
+TEST_P(MusicChannelStopLooping, FinishesThePass)
 {
-    const HandedOutTimerCase& c = GetParam();
+    const StopLoopingCase& c = GetParam();
     Channel m;
     if (*c.before != '\0') {
         m.channel.ApplyCue(Cue(c.before));
     }
     m.window.log.clear();
-    m.channel.loop_timer().SetEnabled(c.enable);
+    m.channel.StopLooping();
     EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
-    EXPECT_EQ(m.window.Timer2.Enabled(), c.enable);
-    EXPECT_EQ(m.channel.loop_timer().Enabled(), c.enable);
-    EXPECT_EQ(m.device.repeating, c.enable);
+    EXPECT_FALSE(m.window.Timer2.Enabled());
+    EXPECT_EQ(m.devices.Made() != nullptr, c.device_made);
+    if (c.device_made) {
+        EXPECT_FALSE(m.device.repeating);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelHandedOutLoopTimer,
-    ::testing::Values(
-        HandedOutTimerCase { "off_while_playing", "a.wav", false, { "Timer2 off", "repeat off" } },
-        HandedOutTimerCase { "off_with_nothing_open", "", false, { "Timer2 off" } },
-        HandedOutTimerCase { "on_while_playing", "a.wav", true, { "Timer2 on" } }),
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelStopLooping,
+    ::testing::Values(StopLoopingCase { "while_playing", "a.wav", { "Timer2 off", "repeat off" }, true },
+        StopLoopingCase { "after_off", "off", { "Timer2 off" }, false },
+        StopLoopingCase { "with_nothing_open", "", { "Timer2 off" }, false }),
     [](const auto& info) { return info.param.name; });
 
-TEST(MusicChannel, TheHandedOutLoopTimerSetsTheWindowsTimer)
-{
-    Channel m;
-    m.channel.loop_timer().SetInterval(123);
-    EXPECT_EQ(m.window.Timer2.Interval(), 123u);
-    EXPECT_EQ(m.channel.loop_timer().Interval(), 123u);
-    m.window.Timer2.SetEnabled(true);
-    EXPECT_TRUE(m.channel.loop_timer().Enabled());
-}
-
-// The story stop over the channel's loop timer (as the reader builds it): the
+// The story stop over the channel's loop (as the reader builds it): the
 // music finishes its pass before the box opens, and nothing restarts it.
 TEST(MusicChannel, TheStoryStopLetsTheMusicFinishItsPassBeforeTheBox)
 {
     Channel m;
-    StoryStop stop(m.window.Timer1, m.channel.loop_timer(), m.window.boxes, m.window.process);
+    StoryStop stop(m.window.Timer1, m.channel, m.window.boxes, m.window.process);
     m.window.Timer1.SetEnabled(true);
     m.StartPlaying("a.wav");
     EXPECT_THROW(stop.StopWithBox("画像ファイル名が不正です。", "picture"), ProcessExit);
@@ -348,188 +340,111 @@ TEST(MusicChannel, TheStoryStopLetsTheMusicFinishItsPassBeforeTheBox)
             "end process"));
 }
 
-// The channel over the silent stand-in the program starts with; another
-// device takes over later. Sound files are real: the stand-in checks them.
-struct ChannelOverStandIn {
-    ChannelOverStandIn()
-    {
-        for (const char* name : { "a.wav", "b.wav" }) {
-            fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "fixtures/sounds/tone_200ms.wav",
-                folder.path / "data" / name);
-        }
-    }
-    std::unique_ptr<FakeMediaDevice> MakeDevice(bool repeats_itself = true)
-    {
-        auto device = std::make_unique<FakeMediaDevice>(window.log, folder.path);
-        device->repeats_itself = repeats_itself;
-        return device;
-    }
-    // Puts a fake in place of the stand-in, then forgets what came before.
-    FakeMediaDevice& Replace(bool repeats_itself = true)
-    {
-        std::unique_ptr<FakeMediaDevice> device = MakeDevice(repeats_itself);
-        FakeMediaDevice& fake = *device;
-        window.log.clear();
-        channel.ReplaceDevice(std::move(device));
-        return fake;
-    }
-
-    StoryFolder folder;
-    ScenarioLines lines;
-    FakeWindow window;
-    MusicChannel channel { std::make_unique<SilentMediaDevice>(), window.Timer2, window.stop, folder.path };
-};
-
-struct ReplaceCase {
-    const char* name;
-    std::vector<std::string> cues; // applied on the stand-in
-    bool repeats_itself;
-    std::vector<std::string> log; // what the replacement does
-    std::uint32_t interval; // the loop timer's afterwards
-    bool loop_timer_on;
-};
-
-class MusicChannelReplaceDevice : public ::testing::TestWithParam<ReplaceCase> { };
-
-TEST_P(MusicChannelReplaceDevice, GoesOnWithWhatTheCuesStartedOnTheNewDevice)
-{
-    const ReplaceCase& c = GetParam();
-    ChannelOverStandIn m;
-    for (const std::string& cue : c.cues) {
-        m.channel.ApplyCue(Cue(cue));
-    }
-    // Nothing ends on the stand-in: the loop timer has nothing to catch.
-    EXPECT_EQ(m.window.Timer2.Interval(), c.cues.empty() ? 4000u : kRepeatWatchInterval);
-    const FakeMediaDevice& device = m.Replace(c.repeats_itself);
-    EXPECT_THAT(m.window.log, ElementsAreArray(c.log));
-    EXPECT_EQ(m.window.Timer2.Interval(), c.interval);
-    EXPECT_EQ(m.window.Timer2.Enabled(), c.loop_timer_on);
-    EXPECT_EQ(device.repeating, c.loop_timer_on);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelReplaceDevice,
-    ::testing::Values(ReplaceCase { "no_cue", {}, true, {}, 4000, false },
-        ReplaceCase { "a_file", { "a.wav" }, true, { "open data/a.wav", "play", "Timer2 on" },
-            kRepeatWatchInterval, true },
-        ReplaceCase { "a_file_on_a_device_that_does_not_repeat", { "a.wav" }, false,
-            { "open data/a.wav", "play", "Timer2 on" }, kLoopInterval, true },
-        ReplaceCase { "the_last_file", { "a.wav", "on", "b.wav" }, true,
-            { "open data/b.wav", "play", "Timer2 on" }, kRepeatWatchInterval, true },
-        // "off" stops the sound and the loop timer: it stays open, silent.
-        ReplaceCase { "a_file_then_off", { "a.wav", "off" }, true, { "open data/a.wav", "repeat off" },
-            kRepeatWatchInterval, false },
-        ReplaceCase { "off_then_a_file", { "a.wav", "off", "b.wav" }, true,
-            { "open data/b.wav", "play", "Timer2 on" }, kRepeatWatchInterval, true }),
-    [](const auto& info) { return info.param.name; });
-
-TEST(MusicChannelReplaceDevice, LaterCuesGoToTheNewDeviceOnly)
-{
-    ChannelOverStandIn m;
-    m.channel.ApplyCue(Cue("a.wav"));
-    FakeMediaDevice& device = m.Replace(false);
-    m.window.log.clear();
-    m.channel.ApplyCue(Cue("missing.wav")); // the new device decides: the fake opens it
-    m.channel.ApplyCue(Cue("off"));
-    EXPECT_THAT(m.window.log,
-        ElementsAre("open data/missing.wav", "play", "Timer2 on", "stop", "Timer2 off", "repeat off"));
-    EXPECT_EQ(device.opened(), "data/missing.wav");
-}
-
-// The new device refuses what the stand-in let through: the story ends with
-// the sound error, as at any cue.
-TEST(MusicChannelReplaceDevice, ARefusalOfTheNewDeviceEndsTheStoryWithTheSoundError)
-{
-    ChannelOverStandIn m;
-    m.window.Timer1.SetEnabled(true);
-    m.channel.ApplyCue(Cue("a.wav"));
-    std::unique_ptr<FakeMediaDevice> device = m.MakeDevice();
-    device->failing = { "data/a.wav" };
-    m.window.log.clear();
-    EXPECT_THROW(m.channel.ReplaceDevice(std::move(device)), ProcessExit);
-    EXPECT_THAT(m.window.log,
-        ElementsAre("open data/a.wav", "Timer1 off", "Timer2 off", "custom box 音声ファイル名が不正です。",
-            "end process"));
-    ASSERT_EQ(m.window.boxes.details.size(), 1u);
-    EXPECT_EQ(m.window.boxes.details[0],
-        "the story ends: sound data\\a.wav (" + (m.folder.path / "data" / "a.wav").string()
-            + "): cannot open data/a.wav");
-}
-
-// The expected device: the first cue that opens a file waits for it, so the
-// file is opened (and checked) once, on the device that plays it.
-struct ArrivalCase {
+// The device: made by the first cue that opens a file, once, so that a
+// story without sound never opens audio.
+struct MadeCase {
     const char* name;
     std::vector<std::string> cues;
     std::vector<std::string> log;
+    int made; // devices made
 };
 
-class MusicChannelExpectedDevice : public ::testing::TestWithParam<ArrivalCase> { };
+class MusicChannelDevice : public ::testing::TestWithParam<MadeCase> { };
 
-TEST_P(MusicChannelExpectedDevice, ComesAtTheFirstCueThatOpensAFile)
+TEST_P(MusicChannelDevice, IsMadeByTheFirstCueThatOpensAFile)
 {
-    ChannelOverStandIn m;
-    int arrivals = 0;
-    m.channel.ExpectDevice([&] {
-        ++arrivals;
-        m.window.log.push_back("arrives");
-        return m.MakeDevice();
+    FakeWindow window;
+    testing::StoryFolder folder;
+    int made = 0;
+    MediaDeviceOwner devices([&] {
+        ++made;
+        window.log.push_back("made");
+        return std::make_unique<FakeMediaDevice>(window.log, folder.path);
     });
+    MusicChannel channel(devices, window.Timer2, window.stop, folder.path);
     for (const std::string& cue : GetParam().cues) {
-        m.channel.ApplyCue(Cue(cue));
+        channel.ApplyCue(Cue(cue));
     }
-    EXPECT_THAT(m.window.log, ElementsAreArray(GetParam().log));
-    m.channel.ConnectDevice(); // came already, or comes now: once either way
-    EXPECT_EQ(arrivals, 1);
+    EXPECT_THAT(window.log, ElementsAreArray(GetParam().log));
+    EXPECT_EQ(made, GetParam().made);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelExpectedDevice,
+INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelDevice,
     ::testing::Values(
-        ArrivalCase { "a_file", { "a.wav" }, { "arrives", "open data/a.wav", "play", "Timer2 on" } },
-        ArrivalCase { "on_and_off_need_no_device", { "on", "off" }, { "Timer2 off" } },
-        ArrivalCase { "off_then_a_file", { "off", "b.wav", "a.wav" },
-            { "Timer2 off", "arrives", "open data/b.wav", "play", "Timer2 on", "open data/a.wav", "play",
-                "Timer2 on" } }),
+        MadeCase { "a_file", { "a.wav" }, { "made", "open data/a.wav", "play", "Timer2 on" }, 1 },
+        MadeCase { "on_and_off_need_none", { "on", "off", "on" }, { "Timer2 off" }, 0 },
+        MadeCase { "off_then_two_files", { "off", "b.wav", "a.wav" },
+            { "Timer2 off", "made", "open data/b.wav", "play", "Timer2 on", "open data/a.wav", "play",
+                "Timer2 on" },
+            1 }),
     [](const auto& info) { return info.param.name; });
 
-TEST(MusicChannelExpectedDevice, NoneComingLeavesTheStandInPlaying)
+// What making the device throws is no refusal of the sound: it reaches the
+// caller (the window's error box), the cue is not applied, and the next cue
+// that opens a file tries again.
+TEST(MusicChannelDevice, AnErrorMakingItLeavesTheCue)
 {
-    ChannelOverStandIn m;
-    m.channel.ExpectDevice([] { return nullptr; });
-    m.channel.ApplyCue(Cue("a.wav"));
-    EXPECT_THAT(m.window.log, ElementsAre("Timer2 on"));
-    EXPECT_EQ(m.window.Timer2.Interval(), kRepeatWatchInterval);
-    // The stand-in still refuses a missing file.
-    EXPECT_THROW(m.channel.ApplyCue(Cue("gone.wav")), ProcessExit);
+    FakeWindow window;
+    testing::StoryFolder folder;
+    bool fails = true;
+    MediaDeviceOwner devices([&]() -> std::unique_ptr<MediaDevice> {
+        if (fails) {
+            throw MediaDeviceError("no audio output");
+        }
+        return std::make_unique<FakeMediaDevice>(window.log, folder.path);
+    });
+    MusicChannel channel(devices, window.Timer2, window.stop, folder.path);
+    EXPECT_THROW(channel.ApplyCue(Cue("a.wav")), MediaDeviceError);
+    EXPECT_FALSE(window.Timer2.Enabled());
+    EXPECT_EQ(devices.Made(), nullptr);
+    fails = false;
+    channel.ApplyCue(Cue("a.wav"));
+    EXPECT_THAT(window.log, ElementsAre("open data/a.wav", "play", "Timer2 on"));
 }
 
-// What making the device throws leaves the cue unapplied and reaches the
-// caller (at start-up: no window, the error box); the stand-in stays.
-TEST(MusicChannelExpectedDevice, AnErrorMakingItLeavesTheCue)
+// Another story in the window: the channel of the story before stops its
+// sound as it goes, and the next one plays on the same device, silent until
+// one of its cues opens a file.
+TEST(MusicChannelDevice, TheNextStoryPlaysOnTheSameDevice)
 {
-    ChannelOverStandIn m;
-    m.channel.ExpectDevice(
-        []() -> std::unique_ptr<MediaDevice> { throw MediaDeviceError("no audio output"); });
-    EXPECT_THROW(m.channel.ApplyCue(Cue("a.wav")), MediaDeviceError);
-    EXPECT_FALSE(m.window.Timer2.Enabled());
-    m.channel.ApplyCue(Cue("a.wav")); // expected no more: the stand-in takes it
-    EXPECT_TRUE(m.window.Timer2.Enabled());
+    FakeWindow window;
+    testing::StoryFolder folder;
+    int made = 0;
+    FakeMediaDevice* device = nullptr;
+    MediaDeviceOwner devices([&] {
+        ++made;
+        auto fake = std::make_unique<FakeMediaDevice>(window.log, folder.path);
+        device = fake.get();
+        return fake;
+    });
+    std::optional<MusicChannel> channel(std::in_place, devices, window.Timer2, window.stop, folder.path);
+    channel->ApplyCue(Cue("a.wav"));
+    window.log.clear();
+    channel.reset();
+    EXPECT_THAT(window.log, ElementsAre("stop"));
+
+    window.log.clear();
+    channel.emplace(devices, window.Timer2, window.stop, folder.path);
+    channel->ApplyCue(Cue("on"));
+    channel->ContinueCue(Cue("a.wav")); // the story before's sound is not this one's
+    EXPECT_THAT(window.log, ElementsAre("open data/a.wav", "play", "Timer2 on"));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(device->opened(), "data/a.wav");
 }
 
-// The next page's cue: a file of a kind the device reads ahead is named to it,
-// as the cue will resolve it; other kinds and keywords need nothing, and a
-// device on its way is not the one in place.
-TEST(MusicChannelNextCue, NamesTheFileToTheDeviceThatWillOpenIt)
+// The reader's volume reaches the device whenever it is made, and a device
+// made already at once.
+TEST(MediaDeviceOwner, GivesTheVolumeToTheDeviceWhenItIsMade)
 {
-    Channel m;
-    for (const char* cue : { "a.mid", "on", "b.wav", "off", "Sub\\B.MID" }) {
-        m.channel.NextCue(Cue(cue));
-    }
-    EXPECT_THAT(m.device.read_ahead, ElementsAre("data/a.mid", "data/Sub/B.MID"));
-    EXPECT_THAT(m.window.log, IsEmpty());
-
-    m.channel.ExpectDevice([] { return nullptr; });
-    m.channel.NextCue(Cue("c.mid"));
-    EXPECT_EQ(m.device.read_ahead.size(), 2u);
+    EventLog log;
+    MediaDeviceOwner devices([&log] { return std::make_unique<FakeMediaDevice>(log); });
+    devices.SetVolume(0.4);
+    EXPECT_EQ(devices.Made(), nullptr);
+    auto& device = static_cast<FakeMediaDevice&>(devices.Get());
+    EXPECT_DOUBLE_EQ(device.volume, 0.4);
+    devices.SetVolume(0.7);
+    EXPECT_DOUBLE_EQ(device.volume, 0.7);
+    EXPECT_EQ(&devices.Get(), &device);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "music/silent_media_device.h"
+#include "music/media_device_owner.h"
 #include "reader/story_reader.h"
 #include "support/reader_over_fakes.h"
 #include "support/scenario_text.h"
@@ -262,40 +262,33 @@ TEST(StoryReader, ASoundThatCannotBeOpenedStopsTheStoryTheSameWay)
             + "): cannot open data/bad.wav");
 }
 
-// The program's reader starts over the silent stand-in and expects the
-// mixer's device: page 1's cue takes it before it opens its file, so the
-// device's refusal ends the story during the start-up, as at any cue.
-TEST(StoryReader, PageOnesCueOpensItsFileOnTheExpectedDevice)
+// Page 1's cue makes the device and opens its file on it, so the device's
+// refusal ends the story during the start-up, as at any cue.
+TEST(StoryReader, PageOnesCueOpensItsFileOnTheDeviceItMakes)
 {
     testing::StoryFolder folder;
     std::ofstream(folder.path / "data" / "data.txt", std::ios::binary) << ScenarioText(kThreePages);
-    fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "fixtures/sounds/tone_200ms.wav",
-        folder.path / "data" / "bgm.wav");
     testing::FakeWindow window;
     testing::FakePictures pictures;
     testing::FakeDecoderFactory decoders { window.log, pictures };
-    StoryReader reader { folder.path, window.Controls(), std::make_unique<SilentMediaDevice>(), decoders };
-    int arrivals = 0;
-    reader.ExpectMusicDevice([&] {
-        ++arrivals;
-        window.log.push_back("device arrives");
+    MediaDeviceOwner music([&] {
+        window.log.push_back("device made");
         auto device = std::make_unique<testing::FakeMediaDevice>(window.log, folder.path);
         device->failing.insert("data/bgm.wav");
         return device;
     });
+    StoryReader reader { folder.path, window.Controls(), music, decoders };
+    EXPECT_EQ(music.Made(), nullptr);
     EXPECT_THROW(reader.OpenStory(), ProcessExit);
-    EXPECT_EQ(arrivals, 1);
-    const auto arrival = std::find(window.log.begin(), window.log.end(), "device arrives");
-    ASSERT_NE(arrival, window.log.end());
-    EXPECT_THAT(std::vector<std::string>(arrival, window.log.end()),
-        ElementsAre("device arrives", "open data/bgm.wav", "Timer1 off", "Timer2 off",
+    const auto made = std::find(window.log.begin(), window.log.end(), "device made");
+    ASSERT_NE(made, window.log.end());
+    EXPECT_THAT(std::vector<std::string>(made, window.log.end()),
+        ElementsAre("device made", "open data/bgm.wav", "Timer1 off", "Timer2 off",
             "custom box 音声ファイル名が不正です。", "end process"));
     ASSERT_EQ(window.boxes.details.size(), 1u);
     EXPECT_EQ(window.boxes.details[0],
         "the story ends: sound data\\bgm.wav (" + (folder.path / "data/bgm.wav").string()
             + "): cannot open data/bgm.wav");
-    reader.ConnectMusicDevice(); // taken already: nothing comes twice
-    EXPECT_EQ(arrivals, 1);
 }
 
 TEST(StoryReaderPause, PStartsAStoppedClockPausesARunningOneAndStartsNothingAfterTheEnd)

@@ -546,42 +546,5 @@ TEST(PageTurns, EveryPageShowsItsOwnPicture)
     }
 }
 
-// The cue named ahead is exactly the one the next page turn applies, or none
-// when that turn applies none (the last page's).
-TEST(PageTurns, EveryCueNamedAheadIsTheCueTheNextTurnApplies)
-{
-    const std::vector<PageLines> story = { { "a.jpg", "1", "2", "3", "a.mid" },
-        { "b.jpg", "1", "2", "3", "on" }, { "c.jpg", "1", "2", "3", "b.wav" },
-        { "d.jpg", "1", "2", "3", "off" }, { "e.jpg", "1", "2", "3", "c.mid" } };
-    Presenter p(ScenarioText(story));
-    auto applied = [&] {
-        std::vector<std::string> cues;
-        for (const std::string& event : p.window.log) {
-            if (event.rfind("cue ", 0) == 0) {
-                cues.push_back(event.substr(4));
-            }
-        }
-        return cues;
-    };
-    auto turn_on_from = [&](std::int32_t page) {
-        for (; page < static_cast<std::int32_t>(story.size()); ++page) {
-            const std::vector<std::string> named = p.cues.next_cues;
-            p.cues.next_cues.clear();
-            p.Tick();
-            EXPECT_EQ(applied(), named) << "the turn to page " << page + 1;
-        }
-        EXPECT_THAT(p.cues.next_cues, IsEmpty());
-    };
-    p.ShowFirstPage();
-    EXPECT_THAT(p.cues.next_cues, ElementsAre("on @11"));
-    turn_on_from(1);
-    for (std::int32_t resumed = 1; resumed < static_cast<std::int32_t>(story.size()); ++resumed) {
-        p.counters = { resumed, 7 };
-        p.cues.next_cues.clear();
-        p.Resume(resumed);
-        turn_on_from(resumed);
-    }
-}
-
 } // namespace
 } // namespace pavo

@@ -3,8 +3,7 @@
 // A media device that plays nothing and writes what is asked of it into the
 // event log shared with the window fakes ("open data/x.wav", "play", "stop",
 // "rewind", "position", "length"; "repeat off" while a file is open, where it
-// lets the sound that plays end its pass). The files it is told to read
-// ahead are kept apart.
+// lets the sound that plays end its pass).
 
 #include "core/program_errors.h"
 #include "music/media_device.h"
@@ -44,10 +43,6 @@ public:
     bool repeating = true;
     // The last SetVolume(); 1 before any.
     double volume = 1.0;
-    // The file kinds ReadsAhead answers yes for.
-    std::set<std::string> reads_ahead { ".mid", ".MID" };
-    // The files ReadAhead named (as logged), in order.
-    std::vector<std::string> read_ahead;
 
     void Open(const std::filesystem::path& file) override
     {
@@ -79,12 +74,6 @@ public:
         return repeats_itself;
     }
     void SetVolume(double gain) override { volume = gain; }
-    // Reads ahead the kinds listed in `reads_ahead` (extensions as written).
-    bool ReadsAhead(const std::filesystem::path& name) const override
-    {
-        return reads_ahead.count(name.extension().string()) != 0;
-    }
-    void ReadAhead(const std::filesystem::path& file) override { read_ahead.push_back(Shown(file)); }
     std::int32_t Position() override
     {
         log_.push_back("position");

@@ -96,13 +96,6 @@ public:
     {
         log_.push_back("continue " + std::string(cue.text) + " @" + std::to_string(cue.line + 1));
     }
-    // Kept apart from the log, as "bgm.wav @4".
-    void NextCue(const SoundCue& cue) override
-    {
-        next_cues.push_back(std::string(cue.text) + " @" + std::to_string(cue.line + 1));
-    }
-
-    std::vector<std::string> next_cues; // what NextCue was told, in order
 
 private:
     EventLog& log_;

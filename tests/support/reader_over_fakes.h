@@ -24,8 +24,9 @@ struct ReaderOverFakes {
     FakeDecoderFactory decoders { window.log, pictures };
     std::unique_ptr<FakeMediaDevice> owned_device
         = std::make_unique<FakeMediaDevice>(window.log, folder.path);
-    FakeMediaDevice& device = *owned_device; // the reader's
-    StoryReader reader { folder.path, window.Controls(), std::move(owned_device), decoders };
+    FakeMediaDevice& device = *owned_device; // the reader's, made by its first file cue
+    MediaDeviceOwner music { [this] { return std::move(owned_device); } };
+    StoryReader reader { folder.path, window.Controls(), music, decoders };
 };
 
 } // namespace pavo::testing
