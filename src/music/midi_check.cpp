@@ -59,7 +59,7 @@ public:
 
 private:
     // Any event, the rare ones included.
-    [[gnu::noinline]] bool ReadEvent(TrackEvent& event)
+    bool ReadEvent(TrackEvent& event)
     {
         tick_ += ReadVariableLength();
         int status = NextByte();
