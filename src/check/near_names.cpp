@@ -3,6 +3,9 @@
 #include "core/ascii_case.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 namespace pavo {
@@ -16,9 +19,22 @@ std::string_view Stem(std::string_view name)
     return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-// Edits between `a` and `b`, ignoring ASCII case (insertions, deletions, substitutions and swaps of
-// two neighbours: optimal string alignment), or `limit` + 1 once they are
-// sure to be more than `limit`.
+// Which characters a name holds, ignoring ASCII case, as 64 bits (some
+// characters share one). An edit changes at most two of them, so names
+// whose bits differ in more than twice the edits allowed are farther apart.
+std::uint64_t CharactersOf(std::string_view name)
+{
+    std::uint64_t bits = 0;
+    for (const char c : name) {
+        bits |= std::uint64_t { 1 } << (static_cast<unsigned char>(AsciiLower(c)) & 63);
+    }
+    return bits;
+}
+
+// Edits between `a` and `b` (at most NearNames::kLongestEdited bytes each),
+// ignoring ASCII case (insertions, deletions, substitutions and swaps of two
+// neighbours: optimal string alignment), or `limit` + 1 once they are sure to
+// be more than `limit`.
 std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t limit)
 {
     const std::size_t longer = std::max(a.size(), b.size());
@@ -28,7 +44,10 @@ std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t lim
     }
     const auto same = [](char x, char y) { return AsciiLower(x) == AsciiLower(y); };
     const std::size_t columns = b.size() + 1;
-    std::vector<std::size_t> before(columns), previous(columns), row(columns);
+    std::array<std::size_t, NearNames::kLongestEdited + 1> rows[3];
+    std::size_t* before = rows[0].data();
+    std::size_t* previous = rows[1].data();
+    std::size_t* row = rows[2].data();
     for (std::size_t j = 0; j < columns; ++j) {
         previous[j] = j;
     }
@@ -45,11 +64,11 @@ std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t lim
         }
         // A swap reaches back one row further, so two rows above the limit
         // end the count.
-        if (least > limit && *std::min_element(previous.begin(), previous.end()) > limit) {
+        if (least > limit && *std::min_element(previous, previous + columns) > limit) {
             return limit + 1;
         }
-        before.swap(previous);
-        previous.swap(row);
+        std::swap(before, previous);
+        std::swap(previous, row);
     }
     return previous[b.size()];
 }
@@ -84,6 +103,10 @@ NearNames::NearNames(std::vector<std::string> entries)
     : entries_(std::move(entries))
 {
     std::sort(entries_.begin(), entries_.end());
+    characters_.reserve(entries_.size());
+    for (const std::string& entry : entries_) {
+        characters_.push_back(CharactersOf(entry));
+    }
 }
 
 std::optional<std::string> NearNames::Meant(std::string_view missing) const
@@ -94,6 +117,7 @@ std::optional<std::string> NearNames::Meant(std::string_view missing) const
     constexpr std::size_t kOtherExtension = 3;
     const std::size_t allowed = stem.size() > 3 ? 2 : 1;
     const bool edited = folded.size() <= kLongestEdited;
+    const std::uint64_t characters = CharactersOf(folded);
     std::size_t best_rank = std::numeric_limits<std::size_t>::max();
     std::size_t best = 0;
     // Entries are in byte order: among equals the first found stays.
@@ -104,7 +128,8 @@ std::optional<std::string> NearNames::Meant(std::string_view missing) const
         }
         std::size_t rank = SameIgnoringAsciiCase(Stem(name), stem) ? kOtherExtension
                                                                    : std::numeric_limits<std::size_t>::max();
-        if (edited && name.size() <= kLongestEdited) {
+        if (edited && name.size() <= kLongestEdited
+            && static_cast<std::size_t>(std::popcount(characters ^ characters_[entry])) <= 2 * allowed) {
             const std::size_t edits = EditDistance(folded, name, allowed);
             if (edits <= allowed && (edits < 2 || OneOutOfEachMatches(folded, name))) {
                 rank = std::min(rank, 2 * edits);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,8 @@ namespace pavo {
 // names of more than three characters before the extension) a character left
 // out in one place and another added elsewhere.
 // Looking up a name walks the entries once, most of them dismissed by their
-// length; nothing is held but the names.
+// length or by the characters they hold; nothing is held but the names and
+// eight bytes for each.
 class NearNames {
 public:
     explicit NearNames(std::vector<std::string> entries);
@@ -29,6 +31,7 @@ public:
 
 private:
     std::vector<std::string> entries_; // in byte order
+    std::vector<std::uint64_t> characters_; // which characters each holds
 };
 
 } // namespace pavo
