@@ -91,7 +91,7 @@ done
 for name in wav midi; do
     d=$(median_of onset "$name")
     bench_result "Page 1's music heard after page 1's first frame, ${kind[$name]} (disk capture; signed)" \
-        "$d ms" "budget ±50 ms" "$(bench_calc "($d < 0 ? -$d : $d) / 50")" 1
+        "$d ms" "budget ±50 ms" "$(bench_calc "($d < 0 ? 0 - ($d) : $d) / 50")" 1
 done
 bare_kb=$(median_of rss minimal)
 declare -A memory_limit=([silent]=1.6 [wav]=1.6 [midi]=2)
