@@ -8,7 +8,8 @@
 # story of two 640×480 pages without sound, with page 1's cue a WAV (the demo's
 # bgm1.wav) and a MIDI (the demo's bgm2.mid), then the story without sound with
 # page 1's picture padded to 400 MB (sparse, after its end-of-image marker),
-# and with a 4 MiB MIDI cue. The reference of the start-up is the bare window
+# and with a 4 MiB MIDI cue (against what FluidSynth's player alone holds for
+# that song: bench/song_floor). The reference of the start-up is the bare window
 # plus two raw decodes of the shown part of the story's pictures (float IDCT).
 # Usage: start_up_bench.sh BUILD_DIR   (PAVO_BENCH_RUNS rounds, default 15, after one not counted)
 set -euo pipefail
@@ -108,9 +109,16 @@ bench_result "  page 1's picture padded to 400 MB (sparse, after its end-of-imag
     "its shown part $(bench_mib "$shown_kb") MiB (unpadded $(bench_mib "$silent_kb") MiB, padded $(bench_mib "$padded_kb") MiB)" \
     "$(bench_calc "($padded_kb - $silent_kb) / $shown_kb")" 1
 midi_kb=$(median_of rss midi) big_kb=$(median_of rss big_midi)
-song_kb=$(($(stat -c %s "$stories/big_midi/data/music.mid") / 1024))
-bench_result "  page 1's cue a 4 MiB MIDI song: what it adds against a 249-byte one" \
+# The floor: what FluidSynth's own player holds for the same two songs, in a
+# program of nothing else.
+floor_short=() floor_big=()
+for ((i = 0; i < 5; i++)); do
+    out=$("$BENCH_BUILD/bench/song_floor" "$stories/midi/data/music.mid") && floor_short+=("${out#vmrss_kb=}")
+    out=$("$BENCH_BUILD/bench/song_floor" "$stories/big_midi/data/music.mid") && floor_big+=("${out#vmrss_kb=}")
+done
+floor_kb=$(bench_calc "$(bench_median "${floor_big[@]}") - $(bench_median "${floor_short[@]}")")
+bench_result "  page 1's cue a 4 MiB MIDI song: what it adds against the demo's short song" \
     "$(bench_calc "($big_kb - $midi_kb) / 1024") MiB" \
-    "the song $(bench_mib "$song_kb") MiB (short song $(bench_mib "$midi_kb") MiB, 4 MiB song $(bench_mib "$big_kb") MiB)" \
-    "$(bench_calc "($big_kb - $midi_kb) / $song_kb")" 1
+    "FluidSynth's player holding the same songs alone $(bench_mib "$floor_kb") MiB (the file $(bench_mib "$(($(stat -c %s "$stories/big_midi/data/music.mid") / 1024))") MiB)" \
+    "$(bench_calc "($big_kb - $midi_kb) / $floor_kb")" 1
 exit 0
