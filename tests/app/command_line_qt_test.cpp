@@ -76,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLineCase,
 // licence.
 TEST(ParseCommandLine, VersionNamesTheCopyrightAndTheLicence)
 {
-    std::ifstream licence(
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "LICENSE");
+    std::ifstream licence(std::filesystem::path(PAVO_TESTS_DIR).parent_path() / "LICENSE");
     std::string copyright;
     while (std::getline(licence, copyright) && copyright.rfind("Copyright ", 0) != 0) { }
     ASSERT_FALSE(copyright.empty()) << "LICENSE has no copyright line";

@@ -42,7 +42,7 @@ using testing::LittleEndian32;
 using testing::Track;
 using testing::WrapInRmid;
 
-const fs::path kSounds = fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "sounds";
+const fs::path kSounds = fs::path(PAVO_TESTS_DIR) / "fixtures" / "sounds";
 
 std::string ReadFile(const fs::path& file)
 {
