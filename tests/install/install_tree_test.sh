@@ -116,6 +116,8 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [[ $(strings "$prefix/bin/pavolinde" | grep -x "$id") == "$id" ]] || fail "bin/pavolinde does not carry the app id $id"
 [[ $(sed -n 's/^StartupWMClass=//p' "$desktop") == pavolinde ]] ||
     fail "the desktop entry's StartupWMClass is not the window's class pavolinde"
+# The launcher shows that the program starts until its window does.
+[[ $(sed -n 's/^StartupNotify=//p' "$desktop") == true ]] || fail "the desktop entry does not ask for startup notification"
 
 # The metainfo: valid, launches the desktop entry, its newest release is this version.
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
