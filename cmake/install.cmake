@@ -7,7 +7,8 @@
 #   share/metainfo/io.github.pavolinde.Pavolinde.metainfo.xml
 #   share/man/man1/pavolinde.1.gz
 #   share/pavolinde/demo/data/... (the files git tracks there)
-#   share/doc/pavolinde/{README.md,copyright,changelog.gz}
+#   share/doc/pavolinde/README.md
+# (A package adds its copyright file and changelog: debian/.)
 include(GNUInstallDirs)
 
 set(PAVO_APP_ID io.github.pavolinde.Pavolinde)
@@ -16,16 +17,6 @@ set(PAVO_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
 
 if(PAVO_PROGRAM)
   install(TARGETS pavolinde RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # A stripped install (the package's) also drops the compiler's notes, as
-  # Debian strips its binaries.
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pavolinde\" RESULT_VARIABLE failed)
-      if(failed)
-        message(FATAL_ERROR \"cannot strip bin/pavolinde\")
-      endif()
-    endif()")
 endif()
 
 install(FILES share/applications/${PAVO_APP_ID}.desktop
@@ -64,37 +55,12 @@ install(CODE "
   set(PAVO_DEMO_DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/pavolinde/demo/data\")
   include(\"${PROJECT_SOURCE_DIR}/cmake/install_demo.cmake\")")
 
-# The documents: the README, the licence as Debian's machine-readable
-# copyright file, and the changelog compressed as Debian installs it.
-set(PAVO_MAINTAINER "The pavolinde developers <pavolinde@users.noreply.github.com>")
-file(READ LICENSE license)
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${license}")
-set(PAVO_COPYRIGHT "${CMAKE_MATCH_1}")
-string(FIND "${license}" "Permission is hereby granted" grant)
-string(SUBSTRING "${license}" ${grant} -1 license)
-string(STRIP "${license}" license)
-# Continuation lines: indented by one space, an empty line as " .".
-string(REPLACE "\n" "\n " license " ${license}")
-string(REGEX REPLACE "\n [ ]*\n" "\n .\n" PAVO_LICENSE_TEXT "${license}")
-configure_file(share/doc/copyright.in ${PROJECT_BINARY_DIR}/doc/copyright @ONLY)
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
-  COMMAND ${PAVO_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/share/doc/changelog > ${PROJECT_BINARY_DIR}/doc/changelog.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/share/doc/changelog
-  COMMENT "Compressing the changelog"
-  VERBATIM)
-add_custom_target(pavolinde_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
-if(PAVO_PROGRAM)
-  add_dependencies(pavolinde pavolinde_changelog)
-endif()
-install(FILES README.md ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-# The install tree test: installs this build into a folder of its own and
-# checks the files and their validators (tests/install/install_tree_test.sh).
-if(PAVO_TESTS AND PAVO_PROGRAM)
-  add_test(NAME install.tree
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_tree_test.sh
-            ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
-  set_tests_properties(install.tree PROPERTIES TIMEOUT 120)
-endif()
+# The README, its links to the repository's other files made links to the
+# project's pages (those files are not installed).
+set(PAVO_HOMEPAGE https://github.com/pavolinde/pavolinde)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
+file(READ README.md readme)
+string(REGEX REPLACE "!\\[([^]]*)\\]\\(([^:)]+)\\)" "![\\1](${PAVO_HOMEPAGE}/raw/main/\\2)" readme "${readme}")
+string(REGEX REPLACE "\\[([^]]*)\\]\\(([^:)]+)\\)" "[\\1](${PAVO_HOMEPAGE}/blob/main/\\2)" readme "${readme}")
+file(WRITE ${PROJECT_BINARY_DIR}/doc/README.md "${readme}")
+install(FILES ${PROJECT_BINARY_DIR}/doc/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

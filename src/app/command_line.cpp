@@ -12,6 +12,9 @@
 #ifndef PAVO_VERSION
 #define PAVO_VERSION "unknown"
 #endif
+#ifndef PAVO_COPYRIGHT
+#define PAVO_COPYRIGHT "Copyright (c) the pavolinde developers"
+#endif
 
 namespace pavo {
 namespace {
@@ -19,6 +22,13 @@ namespace {
 // The help, in parts: the usage lines, what the program does, then tables
 // of the options and of the window's keys (a term and its text, the text
 // wrapped under itself).
+// --version, as GNU programs say it: the version, the copyright (LICENSE's
+// line) and the licence.
+constexpr const char* kVersion = "pavolinde " PAVO_VERSION "\n" PAVO_COPYRIGHT "\n"
+                                 "License: MIT <https://opensource.org/licenses/MIT>.\n"
+                                 "This is free software: you are free to change and redistribute it.\n"
+                                 "There is NO WARRANTY, to the extent permitted by law.\n";
+
 constexpr const char* kUsage = R"(Usage: pavolinde [OPTION]... [STORY]
   or:  pavolinde --check [--json] [STORY]
 )";
@@ -180,7 +190,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         return Exit(0, Help(), {});
     }
     if (parser.isSet(version)) {
-        return Exit(0, std::string("pavolinde ") + PAVO_VERSION + "\n", {});
+        return Exit(0, kVersion, {});
     }
     const QStringList stories = parser.positionalArguments();
     if (stories.size() > 1) {

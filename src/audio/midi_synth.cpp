@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fluidsynth.h>
 #include <mutex>
@@ -16,43 +17,73 @@ namespace {
 // the level it had when the mixer played it.
 constexpr float kMixerMidiGain = 1.2f;
 
-// The General MIDI soundfonts the distributions install, after the mixer's
-// (SDL_SOUNDFONTS): Fedora's and Arch's default, the shared sf2 folder, then
+// The General MIDI soundfonts the distributions install, under each folder
+// of $XDG_DATA_DIRS: Fedora's and Arch's default, the shared sf2 folder, then
 // Debian's defaults.
 constexpr const char* kInstalledSoundFonts[] = {
-    "/usr/share/soundfonts/default.sf2",
-    "/usr/share/soundfonts/default.sf3",
-    "/usr/share/soundfonts/FluidR3_GM.sf2",
-    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-    "/usr/share/sounds/sf3/default-GM.sf3",
-    "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "soundfonts/default.sf2",
+    "soundfonts/default.sf3",
+    "soundfonts/FluidR3_GM.sf2",
+    "sounds/sf2/FluidR3_GM.sf2",
+    "sounds/sf3/default-GM.sf3",
+    "sounds/sf2/default-GM.sf2",
+    "sounds/sf2/TimGM6mb.sf2",
 };
+
+// Splits a list at ':' and ';' (the mixer's separators), dropping empty parts.
+std::vector<std::string> SplitList(const char* listed)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char* c = listed;; ++c) {
+        if (*c == ':' || *c == ';' || *c == '\0') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+            if (*c == '\0')
+                break;
+        } else {
+            part += *c;
+        }
+    }
+    return parts;
+}
+
+// The soundfont FluidSynth was built to load by default (its distribution's
+// place), empty when it names none.
+std::string FluidSynthDefault()
+{
+    fluid_settings_t* settings = new_fluid_settings();
+    if (!settings)
+        return {};
+    char file[4096] = {};
+    if (fluid_settings_copystr(settings, "synth.default-soundfont", file, sizeof file) != FLUID_OK)
+        file[0] = '\0';
+    delete_fluid_settings(settings);
+    return file;
+}
 
 } // namespace
 
 std::vector<std::string> SoundFontCandidates()
 {
     std::vector<std::string> files;
-    // The mixer splits its list at ':' and ';'.
-    if (const char* listed = Mix_GetSoundFonts()) {
-        std::string file;
-        for (const char* c = listed;; ++c) {
-            if (*c == ':' || *c == ';' || *c == '\0') {
-                if (!file.empty())
-                    files.push_back(file);
-                file.clear();
-                if (*c == '\0')
-                    break;
-            } else {
-                file += *c;
-            }
-        }
-    }
-    for (const char* file : kInstalledSoundFonts) {
+    if (const char* listed = Mix_GetSoundFonts())
+        files = SplitList(listed);
+    // The XDG default when the variable is unset or empty.
+    const char* data_dirs = std::getenv("XDG_DATA_DIRS");
+    std::vector<std::string> folders
+        = SplitList(data_dirs && *data_dirs ? data_dirs : "/usr/local/share:/usr/share");
+    const auto add = [&files](const std::string& file) {
         if (std::find(files.begin(), files.end(), file) == files.end())
-            files.emplace_back(file);
+            files.push_back(file);
+    };
+    for (const std::string& folder : folders) {
+        for (const char* file : kInstalledSoundFonts)
+            add(folder + (folder.back() == '/' ? "" : "/") + file);
     }
+    if (std::string fallback = FluidSynthDefault(); !fallback.empty())
+        add(fallback);
     return files;
 }
 

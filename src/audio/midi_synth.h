@@ -51,8 +51,9 @@ private:
 
 // The soundfonts to try, in order: SDL_SOUNDFONTS (or what the program set)
 // through Mix_GetSoundFonts(), then the General MIDI soundfonts where the
-// distributions install them (/usr/share/soundfonts/, /usr/share/sounds/sf2/,
-// Debian's defaults).
+// distributions install them under each folder of $XDG_DATA_DIRS
+// (soundfonts/, sounds/sf2/, Debian's defaults), then FluidSynth's own
+// default soundfont.
 std::vector<std::string> SoundFontCandidates();
 
 } // namespace pavo

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
+#include <alsa/asoundlib.h>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -117,6 +118,10 @@ void QuitSdl()
         SDL_Quit();
 }
 
+// alsa-lib's own lines (nine "ALSA lib ..." where there is no sound card)
+// never reach standard error: SayMusicIsSilent's one line says what is missing.
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) { }
+
 // What standard error says when the music goes to no sound card.
 void SayMusicIsSilent(const std::string& reason)
 {
@@ -132,6 +137,7 @@ public:
     {
         // Before SDL_Init: otherwise SDL takes SIGINT/SIGTERM from the program.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        snd_lib_error_set_handler(DropAlsaMessage);
         ShowSynthMessagesOnce();
         Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC | MIX_INIT_MID);
         if (OpenOutput())

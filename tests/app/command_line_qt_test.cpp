@@ -1,8 +1,12 @@
 #include "app/command_line.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace pavo {
 namespace {
@@ -67,6 +71,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLineCase,
         ParseCase { "check_and_choose", { "--check", "--choose" }, Action::Exit, "", 2, "",
             "pavolinde: --check and" }),
     [](const auto& info) { return info.param.name; });
+
+// As GNU programs say it: the version, then LICENSE's copyright line and the
+// licence.
+TEST(ParseCommandLine, VersionNamesTheCopyrightAndTheLicence)
+{
+    std::ifstream licence(std::filesystem::path(PAVO_TESTS_DIR).parent_path() / "LICENSE");
+    std::string copyright;
+    while (std::getline(licence, copyright) && copyright.rfind("Copyright ", 0) != 0) { }
+    ASSERT_FALSE(copyright.empty()) << "LICENSE has no copyright line";
+
+    const CommandLine line = ParseCommandLine({ "pavolinde", "--version" });
+    std::istringstream out(line.standard_output);
+    std::vector<std::string> lines;
+    for (std::string text; std::getline(out, text);) {
+        lines.push_back(text);
+    }
+    ASSERT_EQ(lines.size(), 5u) << line.standard_output;
+    EXPECT_THAT(lines[0], ::testing::MatchesRegex("pavolinde [0-9]+\\.[0-9]+(\\.[0-9]+)?"));
+    EXPECT_EQ(lines[1], copyright);
+    EXPECT_EQ(lines[2], "License: MIT <https://opensource.org/licenses/MIT>.");
+    EXPECT_THAT(lines[4], StartsWith("There is NO WARRANTY"));
+}
 
 TEST(ParseCommandLine, JsonGoesWithCheck)
 {

@@ -1049,8 +1049,8 @@ TEST(MainWindowMusicDevice, PageOnesFileCueMakesItBeforeTheWindowIsMade)
     std::vector<PageLines> story = kStory;
     story[0].cue = "music.wav";
     folder.Scenario(ScenarioText(story));
-    fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "fixtures/sounds/tone_200ms.wav",
-        folder.root() / "data/music.wav");
+    fs::copy_file(
+        fs::path(PAVO_TESTS_DIR) / "fixtures/sounds/tone_200ms.wav", folder.root() / "data/music.wav");
     Window window;
     window.make_device = []() -> std::unique_ptr<MediaDevice> {
         throw MediaDeviceError("音声出力を開けません: none", "no audio output");
@@ -1207,8 +1207,8 @@ private:
 void WriteSoundStory(StoryFolder& folder, const char* picture, const char* sound)
 {
     folder.Picture(picture, 640, 480, kBlue);
-    fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "fixtures/sounds/tone_200ms.wav",
-        folder.root() / "data" / sound);
+    fs::copy_file(
+        fs::path(PAVO_TESTS_DIR) / "fixtures/sounds/tone_200ms.wav", folder.root() / "data" / sound);
     folder.Scenario(ScenarioText({ { picture, "words", "2", "3", sound, "w" }, { picture } }));
 }
 

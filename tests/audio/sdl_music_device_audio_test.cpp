@@ -18,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -41,7 +42,7 @@ using testing::LittleEndian32;
 using testing::Track;
 using testing::WrapInRmid;
 
-const fs::path kSounds = fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "sounds";
+const fs::path kSounds = fs::path(PAVO_TESTS_DIR) / "fixtures" / "sounds";
 
 std::string ReadFile(const fs::path& file)
 {
@@ -536,12 +537,13 @@ TEST(SdlMusicDeviceLifetime, SynthesizerChatterIsDropped)
 }
 
 // SDL_SOUNDFONTS first, then where the distributions put their General MIDI
-// soundfonts.
+// soundfonts, under each folder of $XDG_DATA_DIRS in turn.
 TEST(SoundFonts, TheEnvironmentsFirstThenTheDistributionsPlaces)
 {
     // The mixer's list: SDL_SOUNDFONTS, unless the program set one (as an
-    // earlier device may have).
+    // earlier device may have). An empty XDG_DATA_DIRS means the default.
     EnvironmentOverride environment("SDL_SOUNDFONTS", "/my/own.sf2:/my/other.sf2");
+    EnvironmentOverride data_dirs("XDG_DATA_DIRS", "");
     Mix_SetSoundFonts(nullptr);
     const std::vector<std::string> files = SoundFontCandidates();
     ASSERT_GE(files.size(), 4u);
@@ -550,9 +552,29 @@ TEST(SoundFonts, TheEnvironmentsFirstThenTheDistributionsPlaces)
     const auto place = [&files](const std::string& file) {
         return std::find(files.begin(), files.end(), file) - files.begin();
     };
+    EXPECT_LT(place("/usr/local/share/soundfonts/default.sf2"), place("/usr/share/soundfonts/default.sf2"));
     EXPECT_LT(place("/usr/share/soundfonts/default.sf2"), place("/usr/share/sounds/sf2/FluidR3_GM.sf2"));
     EXPECT_LT(place("/usr/share/sounds/sf2/FluidR3_GM.sf2"), place("/usr/share/sounds/sf2/default-GM.sf2"));
     EXPECT_LT(place("/usr/share/sounds/sf2/default-GM.sf2"), static_cast<std::ptrdiff_t>(files.size()));
+}
+
+TEST(SoundFonts, FollowTheDataFolders)
+{
+    EnvironmentOverride environment("SDL_SOUNDFONTS", "/my/own.sf2");
+    EnvironmentOverride data_dirs("XDG_DATA_DIRS", "/first:/second/");
+    Mix_SetSoundFonts(nullptr);
+    const std::vector<std::string> files = SoundFontCandidates();
+    const auto place = [&files](const std::string& file) {
+        return std::find(files.begin(), files.end(), file) - files.begin();
+    };
+    const auto size = static_cast<std::ptrdiff_t>(files.size());
+    EXPECT_EQ(place("/my/own.sf2"), 0);
+    EXPECT_EQ(place("/first/soundfonts/default.sf2"), 1);
+    EXPECT_LT(place("/first/sounds/sf2/TimGM6mb.sf2"), place("/second/soundfonts/default.sf2"));
+    EXPECT_LT(place("/second/sounds/sf2/TimGM6mb.sf2"), size);
+    EXPECT_EQ(place("/usr/local/share/soundfonts/default.sf2"), size);
+    // At most FluidSynth's own default comes after the folders' files.
+    EXPECT_GE(place("/second/sounds/sf2/TimGM6mb.sf2"), size - 2);
 }
 
 TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)
@@ -590,6 +612,24 @@ TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)
     EnvironmentOverride disk_file("SDL_DISKAUDIOFILE", scratch.Path("output.raw").c_str());
     SdlMusicDevice device;
     EXPECT_EQ(std::string(SDL_GetCurrentAudioDriver()), "disk");
+}
+
+// Where ALSA cannot open an output, its own lines stay off standard error:
+// the one line there is the program's, saying that the music is silent.
+TEST(SdlMusicDeviceLifetime, AlsaTroubleIsOneLineOfTheProgramsOwn)
+{
+    ScratchDir scratch;
+    // A default output of a type no library provides: alsa-lib reports it on
+    // any machine, with a sound card or without.
+    const fs::path config = scratch.Write("asound.conf", "pcm.!default { type no_such_type }\n");
+    EnvironmentOverride alsa_config("ALSA_CONFIG_PATH", config.c_str());
+    EnvironmentOverride driver("SDL_AUDIODRIVER", "alsa");
+    ::testing::internal::CaptureStderr();
+    const std::unique_ptr<MediaDevice> device = MakeMusicDevice();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LinesContaining(errors, "ALSA lib"), 0) << errors;
+    EXPECT_EQ(LinesContaining(errors, ""), 1) << errors;
+    EXPECT_EQ(LinesContaining(errors, "pavolinde: no audio output (ALSA: "), 1) << errors;
 }
 
 // The samples (-1..1) of 16-bit output.

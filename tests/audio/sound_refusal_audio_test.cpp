@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using Kind = SoundRefusal::Kind;
 
-const fs::path kSounds = fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "sounds";
+const fs::path kSounds = fs::path(PAVO_TESTS_DIR) / "fixtures" / "sounds";
 const std::string kGarbage = "This is not a sound file, only some text.\n"s + std::string(400, 'x');
 const std::string kExtensions = "the file name's extension is none of .wav .mid .midi .rmi .mp3 .ogg .flac";
 

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-const fs::path kTests = fs::path(__FILE__).parent_path().parent_path();
+const fs::path kTests = fs::path(PAVO_TESTS_DIR);
 const fs::path kSounds = kTests / "fixtures" / "sounds";
 const fs::path kPicture = kTests.parent_path() / "demo" / "data" / "haru.jpg";
 

@@ -25,7 +25,7 @@ using ::testing::ElementsAreArray;
 using testing::PageLines;
 using testing::ScenarioText;
 
-const fs::path kTests = fs::path(__FILE__).parent_path().parent_path();
+const fs::path kTests = fs::path(PAVO_TESTS_DIR);
 const fs::path kSounds = kTests / "fixtures" / "sounds";
 const fs::path kDemo = kTests.parent_path() / "demo";
 

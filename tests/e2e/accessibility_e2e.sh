@@ -5,13 +5,13 @@
 # renames them. On a Japanese locale the folder dialog speaks Qt's Japanese.
 set -euo pipefail
 if [[ -z ${PAVO_E2E_OWN_SESSION_BUS:-} ]]; then
-    command -v dbus-run-session >/dev/null || { echo "dbus-run-session is not installed (dbus)" >&2; exit 1; }
+    command -v dbus-run-session >/dev/null || { echo "E2E SKIP: dbus-run-session is not installed (dbus-daemon)" >&2; exit 77; }
     PAVO_E2E_OWN_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/story.sh"
 program=$(realpath "$1")
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || e2e_fail "python3-pyatspi is not installed"
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || e2e_skip "python3-pyatspi is not installed"
 e2e_start_x
 
 # tree — the program's accessibility tree: "ROLE<tab>NAME<tab>DESCRIPTION",

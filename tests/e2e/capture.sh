@@ -3,6 +3,7 @@
 # writes the mixer's output (44.1 kHz, 16 bit, stereo) to $capture: launch
 # with SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture".
 
+e2e_need sox
 capture=$E2E_DIR/audio.raw
 capture_bytes_per_second=$((44100 * 2 * 2))
 

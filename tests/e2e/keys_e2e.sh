@@ -7,6 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/story.sh"
+e2e_need xprop
 program=$(realpath "$1")
 e2e_start_x
 

@@ -18,6 +18,8 @@
 # - Call e2e_launch and e2e_wait_exit directly, never inside $( ): they keep
 #   the program's PID and exit status in this shell.
 # - e2e_fail works anywhere, also inside $( ): the whole test stops.
+# - A test whose tools are missing (e2e_need) or that cannot run here
+#   (e2e_skip) ends with status 77, which ctest counts as skipped.
 # - Do not replace the EXIT trap; add clean-up steps with e2e_on_exit.
 # - Without a window manager, keys only reach the window that has the input
 #   focus: call e2e_focus before e2e_key (a message box needs it too).
@@ -34,7 +36,8 @@
 # E2E_TIMEOUT (default 10) is the default timeout in seconds of the waits.
 # Timeouts are in seconds and may have a fraction (0.5).
 #
-# Needs: Xvfb (xvfb), xdotool, xwininfo (x11-utils), import/convert (imagemagick).
+# Needs: Xvfb (xvfb), xdotool, xwininfo (x11-utils), import/convert (imagemagick);
+# without one of them the test is skipped.
 
 # shellcheck disable=SC2034 # for the tests that source this file
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -70,6 +73,21 @@ e2e_fail() {
     fi
     _E2E_FAILED=1
     exit 1
+}
+
+# e2e_skip REASON... — ends the test as skipped (status 77: ctest says so,
+# and scripts/test fails on it). Call it directly, not inside $( ).
+e2e_skip() {
+    echo "E2E SKIP: $(basename "$0"): $*" >&2
+    exit 77
+}
+
+# e2e_need TOOL... — skips the test unless every TOOL is on the PATH.
+e2e_need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
+    done
 }
 
 # e2e_pass — ends the test with status 0.
@@ -108,7 +126,7 @@ _e2e_cleanup() {
     local status=$?
     trap - EXIT
     [[ -n $E2E_DIR && -e $E2E_DIR/.e2e/failed ]] && _E2E_FAILED=1
-    ((status != 0)) && _E2E_FAILED=1
+    ((status != 0 && status != 77)) && _E2E_FAILED=1
     local cmd
     for cmd in "${_E2E_ON_EXIT[@]}"; do
         eval "$cmd" || true
@@ -155,10 +173,7 @@ _e2e_dump_logs() {
 # e2e_start_x — starts Xvfb (1024x768x24 or $E2E_SCREEN, black background, no window manager) on a free display,
 # exports DISPLAY, creates $E2E_DIR and arranges that all of it goes at exit.
 e2e_start_x() {
-    local tool
-    for tool in Xvfb xdotool xwininfo import; do
-        command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
-    done
+    e2e_need Xvfb xdotool xwininfo import convert
     E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
     mkdir -p "$E2E_DIR/.e2e"
     : >"$E2E_DIR/.e2e/pids"

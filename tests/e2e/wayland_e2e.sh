@@ -12,7 +12,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/story.sh"
 program=$(realpath "$1")
-command -v weston >/dev/null || e2e_fail "weston is not installed (scripts/setup installs it)"
+e2e_need weston
 E2E_SCREEN=1400x900x24 e2e_start_x
 
 # The desktop: one colour, no panel, no animations.

@@ -2,8 +2,10 @@
 # Installs a build into a temporary prefix and checks the tree: exactly the
 # expected files (no tests), the icon sizes, the desktop entry (and the
 # window's ids it names) and the AppStream metainfo through their validators,
-# the manual page rendered by man without warnings, the demo story as git
-# tracks it, Debian's copyright and changelog.
+# the manual page rendered by man and read by mandoc without a warning, the
+# demo story as git tracks it, a README whose links all lead to the
+# project's pages, and the changelog's newest version. A tool missing skips
+# the test (status 77).
 #
 #   tests/install/install_tree_test.sh BUILD_DIR VERSION
 set -euo pipefail
@@ -16,8 +18,8 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-for tool in desktop-file-validate appstreamcli man identify rsvg-convert compare git; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
+for tool in desktop-file-validate appstreamcli man mandoc identify rsvg-convert compare git; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/setup test installs it)" >&2; exit 77; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/install-tree.XXXXXX")
@@ -39,8 +41,6 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
     echo share/man/man1/pavolinde.1.gz
     git -C "$root" ls-files demo/data | sed 's|^demo/|share/pavolinde/demo/|'
     echo share/doc/pavolinde/README.md
-    echo share/doc/pavolinde/copyright
-    echo share/doc/pavolinde/changelog.gz
 } | sort >"$work/expected"
 (cd "$prefix" && find . -type f -o -type l) | sed 's|^\./||' | sort >"$work/installed"
 diff -u "$work/expected" "$work/installed" >&2 || fail "the installed files differ from the list above (- expected, + installed)"
@@ -72,20 +72,22 @@ cmake -DPAVO_SOURCE_DIR="$scratch" -DPAVO_DEMO_DESTINATION="$work/demo-from-arch
 [[ $(ls "$work/demo-from-archive" | xargs) == "data.txt untracked.jpg" ]] ||
     fail "outside a clone the demo install took: $(ls "$work/demo-from-archive" | xargs)"
 
-# Debian's documents: the licence in the machine-readable copyright format,
-# and a changelog whose newest entry is this version.
-copyright=$prefix/share/doc/pavolinde/copyright
-grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
-    fail "the copyright file is not in the machine-readable format"
-grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat licence"
-# The licence text, each line indented by one space, an empty line as " .".
-sed -n '/^Permission is hereby granted/,$p' "$root/LICENSE" | sed 's/^$/./; s/^/ /' >"$work/licence.expected"
-sed -n '/^ Permission is hereby granted/,$p' "$copyright" >"$work/licence.installed"
-diff -u "$work/licence.expected" "$work/licence.installed" >&2 || fail "the copyright file's licence text differs from LICENSE"
-grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$root/LICENSE")" "$copyright" ||
-    fail "the copyright file's holder differs from LICENSE's"
-changelog=$(gzip -dc "$prefix/share/doc/pavolinde/changelog.gz")
-[[ $changelog == "pavolinde ($version) "* ]] || fail "the changelog's newest entry is not version $version: ${changelog%%$'\n'*}"
+# The README: the clone's, its links to the repository's files made links to
+# the project's pages (only the README is installed of them).
+readme=$prefix/share/doc/pavolinde/README.md
+grep -c '' "$root/README.md" >"$work/readme.lines"
+[[ $(grep -c '' "$readme") == $(cat "$work/readme.lines") ]] || fail "the installed README is not the clone's, line for line"
+links=$(grep -oE '\]\([^)]*\)' "$readme" | sed 's/^](//; s/)$//' || true)
+[[ -n $links ]] || fail "the installed README has no links left"
+while read -r link; do
+    [[ $link == https://github.com/pavolinde/pavolinde/* ]] || fail "the installed README links to '$link'"
+    file=${link#https://github.com/pavolinde/pavolinde/*/main/}
+    [[ -e $root/$file ]] || fail "the installed README links to $link, which is no file of the clone"
+done <<<"$links"
+
+# The changelog that the packages are built from names this version first.
+changelog=$(head -n 1 "$root/debian/changelog")
+[[ $changelog == "pavolinde ($version) "* ]] || fail "debian/changelog's newest entry is not version $version: $changelog"
 
 # Icons: each PNG has the size of its folder and is the SVG rendered at that
 # size (share/icons/make-icons was run after the SVG last changed).
@@ -114,6 +116,8 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 [[ $(strings "$prefix/bin/pavolinde" | grep -x "$id") == "$id" ]] || fail "bin/pavolinde does not carry the app id $id"
 [[ $(sed -n 's/^StartupWMClass=//p' "$desktop") == pavolinde ]] ||
     fail "the desktop entry's StartupWMClass is not the window's class pavolinde"
+# The launcher shows that the program starts until its window does.
+[[ $(sed -n 's/^StartupNotify=//p' "$desktop") == true ]] || fail "the desktop entry does not ask for startup notification"
 
 # The metainfo: valid, launches the desktop entry, its newest release is this version.
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
@@ -132,6 +136,9 @@ page=$prefix/share/man/man1/pavolinde.1.gz
 MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$page" >"$work/man.txt" 2>"$work/man.err" ||
     fail "man -l $page failed: $(cat "$work/man.err")"
 [[ ! -s $work/man.err ]] || { cat "$work/man.err" >&2; fail "man -l warns about the manual page"; }
+gzip -dc "$page" >"$work/pavolinde.1"
+mandoc -T lint -W warning "$work/pavolinde.1" >"$work/mandoc.log" 2>&1 ||
+    { cat "$work/mandoc.log" >&2; fail "mandoc -T lint warns about the manual page"; }
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS MENU FILES ENVIRONMENT 'EXIT STATUS' EXAMPLES; do
     grep -q "^$section\$" "$work/man.txt" || fail "the manual page has no $section section"
 done

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The Debian package end to end: scripts/package builds it (with a bookmark
-# left in the clone's demo story, which stays out of it), lintian finds no
-# error or warning in it, apt-get installs it, the installed program prints its version without a display and shows
-# page 1 of the installed demo story in an Xvfb server, quits with status 0,
-# and the package is removed again (also when a step fails).
+# The Debian package end to end: apt-get installs it, the installed program
+# prints its version without a display and shows page 1 of the installed
+# demo story in an Xvfb server, quits with status 0, and the package is
+# removed again (also when a step fails).
 #
-# Needs root or sudo, like scripts/setup. Refuses to run when a pavolinde
-# package is installed already, so as not to replace or remove it.
+#   tests/install/package_round_trip.sh [PACKAGE.deb]
+#
+# Without a package, scripts/package builds one (tests/install/
+# package_build_test.sh checks how it is built). Needs root or sudo, like
+# scripts/setup. Refuses to run when a pavolinde package is installed
+# already, so as not to replace or remove it.
 set -euo pipefail
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
@@ -22,28 +25,15 @@ installed() {
 installed && e2e_fail "a pavolinde package is installed already: remove it first (apt-get remove pavolinde)"
 
 e2e_start_x
-command -v lintian >/dev/null || e2e_fail "lintian is not installed (scripts/setup installs it)"
 
-# A bookmark in the clone's demo story, as a run of the demo leaves one.
-bookmark=$root/demo/data/shiori.txt
-if [[ ! -e $bookmark ]]; then
-    printf '0003003' >"$bookmark"
-    e2e_on_exit "rm -f '$bookmark'"
+if (($#)); then
+    deb=$(realpath "$1")
+else
+    deb=$("$root/scripts/package" | tail -n 1)
 fi
-deb=$("$root/scripts/package" | tail -n 1)
-[[ -f $deb ]] || e2e_fail "scripts/package printed no package file: '$deb'"
+[[ -f $deb ]] || e2e_fail "no package file: '$deb'"
 echo "package: $deb"
 version=$(dpkg-deb -f "$deb" Version)
-
-# The demo story in the package: the files git tracks, nothing else.
-dpkg-deb -c "$deb" | awk '{print $6}' | sed -n 's|^\./usr/share/pavolinde/demo/\(data/..*\)|\1|p' | sort >"$E2E_DIR/demo.packaged"
-git -C "$root/demo" ls-files data | sort >"$E2E_DIR/demo.tracked"
-diff -u "$E2E_DIR/demo.tracked" "$E2E_DIR/demo.packaged" >&2 ||
-    e2e_fail "the package's demo story is not the files git tracks (- tracked, + packaged)"
-
-# lintian: no error, no warning.
-lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$E2E_DIR/lintian.log" 2>&1 ||
-    { cat "$E2E_DIR/lintian.log" >&2; e2e_fail "lintian finds errors or warnings in $deb"; }
 
 remove_package() {
     installed || return 0

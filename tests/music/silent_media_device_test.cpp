@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSounds = fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "sounds";
+const fs::path kSounds = fs::path(PAVO_TESTS_DIR) / "fixtures" / "sounds";
 
 TEST(SilentMediaDevice, OpensEveryFormatTheMixersDevicePlays)
 {

@@ -29,7 +29,7 @@ using testing::Track;
 using testing::WrapInRmid;
 using namespace std::string_literals;
 
-const fs::path kSounds = fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "sounds";
+const fs::path kSounds = fs::path(PAVO_TESTS_DIR) / "fixtures" / "sounds";
 
 std::string Fixture(const char* name)
 {
