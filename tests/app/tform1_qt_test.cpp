@@ -596,12 +596,13 @@ TEST(MainWindowFullScreen, F11FitsThePageToTheScreenCentredOnBlack)
     ASSERT_TRUE(form.FullScreen());
     const QRect screen = form.screen()->geometry();
     EXPECT_EQ(form.geometry(), screen);
-    EXPECT_TRUE(form.menuBar()->isVisible());
+    // The menu bar is out of sight until it is called.
+    EXPECT_FALSE(form.menuBar()->isVisible());
 
-    // The page fits the area below the menu bar, keeping its aspect ratio.
+    // The page fits the whole screen, keeping its aspect ratio.
     QWidget& viewport = *form.Image1.parentWidget()->parentWidget();
     const QSize area = viewport.size();
-    EXPECT_EQ(area.width(), screen.width());
+    EXPECT_EQ(area, screen.size());
     const double f = std::min(area.width() / 640.0, area.height() / 480.0);
     const QRect page(
         QPoint(std::lround((area.width() - 640 * f) / 2), std::lround((area.height() - 480 * f) / 2)),
