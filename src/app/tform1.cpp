@@ -459,6 +459,9 @@ void TForm1::ApplyZoom()
     resize(static_cast<int>(std::lround(kClientSize.width() * zoom)),
         static_cast<int>(std::lround(kClientSize.height() * zoom)) + menu);
     FitIntoScreen();
+    if (isVisible()) {
+        Centre(); // a larger window may reach past the screen where it stands
+    }
 }
 
 void TForm1::TurnByWheel(QPoint angle)
@@ -510,6 +513,7 @@ void TForm1::TogglePageTurns()
 TForm1::~TForm1()
 {
     menuBar()->setStyle(nullptr);
+    qApp->removeEventFilter(this);
     if (QWindow* window = windowHandle()) {
         window->removeEventFilter(this);
     }
@@ -523,6 +527,11 @@ void TForm1::ShowCentred()
     // The frame's size is known once the window is shown.
     show();
     FitIntoScreen();
+    Centre();
+}
+
+void TForm1::Centre()
+{
     const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
     const QSize outer = frameGeometry().size();
     QPoint corner(std::max(0, (desktop.width() - outer.width()) / 2),
@@ -570,6 +579,9 @@ void TForm1::EnterFullScreen()
     // The menu bar out of sight until it is called; the pointer too, once it
     // rests.
     windowHandle()->installEventFilter(this);
+    // Alt shows the menu bar before the bar looks at it: the bar takes Alt
+    // only while it is visible, from the shortcut check that comes first.
+    qApp->installEventFilter(this);
     alt_held_ = false;
     pointer_at_top_ = false;
     menuBar()->hide();
@@ -591,6 +603,7 @@ void TForm1::LeaveFullScreen()
     full_screen_ = false;
     escape_key_.setEnabled(false);
     pointer_rest_.stop();
+    qApp->removeEventFilter(this);
     unsetCursor();
     menuBar()->show();
     page_fit_.Zoom(view_.Zoom());
@@ -676,6 +689,11 @@ void TForm1::AnnouncePageIfTurned()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (full_screen_ && event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt && !menuBar()->isVisible()) {
+        alt_held_ = true;
+        UpdateFullScreenMenuBar();
+    }
     if (watched == windowHandle() && full_screen_) {
         switch (event->type()) {
         case QEvent::MouseMove: {

@@ -192,6 +192,8 @@ private:
     void AddKey(QShortcut& key, QKeySequence sequence, void (TForm1::*handler)());
     void EnterFullScreen();
     void FitIntoScreen();
+    // Centres the window on the desktop, nothing of it under a panel.
+    void Centre();
     void RestoreScroll();
     // Replaces the story with the one in `story_root` (checked to hold one),
     // shown at `page` as StoryReader::OpenStory shows it.
