@@ -15,8 +15,8 @@ NoticeLabel::NoticeLabel(QWidget* parent)
 {
     setTextFormat(Qt::PlainText);
     setFont(DesignedFont(kPixelSize));
-    setStyleSheet(QStringLiteral(
-        "QLabel { background-color: rgba(0, 0, 0, 200); color: white; padding: 6px 14px; border-radius: 6px; }"));
+    setStyleSheet(QStringLiteral("QLabel { background-color: rgba(0, 0, 0, 200); color: white; padding: 6px "
+                                 "14px; border-radius: 6px; }"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
     hide_timer_.setSingleShot(true);

@@ -73,7 +73,8 @@ void TextBandWidget::paintEvent(QPaintEvent*)
     const Rgb opposite = OppositeOf(Rgb { static_cast<std::uint8_t>(text.red()),
         static_cast<std::uint8_t>(text.green()), static_cast<std::uint8_t>(text.blue()) });
     QPainter painter(this);
-    painter.fillRect(band, QColor(opposite.red, opposite.green, opposite.blue, std::lround(kBandOpacity * 255)));
+    painter.fillRect(
+        band, QColor(opposite.red, opposite.green, opposite.blue, std::lround(kBandOpacity * 255)));
 }
 
 } // namespace pavo

@@ -179,11 +179,14 @@ TForm1::TForm1(
     AddKey(page_number_key_, Qt::Key_I, &TForm1::ShowPageNumber);
     AddKey(zoom_in_key_, QKeySequence(Qt::CTRL | Qt::Key_Plus), &TForm1::ZoomIn);
     AddKey(zoom_in_equal_key_, QKeySequence(Qt::CTRL | Qt::Key_Equal), &TForm1::ZoomIn);
-    AddKey(keypad_zoom_in_key_, QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus), &TForm1::ZoomIn);
+    AddKey(keypad_zoom_in_key_, QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus),
+        &TForm1::ZoomIn);
     AddKey(zoom_out_key_, QKeySequence(Qt::CTRL | Qt::Key_Minus), &TForm1::ZoomOut);
-    AddKey(keypad_zoom_out_key_, QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus), &TForm1::ZoomOut);
+    AddKey(keypad_zoom_out_key_, QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus),
+        &TForm1::ZoomOut);
     AddKey(zoom_reset_key_, QKeySequence(Qt::CTRL | Qt::Key_0), &TForm1::ZoomReset);
-    AddKey(keypad_zoom_reset_key_, QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_0), &TForm1::ZoomReset);
+    AddKey(keypad_zoom_reset_key_, QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_0),
+        &TForm1::ZoomReset);
     pointer_rest_.setSingleShot(true);
     pointer_rest_.setInterval(kPointerRestMilliseconds);
     connect(&pointer_rest_, &QTimer::timeout, this, [this] {
@@ -194,7 +197,8 @@ TForm1::TForm1(
     for (QMenu* menu : { &N1, &N2, &N13, &N16 }) {
         // One Esc closes an open menu and leaves the menu bar.
         menu->installEventFilter(this);
-        connect(menu, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, [this] { UpdateFullScreenMenuBar(); }); });
+        connect(menu, &QMenu::aboutToHide, this,
+            [this] { QTimer::singleShot(0, this, [this] { UpdateFullScreenMenuBar(); }); });
     }
     connect(&canvas_, &ScrollCanvas::Clicked, this, [this] { guard_.Run([this] { ClickOnPage(); }); });
     setAcceptDrops(true);
@@ -670,7 +674,8 @@ QString TForm1::PageName() const
 
 QString TForm1::PageDescription() const
 {
-    return QString::fromStdString(texts_.PageDescription(counters().PageNo, story_->reader.ShownPictureName()));
+    return QString::fromStdString(
+        texts_.PageDescription(counters().PageNo, story_->reader.ShownPictureName()));
 }
 
 // The page area's name follows the page: a screen reader is told when it

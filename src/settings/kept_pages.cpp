@@ -101,8 +101,8 @@ std::string KeptPages::Format() const
 
 std::optional<PageCounters> KeptPages::Find(const std::filesystem::path& story) const
 {
-    const auto found
-        = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) { return entry.story == story; });
+    const auto found = std::find_if(
+        entries_.begin(), entries_.end(), [&](const Entry& entry) { return entry.story == story; });
     return found == entries_.end() ? std::nullopt : std::optional(found->counters);
 }
 
@@ -118,7 +118,8 @@ void KeptPages::Keep(const std::filesystem::path& story, const PageCounters& cou
 std::filesystem::path KeptStoryName(const std::filesystem::path& story_root)
 {
     std::error_code error;
-    std::filesystem::path name = std::filesystem::weakly_canonical(std::filesystem::absolute(story_root, error), error);
+    std::filesystem::path name
+        = std::filesystem::weakly_canonical(std::filesystem::absolute(story_root, error), error);
     return error ? std::filesystem::absolute(story_root, error).lexically_normal() : name;
 }
 
@@ -139,13 +140,15 @@ std::optional<KeptPages> LoadKeptPages(const std::filesystem::path& file)
 
 } // namespace
 
-std::optional<PageCounters> LoadKeptPage(const SettingsPlaces& places, const std::filesystem::path& story_root)
+std::optional<PageCounters> LoadKeptPage(
+    const SettingsPlaces& places, const std::filesystem::path& story_root)
 {
     const auto kept = LoadKeptPages(PagesFile(places));
     return kept ? kept->Find(KeptStoryName(story_root)) : std::nullopt;
 }
 
-bool KeepPage(const SettingsPlaces& places, const std::filesystem::path& story_root, const PageCounters& counters)
+bool KeepPage(
+    const SettingsPlaces& places, const std::filesystem::path& story_root, const PageCounters& counters)
 {
     const std::filesystem::path file = PagesFile(places);
     if (file.empty()) {

@@ -46,7 +46,8 @@ std::filesystem::path KeptStoryName(const std::filesystem::path& story_root);
 
 // The page kept for the story in `story_root`; nothing when none is (or the
 // file is damaged: one line on standard error).
-std::optional<PageCounters> LoadKeptPage(const SettingsPlaces& places, const std::filesystem::path& story_root);
+std::optional<PageCounters> LoadKeptPage(
+    const SettingsPlaces& places, const std::filesystem::path& story_root);
 // Keeps `counters` for the story in `story_root`, written beside and renamed
 // into place; a damaged file is replaced. False when it cannot be written.
 bool KeepPage(

@@ -16,7 +16,8 @@ std::filesystem::path ViewFile(const SettingsPlaces& places)
     return places.config.empty() ? std::filesystem::path() : places.config / "view";
 }
 
-template <std::size_t N> std::optional<std::size_t> IndexOf(const std::array<std::string_view, N>& names, std::string_view name)
+template <std::size_t N>
+std::optional<std::size_t> IndexOf(const std::array<std::string_view, N>& names, std::string_view name)
 {
     for (std::size_t i = 0; i < N; ++i) {
         if (names[i] == name) {

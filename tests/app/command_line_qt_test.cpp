@@ -110,9 +110,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseOpening,
         OpeningCase { "continue", { "--continue", "story" }, Action::Read, false, 0, false, true },
         OpeningCase { "continue_here", { "--continue" }, Action::Read, false, 0, false, true },
         // The launcher's action: the folder from the dialog, then where it was left.
-        OpeningCase { "choose_and_continue", { "--choose", "--continue" }, Action::Choose, false, 0, false, true },
         OpeningCase {
-            "continue_in_full_screen", { "--continue", "--fullscreen" }, Action::Read, false, 0, true, true }),
+            "choose_and_continue", { "--choose", "--continue" }, Action::Choose, false, 0, false, true },
+        OpeningCase { "continue_in_full_screen", { "--continue", "--fullscreen" }, Action::Read, false, 0,
+            true, true }),
     [](const auto& info) { return info.param.name; });
 
 class RefusedOpening : public ::testing::TestWithParam<std::pair<QStringList, std::string>> { };
@@ -136,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedOpening,
         std::pair { QStringList { "--check", "--fullscreen" }, std::string("--check opens no window") },
         std::pair { QStringList { "--check", "--continue" }, std::string("--check opens no window") },
         std::pair { QStringList { "--continue", "--resume" }, std::string("--continue does not go with") },
-        std::pair { QStringList { "--continue", "--page", "2" }, std::string("--continue does not go with") }));
+        std::pair {
+            QStringList { "--continue", "--page", "2" }, std::string("--continue does not go with") }));
 
 TEST(ParseCommandLine, HelpListsTheWindowsKeysAndTheNewOptions)
 {

@@ -11,12 +11,12 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QWheelEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWindow>
 #include <filesystem>
 #include <fstream>
@@ -1456,7 +1456,8 @@ TEST(MainWindowZoom, ThePageIsEnlargedAboutTheClientAreasCorner)
 {
     StoryWindow story;
     TForm1& form = story.form();
-    PageFit fit(QRect(2, 0, 640, 480), { &form.Image2, &form.Image1 }, { &form.Label1, &form.Label2, &form.Label3 });
+    PageFit fit(
+        QRect(2, 0, 640, 480), { &form.Image2, &form.Image1 }, { &form.Label1, &form.Label2, &form.Label3 });
     fit.Zoom(2);
     EXPECT_EQ(form.Image1.geometry(), QRect(4, 0, 1280, 960));
     EXPECT_EQ(form.Label1.TextPos(), QPoint(40, 520));
@@ -1474,8 +1475,8 @@ TEST(MainWindowZoom, ThePageIsEnlargedAboutTheClientAreasCorner)
 void Wheel(TForm1& form, QPoint angle)
 {
     QWidget& viewport = *form.Image1.parentWidget()->parentWidget();
-    QWheelEvent wheel(QPointF(300, 200), viewport.mapToGlobal(QPointF(300, 200)), QPoint(), angle, Qt::NoButton,
-        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(300, 200), viewport.mapToGlobal(QPointF(300, 200)), QPoint(), angle,
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&viewport, &wheel);
     QApplication::processEvents();
 }
@@ -1646,8 +1647,8 @@ TEST(MainWindowFullScreen, TheMenuBarShowsWhenAltCallsIt)
     QApplication::processEvents();
     EXPECT_EQ(bar.isVisible(), bar.hasFocus());
     // The pointer moving, then resting.
-    QMouseEvent move(QEvent::MouseMove, QPointF(300, 300), QPointF(300, 300), Qt::NoButton, Qt::NoButton,
-        Qt::NoModifier);
+    QMouseEvent move(
+        QEvent::MouseMove, QPointF(300, 300), QPointF(300, 300), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(form.windowHandle(), &move);
     EXPECT_NE(form.cursor().shape(), Qt::BlankCursor);
     ASSERT_TRUE(PressKey(form, Qt::Key_F11));

@@ -174,23 +174,24 @@ TEST_P(Notices, SpeakTheReadersLanguage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Notices,
-    ::testing::Values(NoticeCase { "volume", [](const ReaderTexts& t) { return t.Volume(70); }, "音量 70%",
-                          "Volume 70%" },
+    ::testing::Values(
+        NoticeCase { "volume", [](const ReaderTexts& t) { return t.Volume(70); }, "音量 70%", "Volume 70%" },
         NoticeCase { "muted", [](const ReaderTexts& t) { return t.Mute(true); }, "消音 オン", "Mute on" },
         NoticeCase { "unmuted", [](const ReaderTexts& t) { return t.Mute(false); }, "消音 オフ", "Mute off" },
         NoticeCase { "zoom", [](const ReaderTexts& t) { return t.Zoom(1.5); }, "拡大 1.5 倍", "Zoom 1.5×" },
         NoticeCase { "zoom_whole", [](const ReaderTexts& t) { return t.Zoom(2); }, "拡大 2 倍", "Zoom 2×" },
-        NoticeCase { "as_made", [](const ReaderTexts& t) { return t.Look(TextLook::AsMade); }, "文字: 物語のまま",
-            "Text: as the story made it" },
-        NoticeCase { "outlined", [](const ReaderTexts& t) { return t.Look(TextLook::Outlined); }, "文字: 縁取り",
-            "Text: outlined" },
-        NoticeCase {
-            "band", [](const ReaderTexts& t) { return t.Look(TextLook::Band); }, "文字: 帯の上", "Text: on a band" },
+        NoticeCase { "as_made", [](const ReaderTexts& t) { return t.Look(TextLook::AsMade); },
+            "文字: 物語のまま", "Text: as the story made it" },
+        NoticeCase { "outlined", [](const ReaderTexts& t) { return t.Look(TextLook::Outlined); },
+            "文字: 縁取り", "Text: outlined" },
+        NoticeCase { "band", [](const ReaderTexts& t) { return t.Look(TextLook::Band); }, "文字: 帯の上",
+            "Text: on a band" },
         NoticeCase { "turning_on", [](const ReaderTexts& t) { return t.PageTurning(true, 4000); },
             "ページ送り オン（4 秒）", "Page turning on (4 s)" },
         NoticeCase { "turning_off", [](const ReaderTexts& t) { return t.PageTurning(false, 10000); },
             "ページ送り オフ（10 秒）", "Page turning off (10 s)" },
-        NoticeCase { "page", [](const ReaderTexts& t) { return t.PageOf(3, 12); }, "ページ 3 / 12", "page 3 / 12" },
+        NoticeCase {
+            "page", [](const ReaderTexts& t) { return t.PageOf(3, 12); }, "ページ 3 / 12", "page 3 / 12" },
         NoticeCase { "page_name", [](const ReaderTexts& t) { return t.PageName(1, "haru.jpg"); },
             "ページ 1: haru.jpg", "Page 1: haru.jpg" },
         NoticeCase { "page_description", [](const ReaderTexts& t) { return t.PageDescription(2, "aki.jpg"); },
