@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <cmath>
+#include <numbers>
 
 namespace pavo {
 namespace {
@@ -153,7 +154,7 @@ void TextLabelWidget::PaintOutline(QPainter& painter) const
     painter.scale(scale_, scale_);
     const QRectF text(QPointF(0, 0), QSizeF(designed_));
     for (int step = 0; step < kOutlineSteps; ++step) {
-        const double angle = 2 * M_PI * step / kOutlineSteps;
+        const double angle = 2 * std::numbers::pi * step / kOutlineSteps;
         painter.drawText(text.translated(kOutlineWidth * std::cos(angle), kOutlineWidth * std::sin(angle)),
             kTextFlags, shown_);
     }
