@@ -12,7 +12,7 @@ const std::vector<KeyListRow>& WindowKeys()
         { "+, -, Ctrl+Up, Ctrl+Down", "+、-、Ctrl+↑、Ctrl+↓",
             "the music louder or quieter (kept for the next start)",
             "音量を上げる・下げる（次回も同じ音量）" },
-        { "T", "T", "the text: as the story made it, outlined, on a band (kept)",
+        { "T", "T", "the text's look: as made, outlined, on a band (kept)",
             "文字の見え方：物語のまま・縁取り・帯の上（次回も同じ）" },
         { "Ctrl+Plus, Ctrl+Minus, Ctrl+0", "Ctrl+Plus、Ctrl+Minus、Ctrl+0",
             "the window 1, 1.5, 2 or 3 times as large (kept)",
