@@ -53,6 +53,10 @@ const std::vector<HelpRow> kOptions = {
         "the folder chosen last time; a folder without a story asks again" },
     { "--resume", "open the story at its bookmark, as the bookmark menu does" },
     { "--page N", "open the story at page N, the same way" },
+    { "--continue",
+        "open the story at the page it was left at (page 1 the first\n"
+        "time); with a story, --choose or --continue the page is kept\n"
+        "when the window closes" },
     { "--fullscreen", "start in full screen" },
     { "--check",
         "check the story for what a reader would meet (pictures and\n"
@@ -65,8 +69,9 @@ const std::vector<HelpRow> kOptions = {
 
 constexpr const char* kClosing
     = R"(Qt's own options (-platform NAME, -display NAME, ...) are accepted as well.
-The folder last chosen is kept in $XDG_STATE_HOME/pavolinde/
-(~/.local/state/pavolinde/).
+The folder last chosen and the page each story was left at are kept in
+$XDG_STATE_HOME/pavolinde/ (~/.local/state/pavolinde/); the volume, the
+text's look and the zoom in $XDG_CONFIG_HOME/pavolinde/ (~/.config/pavolinde/).
 Every message box is also told on standard error, one line each.
 
 Exit status: 0 when the program ran (whatever it said in a box), 2 for a
@@ -174,9 +179,11 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption resume("resume", "open at the bookmark");
     const QCommandLineOption page("page", "open at page N", "N");
     const QCommandLineOption full_screen("fullscreen", "start in full screen");
+    const QCommandLineOption continue_reading("continue", "open where the story was left");
     parser.addOption(resume);
     parser.addOption(page);
     parser.addOption(full_screen);
+    parser.addOption(continue_reading);
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(choose);
@@ -211,14 +218,19 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         }
         line.page = value;
     }
+    if (parser.isSet(continue_reading) && (parser.isSet(resume) || parser.isSet(page))) {
+        return UsageError("--continue does not go with --resume or --page");
+    }
     line.resume = parser.isSet(resume);
     line.full_screen = parser.isSet(full_screen);
+    line.continue_reading = parser.isSet(continue_reading);
     if (parser.isSet(check)) {
         if (parser.isSet(choose)) {
             return UsageError("--check and --choose do not go together");
         }
-        if (line.resume || line.page != 0 || line.full_screen) {
-            return UsageError("--check opens no window: --resume, --page and --fullscreen do not go with it");
+        if (line.resume || line.page != 0 || line.full_screen || line.continue_reading) {
+            return UsageError(
+                "--check opens no window: --resume, --page, --continue and --fullscreen do not go with it");
         }
         line.action = CommandLine::Action::Check;
         line.json = parser.isSet(json);

@@ -26,6 +26,8 @@ struct CommandLine {
     bool resume = false;
     std::int32_t page = 0;
     bool full_screen = false;
+    // With Read and Choose: open the story at the page it was left at.
+    bool continue_reading = false;
     int exit_status = 0;
     std::string standard_output;
     std::string standard_error;

@@ -37,6 +37,9 @@ KeyHelpWindow::KeyHelpWindow(QWidget* parent)
     AddRows(*grid, row, japanese ? QStringLiteral("キー") : QStringLiteral("Keys"), WindowKeys(), japanese);
     AddRows(*grid, row, japanese ? QStringLiteral("起動オプション") : QStringLiteral("Options"),
         ProgramOptions(), japanese);
+    if (!japanese) {
+        AddRows(*grid, row, QStringLiteral("Menus"), MenuGlossary(), false);
+    }
     for (QLabel* label : findChildren<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
     }

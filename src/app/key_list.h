@@ -15,5 +15,8 @@ struct KeyListRow {
 
 const std::vector<KeyListRow>& WindowKeys();
 const std::vector<KeyListRow>& ProgramOptions();
+// The menus' Japanese captions glossed in English, for readers of other
+// locales (the Japanese texts are unused).
+const std::vector<KeyListRow>& MenuGlossary();
 
 } // namespace pavo

@@ -161,6 +161,10 @@ void ShowStory(const pavo::CommandLine& command, std::filesystem::path root, pav
         pavo::TForm1::Options options;
         options.few_colours = QGuiApplication::primaryScreen()->depth() <= 8;
         options.places = places;
+        // The launcher's ways keep the page for carrying on; the story in
+        // the working directory writes nothing but its bookmark.
+        options.keep_reading_place = !command.story.empty()
+            || command.action == pavo::CommandLine::Action::Choose || command.continue_reading;
         // F5 tells the author what the checker finds in the story read again.
         options.story_read_again = [](const std::filesystem::path& story) {
             pavo::QtTextWidth width;
@@ -175,6 +179,8 @@ void ShowStory(const pavo::CommandLine& command, std::filesystem::path root, pav
             form.N15.trigger();
         } else if (command.page != 0) {
             form.GoToPage(command.page);
+        } else if (command.continue_reading) {
+            form.ContinueReading();
         }
         // A story stop in the resume has shown its box: no window.
         if (form.Ending()) {

@@ -9,23 +9,6 @@
 namespace pavo {
 namespace {
 
-// The text as drawn: '&' marks the next character (underlined), "&&" is '&'.
-QString WithoutMnemonics(const QString& text)
-{
-    QString plain;
-    plain.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&')) {
-            ++i;
-            if (i == text.size()) {
-                break;
-            }
-        }
-        plain.append(text[i]);
-    }
-    return plain;
-}
-
 class TextLineAccessible final : public QAccessibleWidget {
 public:
     explicit TextLineAccessible(TextLabelWidget* line)
@@ -35,7 +18,7 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name) {
-            return WithoutMnemonics(static_cast<const TextLabelWidget*>(widget())->text());
+            return TextLabelWidget::DrawnText(static_cast<const TextLabelWidget*>(widget())->text());
         }
         return QAccessibleWidget::text(kind);
     }

@@ -21,7 +21,7 @@ PageFit::PageFit(QRect page, std::vector<ImagePaneWidget*> panes, std::vector<Te
 {
 }
 
-void PageFit::Fit(QSize area)
+void PageFit::KeepDesignedPlaces()
 {
     if (!fitted_) {
         pane_places_.clear();
@@ -30,21 +30,43 @@ void PageFit::Fit(QSize area)
             pane_places_.push_back(pane->geometry());
         }
         for (TextLabelWidget* line : lines_) {
-            line_places_.push_back(line->pos());
+            line_places_.push_back(line->TextPos());
         }
         fitted_ = true;
     }
+}
+
+void PageFit::Fit(QSize area)
+{
+    KeepDesignedPlaces();
     factor_ = std::min(static_cast<double>(area.width()) / page_.width(),
         static_cast<double>(area.height()) / page_.height());
     origin_ = QPointF(
         (area.width() - page_.width() * factor_) / 2, (area.height() - page_.height() * factor_) / 2);
+    Apply();
+}
+
+void PageFit::Zoom(double factor)
+{
+    if (factor == 1) {
+        Undo();
+        return;
+    }
+    KeepDesignedPlaces();
+    factor_ = factor;
+    origin_ = QPointF(page_.topLeft()) * factor;
+    Apply();
+}
+
+void PageFit::Apply()
+{
     for (std::size_t i = 0; i < panes_.size(); ++i) {
         panes_[i]->SetScale(factor_, pane_places_[i].size());
         panes_[i]->setGeometry(Place(pane_places_[i]));
     }
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         lines_[i]->SetScale(factor_);
-        lines_[i]->move(Place(QRect(line_places_[i], QSize(1, 1))).topLeft());
+        lines_[i]->MoveText(Place(QRect(line_places_[i], QSize(1, 1))).topLeft());
     }
 }
 
@@ -59,7 +81,7 @@ void PageFit::Undo()
     }
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         lines_[i]->SetScale(1);
-        lines_[i]->move(line_places_[i]);
+        lines_[i]->MoveText(line_places_[i]);
     }
     fitted_ = false;
     factor_ = 1;

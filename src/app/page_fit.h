@@ -18,8 +18,11 @@ public:
     PageFit(QRect page, std::vector<ImagePaneWidget*> panes, std::vector<TextLabelWidget*> lines);
 
     // Scales the page to fit `area`. The designed places are the controls'
-    // places at the first fit after the window's layout.
+    // places at the first fit (or zoom) after the window's layout.
     void Fit(QSize area);
+    // Scales the page `factor` times about the client area's corner, as the
+    // window zoomed to `factor` times its designed size shows it.
+    void Zoom(double factor);
     // Puts every control back where it was before the first fit, at scale 1.
     void Undo();
 
@@ -29,6 +32,10 @@ public:
     QRect shown_page() const { return Place(page_); }
 
 private:
+    // Keeps the designed places at the first fit.
+    void KeepDesignedPlaces();
+    // Puts every control at its designed place scaled by factor_ from origin_.
+    void Apply();
     QRect Place(QRect designed) const;
 
     QRect page_;

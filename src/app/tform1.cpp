@@ -8,8 +8,11 @@
 #include "core/program_errors.h"
 #include "core/story_files.h"
 #include "core/story_root.h"
+#include "settings/kept_pages.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -22,6 +25,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+#include <cmath>
 
 namespace pavo {
 namespace {
@@ -36,6 +42,8 @@ constexpr QRect kPage(2, 0, 640, 480);
 // A click this soon after the window became active is the one that activated
 // it (the window manager passes it on after activating the window).
 constexpr std::chrono::milliseconds kActivationClick(300);
+// In full screen the pointer hides after resting this long.
+constexpr int kPointerRestMilliseconds = 2000;
 
 bool IsDoubleByteLocale()
 {
@@ -56,6 +64,11 @@ void AssignKeys(const std::vector<QAction*>& actions, const std::vector<std::str
     for (std::size_t i = 0; i < actions.size(); ++i) {
         actions[i]->setText(QString::fromStdString(CaptionWithAccessKey(captions[i], keys[i])));
     }
+}
+
+bool IsJapaneseLocale()
+{
+    return QLocale::system().language() == QLocale::Japanese;
 }
 
 // On Wayland the compositor alone places and sizes the window: a geometry set
@@ -81,15 +94,21 @@ TForm1::TForm1(
     , guard_(
           boxes,
           options.end_application ? std::move(options.end_application) : [] { QCoreApplication::exit(0); })
+    , texts_ { IsJapaneseLocale() }
     , n18_item_(&N18)
     , n17_item_(&N17)
     , n16_item_(N16.menuAction())
     , convert_options_ { options.few_colours, kPage.width(), kPage.height() }
     , places_(std::move(options.places))
     , sound_level_(SoundLevel::Load(places_))
+    , view_(ViewSettings::Load(places_))
+    , keep_reading_place_(options.keep_reading_place)
     , music_(music)
     , story_read_again_(std::move(options.story_read_again))
     , page_fit_(kPage, { &Image2, &Image1 }, { &Label1, &Label2, &Label3 })
+    , band_(&canvas_, &Image1, { &Label1, &Label2, &Label3 })
+    , notice_(scroll_area_.viewport())
+    , menu_bar_style_(QApplication::style()->name())
 {
     // The designed window.
     setWindowTitle(QStringLiteral("pavoLinde"));
@@ -113,9 +132,9 @@ TForm1::TForm1(
     Label3.move(48, 320);
     Label3.SetCaption(QStringLiteral("Label3"));
     InstallPageAccessibility();
-    Label1.setAccessibleDescription(QStringLiteral("Text line 1"));
-    Label2.setAccessibleDescription(QStringLiteral("Text line 2"));
-    Label3.setAccessibleDescription(QStringLiteral("Text line 3"));
+    Label1.setAccessibleDescription(QString::fromStdString(texts_.TextLineDescription(1)));
+    Label2.setAccessibleDescription(QString::fromStdString(texts_.TextLineDescription(2)));
+    Label3.setAccessibleDescription(QString::fromStdString(texts_.TextLineDescription(3)));
     for (QWidget* control : std::initializer_list<QWidget*> { &Image2, &Image1, &Label1, &Label2, &Label3 }) {
         canvas_.Track(control);
     }
@@ -128,6 +147,7 @@ TForm1::TForm1(
     Label3.move(20, 380);
     Image1.setGeometry(kPage);
     Image2.setGeometry(kPage);
+    band_.stackUnder(&Label1);
 
     // The window's own keys and clicks.
     AddKey(space_key_, Qt::Key_Space, &TForm1::TurnPageByHand);
@@ -154,22 +174,57 @@ TForm1::TForm1(
     AddKey(question_key_, Qt::Key_Question, &TForm1::ShowKeyHelp);
     AddKey(open_key_, QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::ChooseAnotherStory);
     AddKey(read_again_key_, Qt::Key_F5, &TForm1::ReadStoryAgain);
+    AddKey(text_look_key_, Qt::Key_T, &TForm1::CycleTextLook);
+    AddKey(history_key_, Qt::Key_H, &TForm1::ShowHistory);
+    AddKey(page_number_key_, Qt::Key_I, &TForm1::ShowPageNumber);
+    AddKey(zoom_in_key_, QKeySequence(Qt::CTRL | Qt::Key_Plus), &TForm1::ZoomIn);
+    AddKey(zoom_in_equal_key_, QKeySequence(Qt::CTRL | Qt::Key_Equal), &TForm1::ZoomIn);
+    AddKey(keypad_zoom_in_key_, QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus),
+        &TForm1::ZoomIn);
+    AddKey(zoom_out_key_, QKeySequence(Qt::CTRL | Qt::Key_Minus), &TForm1::ZoomOut);
+    AddKey(keypad_zoom_out_key_, QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus),
+        &TForm1::ZoomOut);
+    AddKey(zoom_reset_key_, QKeySequence(Qt::CTRL | Qt::Key_0), &TForm1::ZoomReset);
+    AddKey(keypad_zoom_reset_key_, QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_0),
+        &TForm1::ZoomReset);
+    pointer_rest_.setSingleShot(true);
+    pointer_rest_.setInterval(kPointerRestMilliseconds);
+    connect(&pointer_rest_, &QTimer::timeout, this, [this] {
+        if (full_screen_) {
+            setCursor(Qt::BlankCursor);
+        }
+    });
+    for (QMenu* menu : { &N1, &N2, &N13, &N16 }) {
+        // One Esc closes an open menu and leaves the menu bar.
+        menu->installEventFilter(this);
+        connect(menu, &QMenu::aboutToHide, this,
+            [this] { QTimer::singleShot(0, this, [this] { UpdateFullScreenMenuBar(); }); });
+    }
     connect(&canvas_, &ScrollCanvas::Clicked, this, [this] { guard_.Run([this] { ClickOnPage(); }); });
     setAcceptDrops(true);
     // While the menu bar is selected the arrow keys move in it.
     menuBar()->installEventFilter(this);
     ApplySoundLevel();
+    ApplyTextLook();
+    if (view_.zoom_step != 0) {
+        ApplyZoom();
+    }
     MakeStory(story_root);
     story_->reader.OpenStory();
     // After the start-up: a start-up that ends the program destroys the
-    // scroll area with this window half made.
+    // scroll area with this window half made (and the menu bar after the
+    // style it is given here).
     scroll_area_.viewport()->installEventFilter(this);
+    menuBar()->setStyle(&menu_bar_style_);
 }
 
 void TForm1::MakeStory(const std::filesystem::path& story_root)
 {
     // The story before goes first: its sound stops with its reader.
     story_.reset();
+    if (history_ != nullptr) {
+        history_->hide(); // its pages were the story's before
+    }
     story_ = std::make_unique<Story>(story_root,
         StoryControls { Image1, Image2, Label1, Label2, Label3, n18_item_, n17_item_, n16_item_, Timer1,
             Timer2, boxes_, *this },
@@ -182,6 +237,7 @@ bool TForm1::OpenStory(const std::filesystem::path& story_root)
         boxes_.InformationBox(kScenarioMissingMessage, why);
         return false;
     }
+    KeepReadingPlace();
     ReplaceStory(story_root, 1);
     return true;
 }
@@ -273,10 +329,38 @@ void TForm1::GoToPage(std::int32_t page)
     guard_.Run([this, page] { story_->reader.GoToPage(page); });
 }
 
+void TForm1::ContinueReading()
+{
+    guard_.Run([this] {
+        if (const auto kept = LoadKeptPage(places_, story_->reader.root())) {
+            story_->reader.ContinueAt(*kept);
+        }
+    });
+}
+
+void TForm1::KeepReadingPlace()
+{
+    if (keep_reading_place_ && story_) {
+        KeepPage(places_, story_->reader.root(), counters());
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    KeepReadingPlace();
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::ShowNotice(const std::string& text)
+{
+    notice_.Show(QString::fromStdString(text));
+}
+
 void TForm1::ToggleMute()
 {
     sound_level_.ToggleMute();
     ApplySoundLevel();
+    ShowNotice(texts_.Mute(sound_level_.muted()));
 }
 
 void TForm1::Louder()
@@ -284,6 +368,7 @@ void TForm1::Louder()
     sound_level_.Louder();
     ApplySoundLevel();
     sound_level_.Save(places_);
+    ShowNotice(texts_.Volume(sound_level_.volume()));
 }
 
 void TForm1::Quieter()
@@ -291,6 +376,131 @@ void TForm1::Quieter()
     sound_level_.Quieter();
     ApplySoundLevel();
     sound_level_.Save(places_);
+    ShowNotice(texts_.Volume(sound_level_.volume()));
+}
+
+void TForm1::CycleTextLook()
+{
+    view_.text_look = NextTextLook(view_.text_look);
+    ApplyTextLook();
+    view_.Save(places_);
+    ShowNotice(texts_.Look(view_.text_look));
+}
+
+void TForm1::ApplyTextLook()
+{
+    for (TextLabelWidget* line : { &Label1, &Label2, &Label3 }) {
+        line->SetLook(view_.text_look);
+    }
+    band_.setVisible(view_.text_look == TextLook::Band);
+}
+
+void TForm1::ShowPageNumber()
+{
+    ShowNotice(texts_.PageOf(counters().PageNo, story_->reader.PageCount()));
+}
+
+void TForm1::ShowHistory()
+{
+    if (history_ == nullptr) {
+        history_ = new HistoryWindow(this, QString::fromStdString(texts_.HistoryTitle()));
+        connect(history_, &HistoryWindow::PageChosen, this,
+            [this](std::int32_t page) { guard_.Run([this, page] { story_->reader.GoBackTo(page); }); });
+    }
+    std::vector<HistoryWindow::Entry> entries;
+    for (const std::int32_t page : story_->reader.history().pages()) {
+        QString text = QString::fromStdString(texts_.HistoryPage(page));
+        for (const std::string& line : story_->reader.ShownText(page)) {
+            if (!line.empty()) {
+                text += QLatin1Char('\n') + TextLabelWidget::DrawnText(QString::fromStdString(line));
+            }
+        }
+        entries.push_back({ page, text });
+    }
+    history_->SetEntries(entries);
+    history_->show();
+    history_->raise();
+    history_->activateWindow();
+}
+
+void TForm1::ZoomIn()
+{
+    SetZoomStep(view_.zoom_step + 1);
+}
+
+void TForm1::ZoomOut()
+{
+    SetZoomStep(view_.zoom_step - 1);
+}
+
+void TForm1::ZoomReset()
+{
+    SetZoomStep(0);
+}
+
+void TForm1::SetZoomStep(int step)
+{
+    if (full_screen_) {
+        return;
+    }
+    view_.zoom_step = std::clamp(step, 0, static_cast<int>(kZoomSteps.size()) - 1);
+    ApplyZoom();
+    view_.Save(places_);
+    ShowNotice(texts_.Zoom(view_.Zoom()));
+}
+
+void TForm1::ApplyZoom()
+{
+    // The largest step up to the one asked for at which the window fits
+    // into the screen, frame and menu bar included.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize room = screen()->availableGeometry().size() - frame;
+    const int menu = menuBar()->sizeHint().height();
+    view_.zoom_step = ZoomStepThatFits(
+        view_.zoom_step, kClientSize.width(), kClientSize.height(), room.width(), room.height() - menu);
+    const double zoom = view_.Zoom();
+    page_fit_.Zoom(zoom);
+    resize(static_cast<int>(std::lround(kClientSize.width() * zoom)),
+        static_cast<int>(std::lround(kClientSize.height() * zoom)) + menu);
+    FitIntoScreen();
+    if (isVisible()) {
+        Centre(); // a larger window may reach past the screen where it stands
+    }
+}
+
+void TForm1::TurnByWheel(QPoint angle)
+{
+    const int notches = wheel_.Add(angle.y() != 0 ? angle.y() : angle.x());
+    for (int i = 0; i < -notches; ++i) {
+        if (story_->reader.Ended()) {
+            wheel_.Forget(); // nothing waits past the end
+            return;
+        }
+        TurnPageByHand();
+    }
+    for (int i = 0; i < notches; ++i) {
+        TurnBackByHand();
+    }
+}
+
+void TForm1::UpdateFullScreenMenuBar()
+{
+    if (!full_screen_) {
+        return;
+    }
+    QMenuBar* bar = menuBar();
+    const bool menu_open = N1.isVisible() || N2.isVisible() || N13.isVisible() || N16.isVisible();
+    bar->setVisible(alt_held_ || pointer_at_top_ || menu_open || bar->hasFocus());
+}
+
+void TForm1::LeaveMenuBar()
+{
+    QMenuBar* bar = menuBar();
+    if (bar->hasFocus() && bar->activeAction() != nullptr && QApplication::activePopupWidget() == nullptr) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(bar, &escape);
+    }
+    UpdateFullScreenMenuBar();
 }
 
 void TForm1::ApplySoundLevel()
@@ -301,10 +511,16 @@ void TForm1::ApplySoundLevel()
 void TForm1::TogglePageTurns()
 {
     story_->reader.TogglePageTurns();
+    ShowNotice(texts_.PageTurning(Timer1.Enabled(), Timer1.Interval()));
 }
 
 TForm1::~TForm1()
 {
+    menuBar()->setStyle(nullptr);
+    qApp->removeEventFilter(this);
+    if (QWindow* window = windowHandle()) {
+        window->removeEventFilter(this);
+    }
     scroll_area_.viewport()->removeEventFilter(this);
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
@@ -315,6 +531,11 @@ void TForm1::ShowCentred()
     // The frame's size is known once the window is shown.
     show();
     FitIntoScreen();
+    Centre();
+}
+
+void TForm1::Centre()
+{
     const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
     const QSize outer = frameGeometry().size();
     QPoint corner(std::max(0, (desktop.width() - outer.width()) / 2),
@@ -359,6 +580,16 @@ void TForm1::EnterFullScreen()
     scroll_area_.horizontalScrollBar()->setValue(0);
     scroll_area_.verticalScrollBar()->setValue(0);
     const QRect whole_screen = screen()->geometry();
+    // The menu bar out of sight until it is called; the pointer too, once it
+    // rests.
+    windowHandle()->installEventFilter(this);
+    // Alt shows the menu bar before the bar looks at it: the bar takes Alt
+    // only while it is visible, from the shortcut check that comes first.
+    qApp->installEventFilter(this);
+    alt_held_ = false;
+    pointer_at_top_ = false;
+    menuBar()->hide();
+    pointer_rest_.start();
     showFullScreen();
     // Without a window manager (X11) nothing else makes the window cover the
     // screen.
@@ -375,7 +606,11 @@ void TForm1::LeaveFullScreen()
     }
     full_screen_ = false;
     escape_key_.setEnabled(false);
-    page_fit_.Undo();
+    pointer_rest_.stop();
+    qApp->removeEventFilter(this);
+    unsetCursor();
+    menuBar()->show();
+    page_fit_.Zoom(view_.Zoom());
     scroll_area_.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_area_.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (CompositorPlacesWindows()) {
@@ -434,16 +669,13 @@ bool TForm1::event(QEvent* event)
 
 QString TForm1::PageName() const
 {
-    return QStringLiteral("Page %1: %2")
-        .arg(story_->reader.counters().PageNo)
-        .arg(QString::fromStdString(story_->reader.ShownPictureName()));
+    return QString::fromStdString(texts_.PageName(counters().PageNo, story_->reader.ShownPictureName()));
 }
 
 QString TForm1::PageDescription() const
 {
-    return QStringLiteral("Page %1 of the story, showing the picture %2")
-        .arg(story_->reader.counters().PageNo)
-        .arg(QString::fromStdString(story_->reader.ShownPictureName()));
+    return QString::fromStdString(
+        texts_.PageDescription(counters().PageNo, story_->reader.ShownPictureName()));
 }
 
 // The page area's name follows the page: a screen reader is told when it
@@ -462,7 +694,55 @@ void TForm1::AnnouncePageIfTurned()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == menuBar() && event->type() == QEvent::ShortcutOverride && menuBar()->hasFocus()) {
+    if (full_screen_ && event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt && !menuBar()->isVisible()) {
+        alt_held_ = true;
+        UpdateFullScreenMenuBar();
+    }
+    if (watched == windowHandle() && full_screen_) {
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            unsetCursor();
+            pointer_rest_.start();
+            const int y = static_cast<int>(static_cast<QMouseEvent*>(event)->position().y());
+            const bool at_top = y <= 1 || (menuBar()->isVisible() && y < menuBar()->height());
+            if (at_top != pointer_at_top_) {
+                pointer_at_top_ = at_top;
+                UpdateFullScreenMenuBar();
+            }
+            break;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt) {
+                alt_held_ = event->type() == QEvent::KeyPress;
+                // The menu bar takes the released Alt's selection first.
+                QTimer::singleShot(0, this, [this] { UpdateFullScreenMenuBar(); });
+                if (alt_held_) {
+                    UpdateFullScreenMenuBar();
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (watched == menuBar() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        QTimer::singleShot(0, this, [this] { UpdateFullScreenMenuBar(); });
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && (watched == &N1 || watched == &N2 || watched == &N13 || watched == &N16)) {
+        QTimer::singleShot(0, this, [this] { LeaveMenuBar(); });
+    }
+    if (event->type() == QEvent::Wheel && watched == scroll_area_.viewport()) {
+        const QPoint angle = static_cast<QWheelEvent*>(event)->angleDelta();
+        input_since_activation_ = true;
+        guard_.Run([this, angle] { TurnByWheel(angle); });
+        return true;
+    }
+    // Keys go to a menu bar that looks selected only.
+    if (watched == menuBar() && event->type() == QEvent::ShortcutOverride && menuBar()->hasFocus()
+        && menuBar()->activeAction() != nullptr) {
         // Selected with Alt, the menu bar takes the arrows (and Return) as
         // plain keys, before the window's shortcuts turn a page with them.
         switch (static_cast<QKeyEvent*>(event)->key()) {
@@ -473,6 +753,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
+        case Qt::Key_Escape: // leaves the menu bar, not full screen
             event->accept();
             return true;
         default:
@@ -638,6 +919,7 @@ void TForm1::N19Click()
 }
 void TForm1::N21Click()
 {
+    KeepReadingPlace();
     story_->reader.Quit();
 }
 

@@ -1,19 +1,26 @@
 #pragma once
 
 #include "app/action_menu_item.h"
+#include "app/history_window.h"
 #include "app/image_pane_widget.h"
 #include "app/key_help_window.h"
+#include "app/menu_bar_style.h"
+#include "app/notice_label.h"
 #include "app/page_fit.h"
 #include "app/qt_timer.h"
 #include "app/scroll_canvas.h"
+#include "app/text_band_widget.h"
 #include "app/text_label_widget.h"
 #include "core/handler_guard.h"
+#include "core/wheel_notches.h"
 #include "music/media_device_owner.h"
 #include "music/music_channel.h"
 #include "picture/scenario_picture_decoder.h"
+#include "reader/reader_texts.h"
 #include "reader/story_reader.h"
 #include "settings/settings_files.h"
 #include "settings/sound_level.h"
+#include "settings/view_settings.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -21,6 +28,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -42,6 +50,9 @@ public:
         // Told after F5 read the story in `story_root` again (the checker's
         // findings go to standard error).
         std::function<void(const std::filesystem::path& story_root)> story_read_again;
+        // Keep the page on screen for "carry on" (in the state folder) when
+        // the window closes, quits or opens another story.
+        bool keep_reading_place = false;
     };
 
     // Runs the start-up: checks and loads the scenario of the story folder
@@ -108,6 +119,28 @@ public:
 
     // Opens at page `page` as a bookmark of that page would (--page).
     void GoToPage(std::int32_t page);
+    // --continue: the page kept when this story was left, shown as a resume
+    // of it would; page 1 stays when none is kept.
+    void ContinueReading();
+
+    // T: the text lines' next look, kept for the next start.
+    void CycleTextLook();
+    TextLook text_look() const { return view_.text_look; }
+    // H: the window of the pages read; Return or a double click there goes
+    // back to a page as Left does.
+    void ShowHistory();
+    HistoryWindow* History() const { return history_; }
+    // I: the page number and the story's pages, as a notice.
+    void ShowPageNumber();
+    // Ctrl+Plus, Ctrl+Minus, Ctrl+0: the window 1, 1.5, 2 or 3 times its
+    // designed size, the page enlarged with it, never larger than the screen;
+    // kept for the next start. In full screen they do nothing.
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomReset();
+    double Zoom() const { return view_.Zoom(); }
+    // The notice over the page (what an added key did), while it shows.
+    const NoticeLabel& Notice() const { return notice_; }
 
     KeyHelpWindow* KeyHelp() const { return key_help_; }
     const std::filesystem::path& StoryRoot() const { return story_->reader.root(); }
@@ -159,6 +192,8 @@ private:
     void AddKey(QShortcut& key, QKeySequence sequence, void (TForm1::*handler)());
     void EnterFullScreen();
     void FitIntoScreen();
+    // Centres the window on the desktop, nothing of it under a panel.
+    void Centre();
     void RestoreScroll();
     // Replaces the story with the one in `story_root` (checked to hold one),
     // shown at `page` as StoryReader::OpenStory shows it.
@@ -172,6 +207,23 @@ private:
     void AnnouncePageIfTurned();
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // The page on screen kept for "carry on", when the start asked for it.
+    void KeepReadingPlace();
+    void ShowNotice(const std::string& text);
+    void ApplyTextLook();
+    // The window and the page at the zoom of the settings.
+    void ApplyZoom();
+    void SetZoomStep(int step);
+    // The wheel's whole notches turn pages: towards the reader (or tilted
+    // right) the next page, away from the reader the page before.
+    void TurnByWheel(QPoint angle);
+    // In full screen the menu bar shows only while Alt is held, the keyboard
+    // has it selected, one of its menus is open or the pointer is at the top
+    // edge (or on the bar).
+    void UpdateFullScreenMenuBar();
+    // The menu bar selected from the keyboard leaves its selection.
+    void LeaveMenuBar();
 
     // One story: its pictures' decoders and its reader.
     struct Story {
@@ -187,17 +239,24 @@ private:
 
     MessageBoxes& boxes_;
     HandlerGuard guard_;
+    ReaderTexts texts_;
     ActionMenuItem n18_item_;
     ActionMenuItem n17_item_;
     ActionMenuItem n16_item_;
     JpegPicture::ConvertOptions convert_options_;
     SettingsPlaces places_;
     SoundLevel sound_level_;
+    ViewSettings view_;
+    bool keep_reading_place_;
     MediaDeviceOwner& music_;
     std::function<void(const std::filesystem::path&)> story_read_again_;
     std::unique_ptr<Story> story_;
 
     PageFit page_fit_;
+    TextBandWidget band_;
+    NoticeLabel notice_;
+    MenuBarStyle menu_bar_style_;
+    WheelNotches wheel_;
     QShortcut space_key_ { this };
     QShortcut right_key_ { this };
     QShortcut page_down_key_ { this };
@@ -221,7 +280,18 @@ private:
     QShortcut keypad_minus_key_ { this };
     QShortcut louder_key_ { this };
     QShortcut quieter_key_ { this };
+    QShortcut text_look_key_ { this };
+    QShortcut history_key_ { this };
+    QShortcut page_number_key_ { this };
+    QShortcut zoom_in_key_ { this };
+    QShortcut zoom_in_equal_key_ { this };
+    QShortcut keypad_zoom_in_key_ { this };
+    QShortcut zoom_out_key_ { this };
+    QShortcut keypad_zoom_out_key_ { this };
+    QShortcut zoom_reset_key_ { this };
+    QShortcut keypad_zoom_reset_key_ { this };
     KeyHelpWindow* key_help_ = nullptr;
+    HistoryWindow* history_ = nullptr;
     // When the window last became the active one: the click that made it so
     // only brings it to the front.
     QElapsedTimer activated_;
@@ -236,6 +306,11 @@ private:
     bool scroll_to_restore_ = false;
     // The page assistive technologies were last told of.
     std::int32_t announced_page_ = 0;
+    // Full screen: the pointer hides once it rests; the menu bar's reasons
+    // to show.
+    QTimer pointer_rest_;
+    bool alt_held_ = false;
+    bool pointer_at_top_ = false;
 };
 
 } // namespace pavo

@@ -3,6 +3,7 @@
 #include "bookmark/bookmark_commands.h"
 #include "core/data_path.h"
 #include "core/story_files.h"
+#include "reader/reader_texts.h"
 #include "scenario/scenario_encoding.h"
 
 namespace pavo {
@@ -53,15 +54,35 @@ void StoryReader::OpenStory(std::int32_t page)
     }
     if (page <= 1) {
         presenter_.ShowFirstPage();
+        NoteShownPage();
         return;
     }
     counters_.PageNo = page;
     presenter_.Resume(page);
+    NoteShownPage();
+}
+
+std::int32_t StoryReader::PageCount() const
+{
+    std::int32_t pages = 0;
+    while (pages_.Has(pages + 1)) {
+        ++pages;
+    }
+    return pages;
+}
+
+std::array<std::string, 3> StoryReader::ShownText(std::int32_t page) const
+{
+    if (!pages_.Has(page)) {
+        return {};
+    }
+    return { presenter_.ShownText(page, 1), presenter_.ShownText(page, 2), presenter_.ShownText(page, 3) };
 }
 
 void StoryReader::TurnPage()
 {
     presenter_.TurnPage();
+    NoteShownPage();
 }
 
 void StoryReader::TurnPageByHand()
@@ -70,6 +91,7 @@ void StoryReader::TurnPageByHand()
         return;
     }
     presenter_.TurnPage();
+    NoteShownPage();
     RestartRunningClock();
 }
 
@@ -87,6 +109,17 @@ void StoryReader::TurnBackByHand()
         return;
     }
     presenter_.TurnBack();
+    NoteShownPage();
+    RestartRunningClock();
+}
+
+void StoryReader::GoBackTo(std::int32_t page)
+{
+    if (!pages_.Has(page)) {
+        return;
+    }
+    presenter_.TurnBackTo(page);
+    NoteShownPage();
     RestartRunningClock();
 }
 
@@ -122,6 +155,7 @@ void StoryReader::SetPageInterval(std::uint32_t seconds)
 void StoryReader::GoToBeginning()
 {
     presenter_.ShowFirstPage();
+    NoteShownPage();
 }
 
 void StoryReader::SaveBookmark()
@@ -134,18 +168,33 @@ void StoryReader::LoadBookmark()
 {
     c_.page_clock.SetEnabled(false);
     bookmarks_.LoadBookmark();
+    NoteShownPage();
 }
 
 void StoryReader::GoToPage(std::int32_t page)
 {
     c_.page_clock.SetEnabled(false);
     if (!pages_.Has(page)) {
-        c_.boxes.InformationBox(
-            kBookmarkPageMissing, "page " + std::to_string(page) + " is not in the scenario");
+        const std::int32_t pages = PageCount();
+        c_.boxes.InformationBox(PageNotInStoryBox(page, pages),
+            "page " + std::to_string(page) + " is not in the story: its pages are 1 to "
+                + std::to_string(pages));
         return;
     }
     counters_.PageNo = page;
     presenter_.Resume(page);
+    NoteShownPage();
+}
+
+void StoryReader::ContinueAt(const PageCounters& kept)
+{
+    c_.page_clock.SetEnabled(false);
+    if (!pages_.Has(kept.PageNo)) {
+        return;
+    }
+    counters_ = kept;
+    presenter_.Resume(kept.PageNo);
+    NoteShownPage();
 }
 
 void StoryReader::Quit()

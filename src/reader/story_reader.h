@@ -6,12 +6,14 @@
 #include "music/media_device_owner.h"
 #include "music/music_channel.h"
 #include "picture/picture_decoder.h"
+#include "reader/page_history.h"
 #include "scenario/page_counters.h"
 #include "scenario/page_presenter.h"
 #include "scenario/scenario_lines.h"
 #include "scenario/scenario_pages.h"
 #include "scenario/story_controls.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -59,13 +61,27 @@ public:
     void GoToBeginning();
     void SaveBookmark();
     void LoadBookmark();
-    // Shows page `page` as loading a bookmark of that page would: the page
-    // clock off, and a page the scenario does not have says so in the box
-    // the bookmark load shows and changes nothing.
+    // Shows page `page` as loading a bookmark of that page would, the page
+    // clock off; a page the scenario does not have says so in a box of its
+    // own and changes nothing.
     void GoToPage(std::int32_t page);
+    // Carries on at the page kept when the story was left: shown as a
+    // bookmark of it would show it, with its image counter. A page the
+    // scenario no longer has changes nothing.
+    void ContinueAt(const PageCounters& kept);
+    // A page of the history, shown as the page before is (TurnBackByHand).
+    void GoBackTo(std::int32_t page);
     [[noreturn]] void Quit();
 
     const PageCounters& counters() const { return counters_; }
+    // The page clock stopped at the last page (start greyed).
+    bool Ended() const { return presenter_.Ended(); }
+    // How many pages the story has (the pages before its end marker).
+    std::int32_t PageCount() const;
+    // The pages read since the story was opened, and what a page's three
+    // text lines show (UTF-8, '&' as the caption has it).
+    const PageHistory& history() const { return history_; }
+    std::array<std::string, 3> ShownText(std::int32_t page) const;
     // Why the story folder `root` holds no story to read (its scenario is
     // missing or unreadable), as a line for standard error; empty when it
     // holds one.
@@ -78,6 +94,8 @@ public:
 private:
     // A page turned by hand gives the new page the clock's whole interval.
     void RestartRunningClock();
+    // The page on screen goes into the history.
+    void NoteShownPage() { history_.Saw(counters_.PageNo); }
     // WhyNoStory for the scenario file as the story folder resolves it.
     static std::string WhyNoScenario(const std::filesystem::path& scenario);
 
@@ -93,6 +111,7 @@ private:
     StoryStop stop_;
     PagePresenter presenter_;
     BookmarkCommands bookmarks_;
+    PageHistory history_;
 };
 
 inline constexpr const char* kScenarioMissingMessage = "data.txtのファイルが開けませんでした。";

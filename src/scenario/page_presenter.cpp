@@ -94,7 +94,11 @@ void PagePresenter::Resume(std::int32_t page)
 
 void PagePresenter::TurnBack()
 {
-    const std::int32_t page = counters_.PageNo - 1;
+    TurnBackTo(counters_.PageNo - 1);
+}
+
+void PagePresenter::TurnBackTo(std::int32_t page)
+{
     if (page < 1 || !pages_.Has(page)) {
         return;
     }
@@ -151,18 +155,30 @@ void PagePresenter::ClearTextLines()
     c_.text3.SetText({});
 }
 
+std::string PagePresenter::ShownText(std::int32_t page, int k) const
+{
+    const std::string_view line = pages_.Text(page, k);
+    if (IsEmptyPlaceholder(k, line)) {
+        return {};
+    }
+    if (IsDigitPlaceholder(k, line)) {
+        return std::string(1, static_cast<char>('0' + k));
+    }
+    return TextLineToUtf8(line, pages_.encoding());
+}
+
 void PagePresenter::ApplyTextLineRule(std::int32_t page)
 {
     TextLine* labels[] = { &c_.text1, &c_.text2, &c_.text3 };
     for (int k = 1; k <= 3; ++k) {
         const std::string_view line = pages_.Text(page, k);
         if (!IsEmptyPlaceholder(k, line) && !IsDigitPlaceholder(k, line)) {
-            labels[k - 1]->SetText(TextLineToUtf8(line, pages_.encoding()));
+            labels[k - 1]->SetText(ShownText(page, k));
         }
     }
     for (int k = 1; k <= 3; ++k) {
         if (IsDigitPlaceholder(k, pages_.Text(page, k))) {
-            labels[k - 1]->SetText(std::string(1, static_cast<char>('0' + k)));
+            labels[k - 1]->SetText(ShownText(page, k));
         }
     }
 }

@@ -37,6 +37,12 @@ public:
     // music in force there plays on when it is the sound already playing.
     // On page 1 nothing happens.
     void TurnBack();
+    // Page `page` as TurnBack shows the page before (the history's pages); a
+    // page the scenario does not have changes nothing.
+    void TurnBackTo(std::int32_t page);
+    // What text line k (1 to 3) of `page` shows, UTF-8: empty for its empty
+    // placeholder.
+    std::string ShownText(std::int32_t page, int k) const;
 
     // The start item, the bookmark-saving item and its menu, always the three
     // together and in this order: greyed once the story has ended, enabled by

@@ -33,8 +33,6 @@ std::filesystem::path BaseFolder(
     return {};
 }
 
-constexpr std::uintmax_t kLargestSettingsFile = 64 * 1024;
-
 } // namespace
 
 SettingsPlaces SettingsPlacesFrom(std::string (*environment)(const char* name))
@@ -46,7 +44,7 @@ SettingsPlaces SettingsPlacesFrom(std::string (*environment)(const char* name))
         BaseFolder(environment, "XDG_STATE_HOME", ".local/state") };
 }
 
-std::optional<std::string> ReadSettingsFile(const std::filesystem::path& file)
+std::optional<std::string> ReadSettingsFile(const std::filesystem::path& file, std::uintmax_t largest)
 {
     if (file.empty()) {
         return std::nullopt;
@@ -80,8 +78,8 @@ std::optional<std::string> ReadSettingsFile(const std::filesystem::path& file)
                 break;
             }
             content.append(buffer, static_cast<std::size_t>(got));
-            if (content.size() > kLargestSettingsFile) {
-                why = "it is larger than " + std::to_string(kLargestSettingsFile) + " bytes";
+            if (content.size() > largest) {
+                why = "it is larger than " + std::to_string(largest) + " bytes";
                 break;
             }
         }

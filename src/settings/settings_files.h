@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,8 +23,11 @@ SettingsPlaces SettingsPlacesFrom(std::string (*environment)(const char* name) =
 
 // The whole content of a small settings file, or nothing when there is none
 // or it cannot be read; never throws. A file that is there but cannot be read
-// (not a file, a read error, more than 64 KiB) is told on standard error.
-std::optional<std::string> ReadSettingsFile(const std::filesystem::path& file);
+// (not a file, a read error, more than `largest` bytes) is told on standard
+// error.
+inline constexpr std::uintmax_t kLargestSettingsFile = 64 * 1024;
+std::optional<std::string> ReadSettingsFile(
+    const std::filesystem::path& file, std::uintmax_t largest = kLargestSettingsFile);
 // One line on standard error: `file` is not used, and why; the built-in
 // default stands.
 void TellSettingsProblem(const std::filesystem::path& file, const std::string& why);

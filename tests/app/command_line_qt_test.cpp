@@ -109,6 +109,7 @@ struct OpeningCase {
     bool resume;
     std::int32_t page;
     bool full_screen;
+    bool continue_reading = false;
 };
 
 class ParseOpening : public ::testing::TestWithParam<OpeningCase> { };
@@ -121,6 +122,7 @@ TEST_P(ParseOpening, SaysWhereAndHowTheStoryOpens)
     EXPECT_EQ(line.resume, c.resume);
     EXPECT_EQ(line.page, c.page);
     EXPECT_EQ(line.full_screen, c.full_screen);
+    EXPECT_EQ(line.continue_reading, c.continue_reading);
     EXPECT_EQ(line.standard_error, "");
 }
 
@@ -130,7 +132,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseOpening,
         OpeningCase { "page", { "--page", "12", "story" }, Action::Read, false, 12, false },
         OpeningCase { "page_with_equals", { "--page=3" }, Action::Read, false, 3, false },
         OpeningCase { "full_screen", { "--fullscreen" }, Action::Read, false, 0, true },
-        OpeningCase { "choose_and_resume", { "--choose", "--resume" }, Action::Choose, true, 0, false }),
+        OpeningCase { "choose_and_resume", { "--choose", "--resume" }, Action::Choose, true, 0, false },
+        OpeningCase { "continue", { "--continue", "story" }, Action::Read, false, 0, false, true },
+        OpeningCase { "continue_here", { "--continue" }, Action::Read, false, 0, false, true },
+        // The launcher's action: the folder from the dialog, then where it was left.
+        OpeningCase {
+            "choose_and_continue", { "--choose", "--continue" }, Action::Choose, false, 0, false, true },
+        OpeningCase { "continue_in_full_screen", { "--continue", "--fullscreen" }, Action::Read, false, 0,
+            true, true }),
     [](const auto& info) { return info.param.name; });
 
 class RefusedOpening : public ::testing::TestWithParam<std::pair<QStringList, std::string>> { };
@@ -151,13 +160,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedOpening,
         std::pair { QStringList { "--page" }, std::string("Missing value after '--page'") },
         std::pair { QStringList { "--resume", "--page", "2" }, std::string("--resume and --page") },
         std::pair { QStringList { "--check", "--resume" }, std::string("--check opens no window") },
-        std::pair { QStringList { "--check", "--fullscreen" }, std::string("--check opens no window") }));
+        std::pair { QStringList { "--check", "--fullscreen" }, std::string("--check opens no window") },
+        std::pair { QStringList { "--check", "--continue" }, std::string("--check opens no window") },
+        std::pair { QStringList { "--continue", "--resume" }, std::string("--continue does not go with") },
+        std::pair {
+            QStringList { "--continue", "--page", "2" }, std::string("--continue does not go with") }));
 
 TEST(ParseCommandLine, HelpListsTheWindowsKeysAndTheNewOptions)
 {
     const std::string help = ParseCommandLine({ "pavolinde", "--help" }).standard_output;
-    for (const char* line : { "  --resume ", "  --page N ", "  --fullscreen ", "  F1, ?  ",
-             "  Ctrl+O, drop a folder ", "  P  ", "  F11, Alt+Enter  " }) {
+    for (const char* line : { "  --resume ", "  --page N ", "  --continue ", "  --fullscreen ", "  F1, ?  ",
+             "  Ctrl+O, drop a folder ", "  P  ", "  F11, Alt+Enter  ", "  T  ", "  H  ", "  I  ",
+             "  Ctrl+Plus, Ctrl+Minus, Ctrl+0  ", "  Wheel down, wheel up  " }) {
         EXPECT_THAT(help, HasSubstr(line));
     }
 }

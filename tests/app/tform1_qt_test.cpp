@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 #include "audio/sdl_music_device.h"
+#include "settings/kept_pages.h"
 #include "support/fake_media_device.h"
 #include "support/fake_window.h"
 #include "support/jpeg_writer.h"
@@ -9,11 +10,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWindow>
 #include <filesystem>
 #include <fstream>
@@ -596,12 +599,13 @@ TEST(MainWindowFullScreen, F11FitsThePageToTheScreenCentredOnBlack)
     ASSERT_TRUE(form.FullScreen());
     const QRect screen = form.screen()->geometry();
     EXPECT_EQ(form.geometry(), screen);
-    EXPECT_TRUE(form.menuBar()->isVisible());
+    // The menu bar is out of sight until it is called.
+    EXPECT_FALSE(form.menuBar()->isVisible());
 
-    // The page fits the area below the menu bar, keeping its aspect ratio.
+    // The page fits the whole screen, keeping its aspect ratio.
     QWidget& viewport = *form.Image1.parentWidget()->parentWidget();
     const QSize area = viewport.size();
-    EXPECT_EQ(area.width(), screen.width());
+    EXPECT_EQ(area, screen.size());
     const double f = std::min(area.width() / 640.0, area.height() / 480.0);
     const QRect page(
         QPoint(std::lround((area.width() - 640 * f) / 2), std::lround((area.height() - 480 * f) / 2)),
@@ -885,9 +889,15 @@ TEST_P(KeyHelp, OpensTheListInTheReadersLanguageAndEscClosesItWithTheClockAsItWa
     if (QLocale::system().language() == QLocale::Japanese) {
         EXPECT_EQ(help->windowTitle(), "キーの一覧");
         EXPECT_TRUE(texts.contains("次のページ"));
+        EXPECT_TRUE(texts.contains("読んだページの一覧（Return でそのページへ）"));
+        EXPECT_FALSE(texts.contains("Menus")); // the menus speak for themselves
     } else {
         EXPECT_EQ(help->windowTitle(), "Keys");
         EXPECT_TRUE(texts.contains("next page"));
+        EXPECT_TRUE(texts.contains("the pages read; Return goes back to one"));
+        // The Japanese menus glossed.
+        EXPECT_TRUE(texts.contains("Menus"));
+        EXPECT_TRUE(texts.contains("run: 開始 starts turning the pages, 終了 quits"));
     }
     EXPECT_TRUE(texts.contains("--page N"));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -1303,6 +1313,358 @@ TEST(MainWindowReadAgain, F5ShowsTheEditedPageOrTheLastOne)
     EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kRed));
     EXPECT_EQ(told.size(), 2u);
     form.hide();
+}
+
+// ---------------------------------------------------------------- a reader's comfort
+
+bool JapaneseLocale()
+{
+    return QLocale::system().language() == QLocale::Japanese;
+}
+
+QString NoticeText(const TForm1& form)
+{
+    return form.Notice().isVisible() ? form.Notice().text() : QString();
+}
+
+// A window whose settings and state go to folders of the test's own.
+struct KeptWindow {
+    explicit KeptWindow(bool keep_reading_place = false)
+    {
+        WriteStory(folder);
+        window.options.places = { settings.root() / "config", settings.root() / "state" };
+        window.options.keep_reading_place = keep_reading_place;
+        window.Open(folder.root());
+        ShowActive(*window.form);
+    }
+    TForm1& form() { return *window.form; }
+    std::optional<std::string> File(const char* name) const
+    {
+        return ReadSettingsFile(settings.root() / name);
+    }
+    StoryFolder folder;
+    StoryFolder settings;
+    Window window;
+};
+
+TEST(MainWindowLooks, WithoutTTheLinesAreAsDesignedAndNothingIsWritten)
+{
+    KeptWindow w;
+    EXPECT_EQ(w.form().text_look(), TextLook::AsMade);
+    EXPECT_EQ(w.form().Label1.pos(), QPoint(20, 260));
+    EXPECT_EQ(w.form().Label1.size(), TextLabelWidget::DesignedSize(w.form().Label1.fontMetrics(), "あい"));
+    EXPECT_TRUE(NoticeText(w.form()).isEmpty());
+    PressKey(w.form(), Qt::Key_Space);
+    w.form().close();
+    EXPECT_FALSE(fs::exists(w.settings.root() / "config"));
+    EXPECT_FALSE(fs::exists(w.settings.root() / "state"));
+}
+
+// The pixels of the canvas, the page's black area around the picture and the
+// lines included.
+QImage CanvasShot(TForm1& form)
+{
+    return form.Image1.parentWidget()->grab().toImage();
+}
+
+TEST(MainWindowLooks, TCyclesOutlinedBandAndAsMadeAndKeepsTheLook)
+{
+    KeptWindow w;
+    TForm1& form = w.form();
+    const QRect designed = form.Label1.geometry();
+    const QImage as_made = CanvasShot(form);
+
+    // Outlined: the yellow text gets a black outline; the text stays put.
+    EXPECT_TRUE(PressKey(form, Qt::Key_T));
+    EXPECT_EQ(form.text_look(), TextLook::Outlined);
+    EXPECT_EQ(form.Label1.TextPos(), designed.topLeft());
+    EXPECT_TRUE(form.Label1.geometry().contains(designed.adjusted(-1, -1, 1, 1)));
+    EXPECT_EQ(NoticeText(form), JapaneseLocale() ? "文字: 縁取り" : "Text: outlined");
+    const QImage outlined = CanvasShot(form);
+    int darkened = 0; // red picture pixels turned black around the glyphs
+    for (int y = designed.top() - 1; y <= designed.bottom() + 1; ++y) {
+        for (int x = designed.left() - 1; x <= designed.right() + 1; ++x) {
+            darkened += Near(as_made.pixelColor(x, y), kRed) && Near(outlined.pixelColor(x, y), { 0, 0, 0 });
+        }
+    }
+    EXPECT_GT(darkened, 20);
+    EXPECT_EQ(w.File("config/view"), "text=outlined\nzoom=1\n");
+
+    // The band: black at 80 % over the red picture, across the page behind
+    // the lines; the text as made.
+    EXPECT_TRUE(PressKey(form, Qt::Key_T));
+    EXPECT_EQ(form.text_look(), TextLook::Band);
+    EXPECT_EQ(form.Label1.geometry(), designed);
+    const QImage band = CanvasShot(form);
+    EXPECT_TRUE(Near(band.pixelColor(600, form.Label1.y() + 5), { 51, 0, 0 }));
+    EXPECT_TRUE(Near(band.pixelColor(600, 100), kRed)); // above the band
+    EXPECT_TRUE(Near(band.pixelColor(600, 470), kRed)); // below line 2, the last with text
+
+    // As made again: the pixels are the designed ones.
+    EXPECT_TRUE(PressKey(form, Qt::Key_T));
+    EXPECT_EQ(form.text_look(), TextLook::AsMade);
+    EXPECT_EQ(form.Label1.geometry(), designed);
+    EXPECT_EQ(CanvasShot(form), as_made);
+    EXPECT_EQ(w.File("config/view"), "text=as-made\nzoom=1\n");
+    form.hide();
+
+    // The next start shows the look kept.
+    std::ofstream(w.settings.root() / "config" / "view") << "text=band\n";
+    Window again;
+    again.options.places = w.window.options.places;
+    again.Open(w.folder.root());
+    EXPECT_EQ(again.form->text_look(), TextLook::Band);
+    EXPECT_EQ(again.form->Label1.pos(), QPoint(20, 260));
+}
+
+TEST(MainWindowLooks, TheOutlineFollowsFullScreensScale)
+{
+    KeptWindow w;
+    TForm1& form = w.form();
+    PressKey(form, Qt::Key_T);
+    const QPoint text = form.Label1.TextPos();
+    ASSERT_TRUE(PressKey(form, Qt::Key_F11));
+    const double f = form.PageScale();
+    const QRect page = form.ShownPage();
+    EXPECT_EQ(form.Label1.TextPos(),
+        QPoint(page.left() + std::lround((text.x() - 2) * f), page.top() + std::lround(text.y() * f)));
+    ASSERT_TRUE(PressKey(form, Qt::Key_F11));
+    EXPECT_EQ(form.Label1.TextPos(), text);
+    form.hide();
+}
+
+TEST(MainWindowZoom, NeverLargerThanTheScreenAndKept)
+{
+    KeptWindow w;
+    TForm1& form = w.form();
+    const QSize designed = form.size();
+    const QSize room = form.screen()->availableGeometry().size();
+    // The offscreen screen holds the designed window but not 1.5 times it.
+    ASSERT_LT(room.width(), designed.width() * 1.5);
+    EXPECT_TRUE(PressKey(form, Qt::Key_Plus, Qt::ControlModifier));
+    EXPECT_EQ(form.Zoom(), 1.0);
+    EXPECT_EQ(form.size(), designed);
+    EXPECT_EQ(NoticeText(form), JapaneseLocale() ? "拡大 1 倍" : "Zoom 1×");
+    EXPECT_EQ(w.File("config/view"), "text=as-made\nzoom=1\n");
+    EXPECT_TRUE(PressKey(form, Qt::Key_Minus, Qt::ControlModifier));
+    EXPECT_TRUE(PressKey(form, Qt::Key_0, Qt::ControlModifier));
+    EXPECT_EQ(form.size(), designed);
+    form.hide();
+}
+
+TEST(MainWindowZoom, ThePageIsEnlargedAboutTheClientAreasCorner)
+{
+    StoryWindow story;
+    TForm1& form = story.form();
+    PageFit fit(
+        QRect(2, 0, 640, 480), { &form.Image2, &form.Image1 }, { &form.Label1, &form.Label2, &form.Label3 });
+    fit.Zoom(2);
+    EXPECT_EQ(form.Image1.geometry(), QRect(4, 0, 1280, 960));
+    EXPECT_EQ(form.Label1.TextPos(), QPoint(40, 520));
+    EXPECT_DOUBLE_EQ(form.Label1.scale(), 2.0);
+    EXPECT_DOUBLE_EQ(form.Image1.scale(), 2.0);
+    EXPECT_EQ(fit.shown_page(), QRect(4, 0, 1280, 960));
+    fit.Zoom(1.5);
+    EXPECT_EQ(form.Image1.geometry(), QRect(3, 0, 960, 720));
+    fit.Zoom(1);
+    EXPECT_EQ(form.Image1.geometry(), QRect(2, 0, 640, 480));
+    EXPECT_EQ(form.Label1.pos(), QPoint(20, 260));
+    EXPECT_DOUBLE_EQ(form.Image1.scale(), 1.0);
+}
+
+void Wheel(TForm1& form, QPoint angle)
+{
+    QWidget& viewport = *form.Image1.parentWidget()->parentWidget();
+    QWheelEvent wheel(QPointF(300, 200), viewport.mapToGlobal(QPointF(300, 200)), QPoint(), angle,
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&viewport, &wheel);
+    QApplication::processEvents();
+}
+
+TEST(MainWindowWheel, OneNotchOnePageAndNothingQueuedPastTheEnd)
+{
+    StoryWindow story(kFivePages);
+    TForm1& form = story.form();
+    ShowActive(form);
+    Wheel(form, { 0, -120 });
+    EXPECT_EQ(form.counters().PageNo, 2);
+    Wheel(form, { 0, 120 });
+    EXPECT_EQ(form.counters().PageNo, 1);
+    Wheel(form, { -120, 0 }); // tilted right
+    EXPECT_EQ(form.counters().PageNo, 2);
+    Wheel(form, { 0, -60 }); // half a notch: nothing yet
+    EXPECT_EQ(form.counters().PageNo, 2);
+    Wheel(form, { 0, -60 });
+    EXPECT_EQ(form.counters().PageNo, 3);
+    Wheel(form, { 0, -1200 }); // ten notches at once: up to the end
+    EXPECT_EQ(form.counters().PageNo, 5);
+    Wheel(form, { 0, -1200 });
+    Wheel(form, { 0, 120 });
+    EXPECT_EQ(form.counters().PageNo, 4);
+    // The scroll bars (a small screen) never scroll by the wheel.
+    EXPECT_EQ(form.Image1.parentWidget()->pos(), QPoint(0, 0));
+    EXPECT_TRUE(story.window.log.empty());
+    form.hide();
+}
+
+TEST(MainWindowHistory, ListsThePagesReadAndGoesBackToOne)
+{
+    std::vector<PageLines> pages = kStory;
+    pages.push_back({ "red.jpg", "page four", "2", "3", "on" });
+    StoryWindow story(pages);
+    TForm1& form = story.form();
+    ShowActive(form);
+    form.N18.trigger(); // the clock runs, and goes on while the list is open
+    PressKey(form, Qt::Key_Space);
+    PressKey(form, Qt::Key_Space);
+    EXPECT_TRUE(PressKey(form, Qt::Key_H));
+    HistoryWindow* history = form.History();
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(history->isVisible());
+    EXPECT_EQ(history->windowTitle(), JapaneseLocale() ? "読んだページ" : "Pages read");
+    QListWidget& list = history->list();
+    ASSERT_EQ(list.count(), 3);
+    const QString page = JapaneseLocale() ? "ページ " : "Page ";
+    EXPECT_EQ(list.item(0)->text(), page + "1\nあい\n2");
+    EXPECT_EQ(list.item(1)->text(), page + "2\npage two");
+    EXPECT_EQ(list.item(2)->text(), page + "3\npage three");
+    EXPECT_EQ(list.currentRow(), 2); // the newest, selected
+    EXPECT_TRUE(form.Timer1.Enabled());
+
+    list.setCurrentRow(0);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&list, &enter);
+    QApplication::processEvents();
+    EXPECT_FALSE(history->isVisible());
+    EXPECT_EQ(form.counters().PageNo, 1);
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kRed));
+    EXPECT_TRUE(form.Timer1.Enabled());
+
+    // Opened again it ends with the page gone back to; Esc closes it.
+    ShowActive(form);
+    PressKey(form, Qt::Key_H);
+    ASSERT_EQ(list.count(), 4);
+    EXPECT_EQ(list.item(3)->text(), page + "1\nあい\n2");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&list, &escape);
+    EXPECT_FALSE(history->isVisible());
+    EXPECT_EQ(form.counters().PageNo, 1);
+    EXPECT_TRUE(story.window.log.empty());
+    form.hide();
+}
+
+TEST(MainWindowNotices, TheAddedKeysAnswerAndTheMenusDoNot)
+{
+    KeptWindow w;
+    TForm1& form = w.form();
+    const bool ja = JapaneseLocale();
+    PressKey(form, Qt::Key_Space);
+    EXPECT_TRUE(PressKey(form, Qt::Key_I));
+    EXPECT_EQ(NoticeText(form), ja ? "ページ 2 / 3" : "page 2 / 3");
+    PressKey(form, Qt::Key_P);
+    EXPECT_EQ(NoticeText(form), ja ? "ページ送り オン（4 秒）" : "Page turning on (4 s)");
+    form.N5.trigger(); // 3 seconds, from the menu: no notice of its own
+    PressKey(form, Qt::Key_P);
+    EXPECT_EQ(NoticeText(form), ja ? "ページ送り オフ（3 秒）" : "Page turning off (3 s)");
+    PressKey(form, Qt::Key_M);
+    EXPECT_EQ(NoticeText(form), ja ? "消音 オン" : "Mute on");
+    PressKey(form, Qt::Key_Minus);
+    EXPECT_EQ(NoticeText(form), ja ? "音量 90%" : "Volume 90%");
+    // Over the page, at its top, above every control.
+    const QWidget& notice = form.Notice();
+    EXPECT_EQ(notice.parentWidget(), form.Image1.parentWidget()->parentWidget());
+    EXPECT_LT(notice.y(), 40);
+    EXPECT_NEAR(notice.geometry().center().x(), notice.parentWidget()->width() / 2, 2);
+    form.hide();
+
+    // The menu commands show nothing new.
+    KeptWindow menus;
+    menus.form().N18.trigger();
+    menus.form().N19.trigger();
+    menus.form().N14.trigger();
+    EXPECT_TRUE(NoticeText(menus.form()).isEmpty());
+    menus.form().hide();
+}
+
+TEST(MainWindowCarryOn, ThePageIsKeptWhenTheWindowClosesQuitsOrOpensAnother)
+{
+    KeptWindow w(true);
+    TForm1& form = w.form();
+    PressKey(form, Qt::Key_Space);
+    form.close();
+    const fs::path story = KeptStoryName(w.folder.root());
+    EXPECT_EQ(w.File("state/pages"), "pavolinde pages 1\n2 2 " + story.string() + "\n");
+    ShowActive(form);
+    PressKey(form, Qt::Key_Space);
+    form.N21.trigger(); // 終了
+    EXPECT_EQ(w.File("state/pages"), "pavolinde pages 1\n3 2 " + story.string() + "\n");
+
+    KeptWindow other(true);
+    other.window.options.places = w.window.options.places;
+    other.window.Open(other.folder.root());
+    ShowActive(other.form());
+    other.form().GoToPage(2);
+    ASSERT_TRUE(other.form().OpenStory(w.folder.root()));
+    const auto kept = KeptPages::Parse(*w.File("state/pages"));
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->entries().size(), 2u);
+    EXPECT_EQ(kept->entries()[0].story, KeptStoryName(other.folder.root()));
+    EXPECT_EQ(kept->entries()[0].counters.PageNo, 2);
+    // The story opened carries on at its kept page when asked.
+    other.form().ContinueReading();
+    EXPECT_EQ(other.form().counters().PageNo, 3);
+    EXPECT_EQ(other.form().counters().SwapCount, 2); // the last page preloads nothing
+    EXPECT_FALSE(fs::exists(w.folder.root() / "data" / "shiori.txt"));
+    other.form().hide();
+}
+
+TEST(MainWindowCarryOn, WithoutTheLaunchersWaysNothingIsKept)
+{
+    KeptWindow w(false);
+    PressKey(w.form(), Qt::Key_Space);
+    w.form().close();
+    w.form().N21.trigger();
+    EXPECT_FALSE(fs::exists(w.settings.root() / "state"));
+    // --continue without a kept page: page 1.
+    w.form().ContinueReading();
+    EXPECT_EQ(w.form().counters().PageNo, 2);
+}
+
+TEST(MainWindowFullScreen, TheMenuBarShowsWhenAltCallsIt)
+{
+    StoryWindow story;
+    TForm1& form = story.form();
+    ShowActive(form);
+    ASSERT_TRUE(PressKey(form, Qt::Key_F11));
+    QMenuBar& bar = *form.menuBar();
+    EXPECT_FALSE(bar.isVisible());
+    // Alt shows it before the menu bar's own look at the key.
+    qt_sendShortcutOverrideEvent(form.windowHandle(), 0, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(bar.isVisible());
+    QKeyEvent alt_up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(form.windowHandle(), &alt_up);
+    QApplication::processEvents();
+    EXPECT_EQ(bar.isVisible(), bar.hasFocus());
+    // The pointer moving, then resting.
+    QMouseEvent move(
+        QEvent::MouseMove, QPointF(300, 300), QPointF(300, 300), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form.windowHandle(), &move);
+    EXPECT_NE(form.cursor().shape(), Qt::BlankCursor);
+    ASSERT_TRUE(PressKey(form, Qt::Key_F11));
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_NE(form.cursor().shape(), Qt::BlankCursor);
+    form.hide();
+}
+
+TEST(MainWindow, ScreenReadersHearThePageInTheReadersLanguage)
+{
+    StoryWindow story;
+    const bool ja = JapaneseLocale();
+    EXPECT_EQ(story.form().PageName(), ja ? "ページ 1: red.jpg" : "Page 1: red.jpg");
+    EXPECT_EQ(story.form().PageDescription(),
+        ja ? "物語の 1 ページ目、絵 red.jpg" : "Page 1 of the story, showing the picture red.jpg");
+    EXPECT_EQ(story.form().Label2.accessibleDescription(), ja ? "テキスト 2 行目" : "Text line 2");
 }
 
 } // namespace

@@ -19,7 +19,8 @@ def dump(accessible, depth, out):
         count = accessible.childCount
     except Exception:  # an object gone while walking
         return
-    out.append("%s%s\t%s\t%s" % ("  " * depth, role, name, description))
+    out.append("%s%s\t%s\t%s" % ("  " * depth, role, name.replace("\n", "\\n"),
+                                  description.replace("\n", "\\n")))
     for index in range(count):
         try:
             child = accessible.getChildAtIndex(index)

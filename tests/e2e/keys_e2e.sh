@@ -2,14 +2,15 @@
 # The window's own keys in the real program, without a window manager (and
 # its X11 class, as the desktop entry has it): Space
 # turns the pages in order with the clock off and nothing after the end; F11
-# covers the screen with the page fitted on black, Esc gives the window back;
-# Ctrl+Q quits with status 0.
+# covers the screen with the page fitted on black (a 16:10 screen: bars
+# beside the page; the menu bar out of sight, the page reaches the top), Esc
+# gives the window back; Ctrl+Q quits with status 0.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/story.sh"
 e2e_need xprop
 program=$(realpath "$1")
-e2e_start_x
+E2E_SCREEN=1280x800x24 e2e_start_x
 
 red=230,20,20 green=20,200,40 blue=30,40,220 white=240,240,240 black=0,0,0
 story_picture red.jpg "$red"
@@ -65,6 +66,7 @@ read -r fx fy < <(e2e_window_origin "$wid")
 e2e_wait_pixel $((screen_width / 2)) $((screen_height / 2)) $white 20 3
 e2e_wait_pixel 3 $((screen_height / 2)) $black 8 3 # the bar left of the page
 e2e_wait_pixel $((screen_width - 4)) $((screen_height / 2)) $black 8 3
+e2e_wait_pixel $((screen_width / 2)) 1 $white 20 3 # no menu bar above the page
 # The page is wider than in the window.
 top=$(e2e_find_row $((screen_width / 2)) 0 $((screen_height - 1)) $white 20)
 e2e_colour_near "$(e2e_pixel $((screen_width / 2 + 420)) $((top + 20)))" $white 20 ||

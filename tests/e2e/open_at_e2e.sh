@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # --resume opens the story at its bookmark as the bookmark menu would, and
 # --page N at page N: the box the bookmark load shows when there is none or
-# its page is not in the scenario, then page 1.
+# its page is not in the scenario, then page 1; a page outside the story
+# says so in a box of its own.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/story.sh"
@@ -53,6 +54,9 @@ open_at 1 box -- --resume # a page the scenario does not have
 open_at 2 - -- --page 2
 open_at 4 - -- --page=4 .
 open_at 1 box -- --page 5
+grep -qx "pavolinde: page 5 is not in the story: its pages are 1 to 4" "$E2E_STDERR" ||
+    e2e_fail "--page 5: standard error: $(cat "$E2E_STDERR")"
+grep -qi "bookmark" "$E2E_STDERR" && e2e_fail "--page 5 speaks of a bookmark: $(cat "$E2E_STDERR")"
 
 # The page after an opened page shows its own picture.
 e2e_launch "$program" LANG=ja_JP.UTF-8 -- --page 2

@@ -72,7 +72,7 @@ windowed() { # the page at its own width, the desktop around the window
     row=$(page_row)
     ((row >= 630 && row <= 650)) && (($(desktop_pixels) > output_width * output_height / 3))
 }
-full_screen() { # no desktop left; the page scaled up to the output's height below the menu bar
+full_screen() { # no desktop left; the page scaled up to the output's height (the menu bar out of sight)
     local row
     row=$(page_row)
     ((row >= 900 && row <= 960)) && (($(desktop_pixels) == 0))

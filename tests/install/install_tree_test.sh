@@ -105,12 +105,16 @@ done
 # The desktop entry: valid, starts the installed program, names the installed icon.
 desktop=$prefix/share/applications/$id.desktop
 desktop-file-validate "$desktop" >&2 || fail "desktop-file-validate rejects $desktop"
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$desktop")
 [[ -x $prefix/bin/${exec_line%% *} ]] || fail "Exec=$exec_line does not start an installed program"
 [[ $(sed -n 's/^Icon=//p' "$desktop") == "$id" ]] || fail "the desktop entry's icon is not $id"
 # A folder given by the launcher ("Open With", a folder dropped on it) is
 # the story; without one the program asks for it.
 [[ $exec_line == "pavolinde --choose %f" ]] || fail "Exec=$exec_line does not pass the folder (%f) with --choose"
+# Its action "Continue reading" asks for the folder and opens the story
+# where it was left.
+[[ $(sed -n '/^\[Desktop Action continue\]/,/^\[/s/^Exec=//p' "$desktop") == "pavolinde --choose --continue" ]] ||
+    fail "the desktop entry has no action that continues reading"
 # The window names the entry: its Wayland app id is the entry's name, its X11
 # class (the program's name) is StartupWMClass.
 [[ $(strings "$prefix/bin/pavolinde" | grep -x "$id") == "$id" ]] || fail "bin/pavolinde does not carry the app id $id"

@@ -334,8 +334,13 @@ TEST(StoryReaderGoToPage, ShowsThePageAsItsBookmarkWouldAndRefusesAPageTheScenar
         r.Open();
         r.window.log.clear();
         r.reader.GoToPage(page);
-        EXPECT_THAT(
-            r.window.log, ElementsAre("Timer1 off", std::string("information box ") + kBookmarkPageMissing));
+        // The box says so in its own words: no bookmark is involved.
+        EXPECT_THAT(r.window.log,
+            ElementsAre("Timer1 off",
+                "information box ページ " + std::to_string(page)
+                    + " はありません。この物語は 3 ページまでです。"));
+        EXPECT_THAT(r.window.boxes.details,
+            ElementsAre("page " + std::to_string(page) + " is not in the story: its pages are 1 to 3"));
         EXPECT_EQ(r.reader.counters().PageNo, 1);
     }
 }

@@ -1,6 +1,8 @@
+#include "settings/kept_pages.h"
 #include "settings/last_folder.h"
 #include "settings/settings_files.h"
 #include "settings/sound_level.h"
+#include "settings/view_settings.h"
 #include "support/story_folder.h"
 
 #include <algorithm>
@@ -122,15 +124,22 @@ TEST_P(UnreadableSettings, GiveTheDefaultAndOneLine)
     fs::create_directories(p.places.config);
     fs::create_directories(p.places.state);
     GetParam().make(p.places.config / "sound");
+    GetParam().make(p.places.config / "view");
     GetParam().make(p.places.state / "last-folder");
+    GetParam().make(p.places.state / "pages");
     ::testing::internal::CaptureStderr();
     const SoundLevel level = SoundLevel::Load(p.places);
+    const ViewSettings view = ViewSettings::Load(p.places);
     const fs::path last = LoadLastFolder(p.places);
+    const auto kept = LoadKeptPage(p.places, p.folder.path);
     const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(level.volume(), SoundLevel().volume());
+    EXPECT_EQ(view.text_look, TextLook::AsMade);
+    EXPECT_EQ(view.zoom_step, 0);
     EXPECT_EQ(last, fs::path());
+    EXPECT_FALSE(kept);
     const auto lines = std::count(told.begin(), told.end(), '\n');
-    EXPECT_EQ(lines, GetParam().told ? 2 : 0) << told;
+    EXPECT_EQ(lines, GetParam().told ? 4 : 0) << told;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableSettings,
