@@ -103,8 +103,9 @@ int CheckStoryCommand(
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QGuiApplication application(argc, argv);
     pavo::RegisterJapaneseFontSubstitutes();
-    const std::filesystem::path root = pavo::StoryRootFor(
-        command.story.empty() ? std::filesystem::path(".") : RawArgument(argc, argv, command.story));
+    const std::filesystem::path argument
+        = command.story.empty() ? std::filesystem::path(".") : RawArgument(argc, argv, command.story);
+    const std::filesystem::path root = pavo::StoryRootAsGiven(argument, pavo::StoryRootFor(argument));
     pavo::QtTextWidth width;
     pavo::CheckReport report;
     {
