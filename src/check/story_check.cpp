@@ -189,9 +189,14 @@ public:
         std::stable_sort(
             first.begin(), first.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
         report_.findings = std::move(first);
+        std::vector<fs::path> files;
         for (const auto& [name, lookup] : lookups_) {
-            report_.files.push_back(lookup.path.lexically_normal());
+            files.push_back(lookup.path.lexically_normal());
         }
+        // Names in other letter cases may find the same file.
+        std::sort(files.begin(), files.end());
+        files.erase(std::unique(files.begin(), files.end()), files.end());
+        report_.files.insert(report_.files.end(), files.begin(), files.end());
     }
 
 private:

@@ -21,14 +21,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using Severity = Finding::Severity;
+using testing::CutShort;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::Key;
 using testing::KeysOf;
+using testing::NoisePicture;
 using testing::PageLines;
 using testing::ScenarioText;
 using testing::Story;
 using testing::TenPixelsPerCharacter;
+using testing::WithClaimedSize;
 
 const fs::path kDemo = testing::kTestsFolder.parent_path() / "demo";
 
@@ -43,41 +46,6 @@ TEST(StoryCheck, AStoryInOrderHasNoFindings)
     // Short lines are not laid out: their characters cannot make them wider
     // than the page.
     EXPECT_THAT(story.width.measured, ::testing::IsEmpty());
-}
-
-// JPEG bytes whose header claims `width` x `height` (libjpeg writes the
-// frame header as FF C0, length, precision, height, width).
-testing::Bytes WithClaimedSize(testing::Bytes jpeg, int width, int height)
-{
-    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
-            jpeg[i + 6] = static_cast<std::uint8_t>(height & 0xFF);
-            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
-            jpeg[i + 8] = static_cast<std::uint8_t>(width & 0xFF);
-            return jpeg;
-        }
-    }
-    std::abort();
-}
-
-// A 640 x 480 picture of noise, whose data is spread over the whole file.
-testing::Bytes NoisePicture(bool progressive)
-{
-    testing::CompressOptions options;
-    options.progressive = progressive;
-    return testing::RgbPicture(
-        kPageWidth, kPageHeight,
-        [](int x, int y) {
-            const unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
-            return testing::Rgb { static_cast<int>(h & 255), static_cast<int>(h >> 8 & 255), 0 };
-        },
-        options);
-}
-
-std::string CutShort(const testing::Bytes& jpeg)
-{
-    return std::string(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 2 / 3));
 }
 
 struct FaultCase {
@@ -503,6 +471,58 @@ TEST(StoryCheck, TheDemoStoryHasNoErrors)
     EXPECT_THAT(
         KeysOf(report), ElementsAre(Key { 7, 2, W, "name-case" }, Key { 35, 6, W, "last-cue-unused" }))
         << FormatFindings(report);
+}
+
+} // namespace
+} // namespace pavo
+
+namespace pavo {
+namespace {
+
+// "Café" in a scenario saved as UTF-8 without Japanese text reads as CP932:
+// one warning quotes the line both ways and says how to settle it.
+TEST(StoryCheck, Utf8ReadAsCp932QuotesItsFirstSuchLineBothWays)
+{
+    Story story;
+    story.pages[1].text2 = "Caf\xC3\xA9";
+    story.pages[2].text3 = "na\xC3\xAFve"; // a second line beyond ASCII: still one warning
+    const CheckReport report = story.Check();
+    ASSERT_THAT(KeysOf(report), ElementsAre(Key { 9, 2, Severity::Warning, "utf8-read-as-cp932" }));
+    const std::string& message = report.findings[0].message;
+    EXPECT_THAT(message, ::testing::HasSubstr("line 9 reads \"Cafﾃｩ\", as UTF-8 it would read \"Café\""));
+    EXPECT_THAT(message, ::testing::HasSubstr("byte-order mark"));
+    EXPECT_THAT(message, ::testing::HasSubstr("iconv -f UTF-8 -t CP932"));
+    // A byte-order mark settles it: no warning.
+    story.File("data.txt", "\xEF\xBB\xBF" + ScenarioText(story.pages, story.end));
+    story.scenario_written = true;
+    const CheckReport marked = story.Check();
+    EXPECT_EQ(marked.encoding, TextEncoding::Utf8);
+    EXPECT_THAT(KeysOf(marked), ::testing::IsEmpty());
+}
+
+TEST(StoryCheck, ANameFoundOnlyIgnoringCaseSaysWhatOtherPlayersMeet)
+{
+    Story story;
+    story.pages[2].picture = "C.JPG";
+    const CheckReport report = story.Check();
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(report.findings[0].message,
+        "picture data\\C.JPG is found here only by ignoring letter case (as " + story.Data("c.jpg").string()
+            + "), and is missing for players that tell case apart");
+}
+
+// --watch learns what to watch from the check: the scenario and every file
+// the player reaches, found or not, each once.
+TEST(StoryCheck, TheReportListsEveryFileTheStoryReads)
+{
+    Story story;
+    story.pages[1].picture = "gone.jpg";
+    story.pages[2].picture = "A.JPG";
+    story.pages[2].cue = "music.wav"; // the last page's cue: never opened
+    const CheckReport report = story.Check();
+    EXPECT_THAT(report.files,
+        ::testing::UnorderedElementsAre(
+            story.Data("data.txt"), story.Data("a.jpg"), story.Data("gone.jpg"), story.Data("music.wav")));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/story_folder.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -51,9 +52,10 @@ struct Story {
         Sound("music.wav");
     }
 
-    void Picture(const std::string& name, int width = kPageWidth, int height = kPageHeight)
+    void Picture(const std::string& name, int width = kPageWidth, int height = kPageHeight,
+        Rgb colour = { 200, 100, 50 })
     {
-        WriteBytes(Data(name), SolidPicture(width, height, { 200, 100, 50 }));
+        WriteBytes(Data(name), SolidPicture(width, height, colour));
     }
     void Sound(const std::string& name, const char* fixture = "tone_200ms.wav")
     {
@@ -85,6 +87,41 @@ struct Story {
     TenPixelsPerCharacter width;
     SoundOpening sounds;
 };
+
+// JPEG bytes whose header claims `width` x `height` (libjpeg writes the
+// frame header as FF C0, length, precision, height, width).
+inline Bytes WithClaimedSize(Bytes jpeg, int width, int height)
+{
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(height & 0xFF);
+            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(width & 0xFF);
+            return jpeg;
+        }
+    }
+    std::abort();
+}
+
+// A 640 x 480 picture of noise, whose data is spread over the whole file.
+inline Bytes NoisePicture(bool progressive)
+{
+    CompressOptions options;
+    options.progressive = progressive;
+    return RgbPicture(
+        kPageWidth, kPageHeight,
+        [](int x, int y) {
+            const unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
+            return Rgb { static_cast<int>(h & 255), static_cast<int>(h >> 8 & 255), 0 };
+        },
+        options);
+}
+
+inline std::string CutShort(const Bytes& jpeg)
+{
+    return std::string(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 2 / 3));
+}
 
 // What identifies a finding: line, page, severity, code.
 using Key = std::tuple<std::int64_t, std::int32_t, Finding::Severity, std::string>;
