@@ -14,6 +14,7 @@ struct CommandLine {
         Read, // read the story
         Choose, // pick the story folder in a dialog, then read it
         Check, // check the story and print what is wrong with it
+        Transcript, // write the story's pages as one HTML page, or their text
         Exit, // print what is below and end with exit_status
     };
     Action action = Action::Read;
@@ -21,11 +22,16 @@ struct CommandLine {
     // data.txt); empty for the working directory.
     std::filesystem::path story;
     bool json = false; // with Check: the findings as JSON
+    // With Transcript: the HTML file to write, or "-" for the pages' text on
+    // standard output.
+    std::filesystem::path transcript;
     // With Read and Choose: open the story at its bookmark, or at page
     // `page` (0: neither), as the bookmark load would; start in full screen.
     bool resume = false;
     std::int32_t page = 0;
     bool full_screen = false;
+    // With Read and Choose: read the story again whenever its files change.
+    bool watch = false;
     int exit_status = 0;
     std::string standard_output;
     std::string standard_error;

@@ -97,18 +97,22 @@ std::string JsonNumberOrNull(std::int64_t number)
 
 } // namespace
 
+std::string FormatFinding(const Finding& finding, const std::filesystem::path& scenario)
+{
+    std::string out = TerminalSafe(scenario.string()) + ":";
+    if (finding.line > 0) {
+        // Findings are about whole lines: the column is the first.
+        out += std::to_string(finding.line) + ":1:";
+    }
+    return out + " " + SeverityName(finding.severity) + ": " + TerminalSafe(finding.message) + " ["
+        + finding.code + "]";
+}
+
 std::string FormatFindings(const CheckReport& report)
 {
-    const std::string path = TerminalSafe(report.scenario.string());
     std::string out;
     for (const Finding& finding : report.findings) {
-        out += path + ":";
-        if (finding.line > 0) {
-            // Findings are about whole lines: the column is the first.
-            out += std::to_string(finding.line) + ":1:";
-        }
-        out += std::string(" ") + SeverityName(finding.severity) + ": " + TerminalSafe(finding.message) + " ["
-            + finding.code + "]\n";
+        out += FormatFinding(finding, report.scenario) + "\n";
     }
     const std::size_t errors = ErrorsOf(report);
     out += Counted(errors, "error") + ", " + Counted(report.findings.size() - errors, "warning") + "; "

@@ -878,6 +878,40 @@ CheckReport CheckStory(const fs::path& story_root, TextWidth& width, SoundOpenin
     return report;
 }
 
+std::vector<Finding> FindingsInTheWay(
+    const CheckReport& report, const fs::path& story_root, std::int32_t page)
+{
+    // The lines opening the story reads, told by the player's presenter.
+    struct Lines final : StoryWalkVisitor {
+        void Picture(std::int64_t line, const std::string&) override { read.push_back(line + 1); }
+        void Cue(std::int64_t line, std::string_view, const std::optional<fs::path>&) override
+        {
+            read.push_back(line + 1);
+        }
+        void Text(std::int64_t, int, const std::string&, Rgb) override { }
+        std::vector<std::int64_t> read;
+    } lines;
+    bool shown = true;
+    if (report.scenario_found) {
+        try {
+            const ScenarioLines scenario(
+                ReadWholeFile(ResolveDataPath("data.txt", story_root), ShownDataName("data.txt")));
+            shown = WalkOpening(scenario, story_root, lines, page);
+        } catch (const std::exception&) {
+            return {}; // changed again since: reading it again tells
+        }
+    }
+    std::vector<Finding> in_the_way;
+    for (const Finding& finding : report.findings) {
+        const bool read = std::find(lines.read.begin(), lines.read.end(), finding.line) != lines.read.end();
+        const bool unshown = !report.scenario_found || (!shown && finding.code == "too-few-lines");
+        if (finding.severity == Severity::Error && (read || unshown)) {
+            in_the_way.push_back(finding);
+        }
+    }
+    return in_the_way;
+}
+
 int CheckExitStatus(const CheckReport& report)
 {
     if (!report.scenario_found) {

@@ -101,6 +101,17 @@ std::string FormatFindings(const CheckReport& report);
 // name, file or suggestion.
 std::string FormatFindingsJson(const CheckReport& report);
 
+// The errors of `report` that keep the story below `story_root` from being
+// shown at page `page` as F5 reads it again (PagePresenter::OpenAt): those on
+// the lines opening it there reads (the page's picture, the next page's, the
+// cue in force), and those that leave page 1 unshown. The scenario is read
+// again to find those lines.
+std::vector<Finding> FindingsInTheWay(
+    const CheckReport& report, const std::filesystem::path& story_root, std::int32_t page);
+
+// One finding as FormatFindings writes it, without the line end.
+std::string FormatFinding(const Finding& finding, const std::filesystem::path& scenario);
+
 // 0 without errors (warnings allowed), 1 with errors, 2 without a scenario.
 int CheckExitStatus(const CheckReport& report);
 

@@ -105,24 +105,54 @@ struct ChannelAndStop {
     StoryStop stop;
 };
 
+// The player's page presenter and music channel over recording controls.
+struct RecordingPlayer {
+    RecordingPlayer(const ScenarioLines& lines, const std::filesystem::path& root, StoryWalkVisitor& visitor)
+        : pages(lines)
+        , music(recording, window.Timer1, window.Timer2, window.boxes, window.process, root)
+        , cues(visitor, music.channel, device)
+        , decoders(visitor)
+    {
+    }
+
+    StateOnlyWindow window;
+    std::unique_ptr<RecordingDevice> recording_device = std::make_unique<RecordingDevice>();
+    RecordingDevice& device = *recording_device;
+    MediaDeviceOwner recording { [this] { return std::move(recording_device); } };
+    const ScenarioPages pages;
+    ChannelAndStop music;
+    RecordingCues cues;
+    RecordingDecoders decoders;
+    PageCounters counters;
+    PagePresenter presenter { pages, window.Controls(), music.stop, counters, decoders, cues };
+};
+
 } // namespace
+
+bool WalkOpening(const ScenarioLines& lines, const std::filesystem::path& root, StoryWalkVisitor& visitor,
+    std::int32_t page)
+{
+    RecordingPlayer player(lines, root, visitor);
+    try {
+        player.presenter.OpenAt(page);
+    } catch (const ListIndexError&) {
+        return false;
+    } catch (const ProcessExit&) {
+        return false;
+    }
+    return true;
+}
 
 StoryWalkEnd WalkStory(const ScenarioLines& lines, const std::filesystem::path& root,
     StoryWalkVisitor& visitor, std::int32_t last_page)
 {
     StoryWalkEnd walk;
-    StateOnlyWindow window;
-    const StoryControls controls = window.Controls();
+    RecordingPlayer player(lines, root, visitor);
+    StateOnlyWindow& window = player.window;
     StateOnlyLabel* labels[] = { &window.Label1, &window.Label2, &window.Label3 };
-    auto recording_device = std::make_unique<RecordingDevice>();
-    RecordingDevice& device = *recording_device;
-    MediaDeviceOwner recording([&recording_device] { return std::move(recording_device); });
-    ChannelAndStop music(recording, window.Timer1, window.Timer2, window.boxes, window.process, root);
-    RecordingCues cues(visitor, music.channel, device);
-    RecordingDecoders decoders(visitor);
-    PageCounters counters;
-    const ScenarioPages pages(lines);
-    PagePresenter presenter(pages, controls, music.stop, counters, decoders, cues);
+    PageCounters& counters = player.counters;
+    PagePresenter& presenter = player.presenter;
+    RecordingCues& cues = player.cues;
 
     auto tell_texts = [&](std::int32_t page) {
         for (int k = 1; k <= 3; ++k) {

@@ -49,4 +49,11 @@ struct StoryWalkEnd {
 StoryWalkEnd WalkStory(const ScenarioLines& lines, const std::filesystem::path& root,
     StoryWalkVisitor& visitor, std::int32_t last_page = std::numeric_limits<std::int32_t>::max());
 
+// What opening the story at `page` reads, as F5 opens it again
+// (PagePresenter::OpenAt): its pictures and the cue in force told to the
+// visitor. False when page 1 cannot be shown: it reads a line the scenario
+// lacks.
+bool WalkOpening(const ScenarioLines& lines, const std::filesystem::path& root, StoryWalkVisitor& visitor,
+    std::int32_t page);
+
 } // namespace pavo

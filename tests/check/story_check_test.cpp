@@ -527,3 +527,54 @@ TEST(StoryCheck, TheReportListsEveryFileTheStoryReads)
 
 } // namespace
 } // namespace pavo
+
+namespace pavo {
+namespace {
+
+std::vector<std::string> CodesInTheWay(Story& story, std::int32_t page)
+{
+    const CheckReport report = story.Check();
+    std::vector<std::string> codes;
+    for (const Finding& finding : FindingsInTheWay(report, story.folder.path, page)) {
+        codes.push_back(std::to_string(finding.line) + " " + finding.code);
+    }
+    return codes;
+}
+
+// F5 keeps the story on screen when the story read again cannot be shown at
+// its page: the errors on the lines showing that page reads are in the way,
+// the others are not.
+TEST(FindingsInTheWay, AreThoseOnTheLinesShowingThePageReads)
+{
+    Story story;
+    story.pages[1].picture = "gardn.jpg";
+    // Page 1 preloads page 2's picture; page 3 reads its own and page 2's
+    // cue in force, "on", then page 1's.
+    EXPECT_THAT(CodesInTheWay(story, 1), ElementsAre("7 picture-missing"));
+    EXPECT_THAT(CodesInTheWay(story, 2), ElementsAre("7 picture-missing"));
+    EXPECT_THAT(CodesInTheWay(story, 3), ::testing::IsEmpty());
+    // A page the scenario lacks opens as its last page.
+    EXPECT_THAT(CodesInTheWay(story, 9), ::testing::IsEmpty());
+
+    story.pages[1].picture = "b.jpg";
+    story.pages[0].cue = "gone.wav";
+    EXPECT_THAT(CodesInTheWay(story, 1), ElementsAre("5 sound-missing"));
+    EXPECT_THAT(CodesInTheWay(story, 3), ElementsAre("5 sound-missing"));
+    story.pages[2].cue = "off"; // the cue in force at page 3 is its own
+    story.pages[2].picture = "C.JPG"; // a warning is never in the way
+    EXPECT_THAT(CodesInTheWay(story, 3), ::testing::IsEmpty());
+}
+
+TEST(FindingsInTheWay, AScenarioThatCannotShowPageOneIsInTheWayEverywhere)
+{
+    Story story;
+    story.File("data.txt", "a.jpg\r\nfirst\r\n");
+    story.scenario_written = true;
+    EXPECT_THAT(CodesInTheWay(story, 1), ElementsAre("2 too-few-lines"));
+    EXPECT_THAT(CodesInTheWay(story, 4), ElementsAre("2 too-few-lines"));
+    fs::remove(story.Data("data.txt"));
+    EXPECT_THAT(CodesInTheWay(story, 1), ElementsAre("0 no-scenario"));
+}
+
+} // namespace
+} // namespace pavo
