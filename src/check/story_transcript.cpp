@@ -13,6 +13,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace pavo {
 namespace {
@@ -145,7 +146,8 @@ private:
         std::string why;
         const std::string& uri = EmbeddedPicture(picture_line, why);
         if (!uri.empty()) {
-            out_ << "<img src=\"" << uri << "\" alt=\"" << Html(alt.empty() ? "Picture " + picture : alt)
+            out_ << "<img src=\"" << uri << "\" width=\"" << last_size_.first << "\" height=\""
+                 << last_size_.second << "\" alt=\"" << Html(alt.empty() ? "Picture " + picture : alt)
                  << "\" title=\"" << Html(picture) << "\">\n";
         } else {
             out_ << "<p class=\"note\">Picture " << Html(picture) << " cannot be shown: " << Html(why)
@@ -181,7 +183,9 @@ private:
         try {
             ScenarioPictureDecoder decoder(root_, { false, kPageWidth, kPageHeight });
             decoder.Load(0, picture_line, lines_.encoding());
-            last_uri_ = pictures_->DataUri(decoder.Convert({}));
+            const Bitmap shown = decoder.Convert({});
+            last_size_ = { shown.width, shown.height };
+            last_uri_ = pictures_->DataUri(shown);
             if (last_uri_.empty()) {
                 last_why_ = "it cannot be encoded";
             }
@@ -201,6 +205,7 @@ private:
     std::optional<std::string> last_picture_;
     std::string last_uri_;
     std::string last_why_;
+    std::pair<int, int> last_size_;
 };
 
 } // namespace
