@@ -62,7 +62,8 @@ TEST(StoryTranscript, EachPageWithItsPictureAsShownItsTextAndItsCue)
                   "<p class=\"note\">Sound: data\\music.wav starts, and repeats</p>\n</section>"));
     EXPECT_THAT(html, HasSubstr("<p class=\"note\">Sound: on, the music goes on</p>"));
     EXPECT_THAT(html,
-        HasSubstr("<img src=\"data:image/x-test;base64,320x240\" width=\"320\" height=\"240\" alt=\"third\""));
+        HasSubstr(
+            "<img src=\"data:image/x-test;base64,320x240\" width=\"320\" height=\"240\" alt=\"third\""));
     EXPECT_THAT(html, HasSubstr("Sound: off, not applied on the last page"));
     EXPECT_THAT(html, ::testing::EndsWith("</section>\n</body>\n</html>\n"));
 }
@@ -73,7 +74,8 @@ TEST(StoryTranscript, APictureThatCannotBeShownIsSaidSo)
     story.pages[1].picture = "gone.jpg";
     RecordingEmbedding pictures;
     const std::string html = Written(story, &pictures);
-    EXPECT_THAT(html, HasSubstr("<h2>Page 2</h2>\n<p class=\"note\">Picture data\\gone.jpg cannot be shown: "));
+    EXPECT_THAT(
+        html, HasSubstr("<h2>Page 2</h2>\n<p class=\"note\">Picture data\\gone.jpg cannot be shown: "));
     EXPECT_THAT(pictures.sizes, ::testing::ElementsAre("640x480", "640x480"));
 }
 
