@@ -6,6 +6,7 @@
 #include "app/story_dialog.h"
 #include "core/access_keys.h"
 #include "core/data_path.h"
+#include "core/page_layout.h"
 #include "core/program_errors.h"
 #include "core/story_files.h"
 #include "core/story_root.h"
@@ -33,7 +34,7 @@ namespace {
 constexpr QSize kClientSize(644, 490);
 constexpr std::uint32_t kDesignedPageInterval = 4000;
 // The page: where the image panes are placed at the start-up.
-constexpr QRect kPage(2, 0, 640, 480);
+constexpr QRect kPage(2, 0, kPageWidth, kPageHeight);
 // A click this soon after the window became active is the one that activated
 // it (the window manager passes it on after activating the window).
 constexpr std::chrono::milliseconds kActivationClick(300);
@@ -130,9 +131,9 @@ TForm1::TForm1(
     FitIntoScreen();
 
     // The start-up.
-    Label1.move(20, 260);
-    Label2.move(20, 320);
-    Label3.move(20, 380);
+    Label1.move(kPage.x() + kTextLineLeft, kPage.y() + kTextLineTops[0]);
+    Label2.move(kPage.x() + kTextLineLeft, kPage.y() + kTextLineTops[1]);
+    Label3.move(kPage.x() + kTextLineLeft, kPage.y() + kTextLineTops[2]);
     Image1.setGeometry(kPage);
     Image2.setGeometry(kPage);
 
