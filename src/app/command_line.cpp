@@ -31,6 +31,7 @@ constexpr const char* kVersion = "pavolinde " PAVO_VERSION "\n" PAVO_COPYRIGHT "
 
 constexpr const char* kUsage = R"(Usage: pavolinde [OPTION]... [STORY]
   or:  pavolinde --check [--json] [STORY]
+  or:  pavolinde --transcript OUT.html|- [STORY]
 )";
 
 constexpr const char* kDescription
@@ -61,8 +62,16 @@ const std::vector<HelpRow> kOptions = {
     { "--check",
         "check the story for what a reader would meet (pictures and\n"
         "sounds that cannot be opened, a missing end marker, ...):\n"
-        "one line per finding, then a summary; opens no window" },
-    { "--json", "with --check: the findings as a JSON array" },
+        "one line per finding (PATH:LINE:COLUMN: SEVERITY: MESSAGE\n"
+        "[CODE]), then a summary; opens no window" },
+    { "--json", "with --check: the findings as one JSON object" },
+    { "--watch",
+        "read the story again, as F5 does, whenever data.txt or a file\n"
+        "it names changes (for authors; with or without --page)" },
+    { "--transcript OUT",
+        "write every page to OUT.html as one HTML page (its picture as\n"
+        "shown, its text, its number and sound cue), or with OUT \"-\"\n"
+        "the pages' text to standard output; opens no window" },
     { "-h, --help", "print this help and exit" },
     { "-v, --version", "print the version and exit" },
 };
@@ -77,7 +86,8 @@ Every message box is also told on standard error, one line each.
 Exit status: 0 when the program ran (whatever it said in a box), 2 for a
 usage error, 1 when this help or the version cannot be written. With
 --check: 0 without errors (warnings allowed), 1 with errors, 2 for a usage
-error or when there is no scenario at all.
+error or when there is no scenario at all. With --transcript: 0 when it is
+written, 1 when it cannot be, 2 for a usage error or without a scenario.
 )";
 
 // A table under its heading: terms in a column of their own, texts in a
@@ -180,6 +190,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption page("page", "open at page N", "N");
     const QCommandLineOption full_screen("fullscreen", "start in full screen");
     const QCommandLineOption continue_reading("continue", "open where the story was left");
+    const QCommandLineOption watch("watch", "read the story again when its files change");
+    const QCommandLineOption transcript("transcript", "write the story's pages", "OUT");
     parser.addOption(resume);
     parser.addOption(page);
     parser.addOption(full_screen);
@@ -189,6 +201,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     parser.addOption(choose);
     parser.addOption(check);
     parser.addOption(json);
+    parser.addOption(watch);
+    parser.addOption(transcript);
     parser.addPositionalArgument("STORY", "the story");
     if (!parser.parse(own)) {
         return UsageError(parser.errorText());
@@ -224,13 +238,25 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     line.resume = parser.isSet(resume);
     line.full_screen = parser.isSet(full_screen);
     line.continue_reading = parser.isSet(continue_reading);
-    if (parser.isSet(check)) {
+    line.watch = parser.isSet(watch);
+    if (parser.isSet(transcript)) {
+        if (parser.isSet(check) || parser.isSet(choose) || line.resume || line.page != 0 || line.full_screen
+            || line.watch || line.continue_reading) {
+            return UsageError("--transcript opens no window and checks nothing: it goes with a story alone");
+        }
+        if (parser.value(transcript).isEmpty()) {
+            return UsageError("--transcript takes a file to write, or - for standard output");
+        }
+        line.action = CommandLine::Action::Transcript;
+        line.transcript = QFile::encodeName(parser.value(transcript)).toStdString();
+    } else if (parser.isSet(check)) {
         if (parser.isSet(choose)) {
             return UsageError("--check and --choose do not go together");
         }
-        if (line.resume || line.page != 0 || line.full_screen || line.continue_reading) {
+        if (line.resume || line.page != 0 || line.full_screen || line.watch || line.continue_reading) {
             return UsageError(
-                "--check opens no window: --resume, --page, --continue and --fullscreen do not go with it");
+                "--check opens no window: --resume, --page, --continue, --fullscreen and --watch "
+                "do not go with it");
         }
         line.action = CommandLine::Action::Check;
         line.json = parser.isSet(json);

@@ -14,6 +14,7 @@ struct CommandLine {
         Read, // read the story
         Choose, // pick the story folder in a dialog, then read it
         Check, // check the story and print what is wrong with it
+        Transcript, // write the story's pages as one HTML page, or their text
         Exit, // print what is below and end with exit_status
     };
     Action action = Action::Read;
@@ -21,6 +22,9 @@ struct CommandLine {
     // data.txt); empty for the working directory.
     std::filesystem::path story;
     bool json = false; // with Check: the findings as JSON
+    // With Transcript: the HTML file to write, or "-" for the pages' text on
+    // standard output.
+    std::filesystem::path transcript;
     // With Read and Choose: open the story at its bookmark, or at page
     // `page` (0: neither), as the bookmark load would; start in full screen.
     bool resume = false;
@@ -28,6 +32,8 @@ struct CommandLine {
     bool full_screen = false;
     // With Read and Choose: open the story at the page it was left at.
     bool continue_reading = false;
+    // With Read and Choose: read the story again whenever its files change.
+    bool watch = false;
     int exit_status = 0;
     std::string standard_output;
     std::string standard_error;

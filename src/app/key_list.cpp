@@ -43,6 +43,10 @@ const std::vector<KeyListRow>& ProgramOptions()
         { "--fullscreen", "--fullscreen", "start in full screen", "全画面で始める" },
         { "--check [--json]", "--check [--json]", "check the story, open no window",
             "物語を検査する（ウィンドウなし）" },
+        { "--watch", "--watch", "read the story again when its files change (for authors)",
+            "ファイルが変わるたびに読み直す（作者向け）" },
+        { "--transcript OUT", "--transcript OUT", "write every page as one HTML page, or its text",
+            "全ページを一つの HTML に書き出す（またはテキスト）" },
         { "--help, --version", "--help、--version", "this help, the version", "ヘルプ、版" },
     };
     return options;

@@ -1,13 +1,16 @@
 #include "app/application_icon.h"
+#include "app/background_check.h"
 #include "app/command_line.h"
 #include "app/japanese_font.h"
 #include "app/qt_message_boxes.h"
+#include "app/qt_picture_embedding.h"
 #include "app/qt_text_width.h"
 #include "app/qt_translations.h"
 #include "app/story_dialog.h"
 #include "app/tform1.h"
 #include "audio/sdl_music_device.h"
 #include "check/story_check.h"
+#include "check/story_transcript.h"
 #include "core/application_title.h"
 #include "core/program_errors.h"
 #include "core/story_root.h"
@@ -24,8 +27,10 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -103,8 +108,9 @@ int CheckStoryCommand(
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QGuiApplication application(argc, argv);
     pavo::RegisterJapaneseFontSubstitutes();
-    const std::filesystem::path root = pavo::StoryRootFor(
-        command.story.empty() ? std::filesystem::path(".") : RawArgument(argc, argv, command.story));
+    const std::filesystem::path argument
+        = command.story.empty() ? std::filesystem::path(".") : RawArgument(argc, argv, command.story);
+    const std::filesystem::path root = pavo::StoryRootAsGiven(argument, pavo::StoryRootFor(argument));
     pavo::QtTextWidth width;
     pavo::CheckReport report;
     {
@@ -120,6 +126,47 @@ int CheckStoryCommand(
     const std::string out = command.json ? pavo::FormatFindingsJson(report) : pavo::FormatFindings(report);
     std::fputs(out.c_str(), stdout);
     return pavo::CheckExitStatus(report);
+}
+
+// Writes the story's pages (--transcript): one HTML page with their pictures
+// as shown, or their text to standard output. No window, no display, no
+// sound: Qt is there to encode the pictures.
+int TranscriptCommand(int argc, char* argv[], const pavo::CommandLine& command)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QGuiApplication application(argc, argv);
+    const std::filesystem::path argument
+        = command.story.empty() ? std::filesystem::path(".") : RawArgument(argc, argv, command.story);
+    const std::filesystem::path root = pavo::StoryRootAsGiven(argument, pavo::StoryRootFor(argument));
+    const bool text = command.transcript == "-";
+    std::ofstream file;
+    if (!text) {
+        file.open(command.transcript, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            const int error = errno;
+            std::fprintf(
+                stderr, "pavolinde: cannot write %s: %s\n", command.transcript.c_str(), std::strerror(error));
+            return 1;
+        }
+    }
+    std::ostringstream standard_output;
+    std::ostream& out = text ? static_cast<std::ostream&>(standard_output) : file;
+    pavo::QtPictureEmbedding pictures;
+    std::string why;
+    if (!pavo::WriteTranscript(root, text ? nullptr : &pictures, out, why)) {
+        std::fprintf(stderr, "pavolinde: %s\n", why.c_str());
+        return 2;
+    }
+    if (text) {
+        return WriteStandardOutput(standard_output.str()) ? 0 : 1;
+    }
+    file.close();
+    if (!file) {
+        std::fprintf(stderr, "pavolinde: cannot write %s\n", command.transcript.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 // The toolkit's part of the program: the story chooser when asked for, then
@@ -165,15 +212,21 @@ void ShowStory(const pavo::CommandLine& command, std::filesystem::path root, pav
         // the working directory writes nothing but its bookmark.
         options.keep_reading_place = !command.story.empty()
             || command.action == pavo::CommandLine::Action::Choose || command.continue_reading;
-        // F5 tells the author what the checker finds in the story read again.
-        options.story_read_again = [](const std::filesystem::path& story) {
+        // F5 and --watch tell the author what the checker finds in the story
+        // read again, the story given on the command line named as given.
+        const std::filesystem::path given = command.action == pavo::CommandLine::Action::Choose ? root
+            : command.story.empty()                                                             ? "."
+                                    : command.story;
+        options.check_story = [given, start = root](const std::filesystem::path& story) {
             pavo::QtTextWidth width;
-            const pavo::CheckReport report = pavo::CheckStory(story, width);
-            if (!report.findings.empty()) {
-                std::fputs(pavo::FormatFindings(report).c_str(), stderr);
-                std::fflush(stderr);
-            }
+            return pavo::CheckStory(story == start ? pavo::StoryRootAsGiven(given, story) : story, width);
         };
+        options.findings_found = [](const pavo::CheckReport& report) {
+            std::fputs(pavo::FormatFindings(report).c_str(), stderr);
+            std::fflush(stderr);
+        };
+        options.authoring = command.watch || command.page != 0;
+        options.watch = command.watch;
         pavo::TForm1 form(root, boxes, music, std::move(options));
         if (command.resume) {
             form.N15.trigger();
@@ -229,6 +282,9 @@ int main(int argc, char* argv[])
         std::optional<pavo::SdlMusicDevice> device;
         ExitSkippingFinalisers(CheckStoryCommand(argc, argv, command, device));
     }
+    if (command.action == pavo::CommandLine::Action::Transcript) {
+        ExitSkippingFinalisers(TranscriptCommand(argc, argv, command));
+    }
 
     std::filesystem::path root = ".";
     if (command.action != pavo::CommandLine::Action::Choose && !command.story.empty()) {
@@ -240,6 +296,11 @@ int main(int argc, char* argv[])
     {
         QApplication application(argc, argv);
         ShowStory(command, std::move(root), music);
+        // F5's check, still running, needs the toolkit's fonts: the process
+        // ends under it rather than waiting for it.
+        if (pavo::BackgroundCheck::AnyRunning()) {
+            ExitSkippingFinalisers(0);
+        }
     }
     ExitSkippingFinalisers(0);
 }

@@ -3,6 +3,7 @@
 #include "check/story_check.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 
 namespace pavo {
 
@@ -11,9 +12,12 @@ class QtTextWidth final : public TextWidth {
 public:
     QtTextWidth();
     int PixelWidth(const std::string& utf8) override;
+    double CharacterWidth(char32_t character) override;
+    int LineHeight() override;
 
 private:
     QFontMetrics metrics_;
+    QFontMetricsF fractional_metrics_;
 };
 
 } // namespace pavo

@@ -2,9 +2,11 @@
 
 #include "app/japanese_font.h"
 #include "app/page_accessibility.h"
+#include "app/qt_text_width.h"
 #include "app/story_dialog.h"
 #include "core/access_keys.h"
 #include "core/data_path.h"
+#include "core/page_layout.h"
 #include "core/program_errors.h"
 #include "core/story_files.h"
 #include "core/story_root.h"
@@ -38,7 +40,7 @@ namespace {
 constexpr QSize kClientSize(644, 490);
 constexpr std::uint32_t kDesignedPageInterval = 4000;
 // The page: where the image panes are placed at the start-up.
-constexpr QRect kPage(2, 0, 640, 480);
+constexpr QRect kPage(2, 0, kPageWidth, kPageHeight);
 // A click this soon after the window became active is the one that activated
 // it (the window manager passes it on after activating the window).
 constexpr std::chrono::milliseconds kActivationClick(300);
@@ -104,7 +106,13 @@ TForm1::TForm1(
     , view_(ViewSettings::Load(places_))
     , keep_reading_place_(options.keep_reading_place)
     , music_(music)
-    , story_read_again_(std::move(options.story_read_again))
+    , check_story_(options.check_story ? std::move(options.check_story)
+                                       : [](const std::filesystem::path& root) {
+                                             QtTextWidth width;
+                                             return CheckStory(root, width);
+                                         })
+    , findings_found_(std::move(options.findings_found))
+    , authoring_(options.authoring)
     , page_fit_(kPage, { &Image2, &Image1 }, { &Label1, &Label2, &Label3 })
     , band_(&canvas_, &Image1, { &Label1, &Label2, &Label3 })
     , notice_(scroll_area_.viewport())
@@ -142,9 +150,9 @@ TForm1::TForm1(
     FitIntoScreen();
 
     // The start-up.
-    Label1.move(20, 260);
-    Label2.move(20, 320);
-    Label3.move(20, 380);
+    Label1.move(kPage.x() + kTextLineLeft, kPage.y() + kTextLineTops[0]);
+    Label2.move(kPage.x() + kTextLineLeft, kPage.y() + kTextLineTops[1]);
+    Label3.move(kPage.x() + kTextLineLeft, kPage.y() + kTextLineTops[2]);
     Image1.setGeometry(kPage);
     Image2.setGeometry(kPage);
     band_.stackUnder(&Label1);
@@ -210,12 +218,21 @@ TForm1::TForm1(
         ApplyZoom();
     }
     MakeStory(story_root);
-    story_->reader.OpenStory();
+    try {
+        story_->reader.OpenStory();
+    } catch (const StoryHalted&) {
+        // An author's story stopped at start-up: its box is shown, the
+        // window stays for the file to be fixed.
+    }
     // After the start-up: a start-up that ends the program destroys the
     // scroll area with this window half made (and the menu bar after the
     // style it is given here).
     scroll_area_.viewport()->installEventFilter(this);
     menuBar()->setStyle(&menu_bar_style_);
+    if (options.watch) {
+        watch_ = std::make_unique<StoryWatch>([this] { guard_.Run([this] { CheckStoryOnScreen(true); }); });
+        CheckStoryOnScreen(false); // to learn the files to watch
+    }
 }
 
 void TForm1::MakeStory(const std::filesystem::path& story_root)
@@ -239,20 +256,75 @@ bool TForm1::OpenStory(const std::filesystem::path& story_root)
     }
     KeepReadingPlace();
     ReplaceStory(story_root, 1);
+    if (watch_) {
+        CheckStoryOnScreen(false); // the files of the story now on screen
+    }
     return true;
 }
 
 void TForm1::ReadStoryAgain()
 {
-    const std::filesystem::path root = story_->reader.root();
-    if (const std::string why = StoryReader::WhyNoStory(root); !why.empty()) {
+    authoring_ = true;
+    Timer1.SetEnabled(false);
+    if (const std::string why = StoryReader::WhyNoStory(StoryRoot()); !why.empty()) {
         boxes_.InformationBox(kScenarioMissingMessage, why);
         return;
     }
-    ReplaceStory(root, counters().PageNo);
-    if (story_read_again_) {
-        story_read_again_(root);
+    CheckStoryOnScreen(true);
+}
+
+void TForm1::CheckStoryOnScreen(bool read_again)
+{
+    if (check_.Running()) {
+        check_pending_ = check_pending_.value_or(false) || read_again;
+        return;
     }
+    const std::filesystem::path root = StoryRoot();
+    check_.Start([check = check_story_, root] { return check(root); },
+        [this, root, read_again](
+            CheckReport report) { guard_.Run([&] { CheckDone(root, read_again, report); }); });
+}
+
+void TForm1::CheckDone(const std::filesystem::path& story_root, bool read_again, const CheckReport& report)
+{
+    const bool same_story = story_root == StoryRoot();
+    if (check_pending_) {
+        // Asked again meanwhile: this report may be out of date already.
+        const bool again = *check_pending_ || (read_again && same_story);
+        check_pending_.reset();
+        CheckStoryOnScreen(again);
+        return;
+    }
+    if (!same_story) {
+        return; // another story was opened meanwhile
+    }
+    if (findings_found_) {
+        findings_found_(report);
+    }
+    if (watch_) {
+        watch_->Watch(report.files);
+    }
+    if (!read_again) {
+        return;
+    }
+    if (const std::string why = StoryReader::WhyNoStory(story_root); !why.empty()) {
+        boxes_.InformationBox(kScenarioMissingMessage, why);
+        return;
+    }
+    const std::int32_t page = counters().PageNo;
+    const std::vector<Finding> in_the_way = FindingsInTheWay(report, story_root, page);
+    if (!in_the_way.empty()) {
+        std::string listed;
+        for (const Finding& finding : in_the_way) {
+            listed += FormatFinding(finding, report.scenario) + "\n";
+        }
+        boxes_.InformationBox("The story was not read again: page " + std::to_string(page)
+                + " cannot be shown from it.\n\n" + listed
+                + "\nThe story on screen stays as it was: fix the scenario or the file and press F5 again.",
+            "the story on screen stays: " + FormatFinding(in_the_way.front(), report.scenario));
+        return;
+    }
+    ReplaceStory(story_root, page);
 }
 
 void TForm1::ReplaceStory(const std::filesystem::path& story_root, std::int32_t page)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/action_menu_item.h"
+#include "app/background_check.h"
 #include "app/history_window.h"
 #include "app/image_pane_widget.h"
 #include "app/key_help_window.h"
@@ -9,6 +10,7 @@
 #include "app/page_fit.h"
 #include "app/qt_timer.h"
 #include "app/scroll_canvas.h"
+#include "app/story_watch.h"
 #include "app/text_band_widget.h"
 #include "app/text_label_widget.h"
 #include "core/handler_guard.h"
@@ -32,6 +34,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace pavo {
 
@@ -47,12 +50,22 @@ public:
         bool few_colours = false;
         // Where the last folder chosen is kept (the story dialog).
         SettingsPlaces places;
-        // Told after F5 read the story in `story_root` again (the checker's
-        // findings go to standard error).
-        std::function<void(const std::filesystem::path& story_root)> story_read_again;
         // Keep the page on screen for "carry on" (in the state folder) when
         // the window closes, quits or opens another story.
         bool keep_reading_place = false;
+        // F5 and --watch: checks the story in `story_root` before it is read
+        // again, on a worker thread (no widget may be touched there). By
+        // default CheckStory with the text lines' font.
+        std::function<CheckReport(const std::filesystem::path& story_root)> check_story;
+        // Told what the check found, on the window's thread, before the story
+        // is read again (main writes it to standard error).
+        std::function<void(const CheckReport&)> findings_found;
+        // An author's window (--page, --watch; F5 makes one): a picture or
+        // sound that cannot be opened stops the story, not the program.
+        bool authoring = false;
+        // --watch: the story is read again as F5 reads it whenever its
+        // scenario or a file it names changes.
+        bool watch = false;
     };
 
     // Runs the start-up: checks and loads the scenario of the story folder
@@ -112,10 +125,15 @@ public:
     // story says so in the information box and keeps the story on screen;
     // false then.
     bool OpenStory(const std::filesystem::path& story_root);
-    // F5: reads the story on screen again from its folder and shows the page
-    // shown as its bookmark would (the last page when the scenario is now
-    // shorter); Options::story_read_again is told.
+    // F5: checks the story on screen off the window's thread, tells
+    // Options::findings_found, then reads it again from its folder and shows
+    // the page shown as its bookmark would (the last page when the scenario is
+    // now shorter), the page clock off. When the findings say that page
+    // cannot be shown, the information box names them and the story on
+    // screen stays as it was. Keys and clicks are answered meanwhile.
     void ReadStoryAgain();
+    // While F5's (or --watch's) check runs.
+    bool CheckingStory() const { return check_.Running(); }
 
     // Opens at page `page` as a bookmark of that page would (--page).
     void GoToPage(std::int32_t page);
@@ -187,6 +205,12 @@ public:
 
 private:
     void OnEndProcess() override;
+    bool EndsWithStoryStop() const override { return !authoring_; }
+    // Checks the story on screen off the window's thread, then reads it again
+    // when `read_again`; --watch then watches the files it reads. A check
+    // asked for while one runs follows it.
+    void CheckStoryOnScreen(bool read_again);
+    void CheckDone(const std::filesystem::path& story_root, bool read_again, const CheckReport& report);
     void BuildMenu();
     void Connect(QAction& action, void (TForm1::*handler)());
     void AddKey(QShortcut& key, QKeySequence sequence, void (TForm1::*handler)());
@@ -249,8 +273,14 @@ private:
     ViewSettings view_;
     bool keep_reading_place_;
     MediaDeviceOwner& music_;
-    std::function<void(const std::filesystem::path&)> story_read_again_;
+    std::function<CheckReport(const std::filesystem::path&)> check_story_;
+    std::function<void(const CheckReport&)> findings_found_;
+    bool authoring_ = false;
     std::unique_ptr<Story> story_;
+    BackgroundCheck check_;
+    // A check asked for while one ran: whether it reads the story again.
+    std::optional<bool> check_pending_;
+    std::unique_ptr<StoryWatch> watch_;
 
     PageFit page_fit_;
     TextBandWidget band_;

@@ -1,5 +1,6 @@
 #include "check/story_check.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pavo {
@@ -77,21 +78,43 @@ std::string TerminalSafe(std::string_view text)
     return out;
 }
 
+std::size_t ErrorsOf(const CheckReport& report)
+{
+    return static_cast<std::size_t>(std::count_if(report.findings.begin(), report.findings.end(),
+        [](const Finding& finding) { return finding.severity == Finding::Severity::Error; }));
+}
+
+// A JSON string, or null for an empty text.
+std::string JsonStringOrNull(std::string_view text)
+{
+    return text.empty() ? "null" : JsonString(text);
+}
+
+std::string JsonNumberOrNull(std::int64_t number)
+{
+    return number > 0 ? std::to_string(number) : "null";
+}
+
 } // namespace
+
+std::string FormatFinding(const Finding& finding, const std::filesystem::path& scenario)
+{
+    std::string out = TerminalSafe(scenario.string()) + ":";
+    if (finding.line > 0) {
+        // Findings are about whole lines: the column is the first.
+        out += std::to_string(finding.line) + ":1:";
+    }
+    return out + " " + SeverityName(finding.severity) + ": " + TerminalSafe(finding.message) + " ["
+        + finding.code + "]";
+}
 
 std::string FormatFindings(const CheckReport& report)
 {
     std::string out;
-    std::size_t errors = 0;
     for (const Finding& finding : report.findings) {
-        out += "data.txt:";
-        if (finding.line > 0) {
-            out += std::to_string(finding.line) + ":";
-        }
-        out += std::string(" ") + SeverityName(finding.severity) + ": " + TerminalSafe(finding.message)
-            + "\n";
-        errors += finding.severity == Finding::Severity::Error ? 1 : 0;
+        out += FormatFinding(finding, report.scenario) + "\n";
     }
+    const std::size_t errors = ErrorsOf(report);
     out += Counted(errors, "error") + ", " + Counted(report.findings.size() - errors, "warning") + "; "
         + (report.scenario_found ? std::string("the scenario is ") + NameOf(report.encoding) : "no scenario")
         + "\n";
@@ -100,22 +123,23 @@ std::string FormatFindings(const CheckReport& report)
 
 std::string FormatFindingsJson(const CheckReport& report)
 {
-    std::string out = "[";
+    const std::string path = JsonString(report.scenario.string());
+    const std::size_t errors = ErrorsOf(report);
+    std::string out = "{\"version\": 1, \"scenario\": " + path
+        + ", \"encoding\": " + (report.scenario_found ? JsonString(NameOf(report.encoding)) : "null")
+        + ", \"summary\": {\"errors\": " + std::to_string(errors)
+        + ", \"warnings\": " + std::to_string(report.findings.size() - errors) + "}, \"findings\": [";
     for (std::size_t i = 0; i < report.findings.size(); ++i) {
         const Finding& finding = report.findings[i];
         out += i == 0 ? "\n  " : ",\n  ";
-        out += "{\"line\": " + std::to_string(finding.line) + ", \"page\": " + std::to_string(finding.page)
-            + ", \"severity\": \"" + SeverityName(finding.severity)
-            + "\", \"code\": " + JsonString(finding.code) + ", \"message\": " + JsonString(finding.message);
-        if (!finding.file.empty()) {
-            out += ", \"file\": " + JsonString(finding.file);
-        }
-        if (!finding.suggestion.empty()) {
-            out += ", \"suggestion\": " + JsonString(finding.suggestion);
-        }
-        out += "}";
+        out += "{\"path\": " + path + ", \"line\": " + JsonNumberOrNull(finding.line) + ", \"page\": "
+            + JsonNumberOrNull(finding.page) + ", \"severity\": \"" + SeverityName(finding.severity)
+            + "\", \"code\": " + JsonString(finding.code) + ", \"message\": " + JsonString(finding.message)
+            + ", \"name\": " + JsonStringOrNull(finding.name)
+            + ", \"file\": " + JsonStringOrNull(finding.file.string())
+            + ", \"suggestion\": " + JsonStringOrNull(finding.suggestion) + "}";
     }
-    return out + (report.findings.empty() ? "]\n" : "\n]\n");
+    return out + (report.findings.empty() ? "]}\n" : "\n]}\n");
 }
 
 } // namespace pavo

@@ -16,33 +16,33 @@ namespace {
 // picture itself, so that a failure is reported and the walk goes on.
 class RecordingDecoder final : public PictureDecoder {
 public:
-    explicit RecordingDecoder(StoryWalk& walk)
-        : walk_(walk)
+    explicit RecordingDecoder(StoryWalkVisitor& visitor)
+        : visitor_(visitor)
     {
     }
     void Load(std::int64_t line, const std::string& picture_line, TextEncoding) override
     {
-        walk_.pictures.push_back({ line, picture_line });
+        visitor_.Picture(line, picture_line);
     }
     Bitmap Convert(Bitmap) override { return {}; }
 
 private:
-    StoryWalk& walk_;
+    StoryWalkVisitor& visitor_;
 };
 
 class RecordingDecoders final : public PictureDecoderFactory {
 public:
-    explicit RecordingDecoders(StoryWalk& walk)
-        : walk_(walk)
+    explicit RecordingDecoders(StoryWalkVisitor& visitor)
+        : visitor_(visitor)
     {
     }
     std::unique_ptr<PictureDecoder> MakeDecoder() override
     {
-        return std::make_unique<RecordingDecoder>(walk_);
+        return std::make_unique<RecordingDecoder>(visitor_);
     }
 
 private:
-    StoryWalk& walk_;
+    StoryWalkVisitor& visitor_;
 };
 
 // Records the file the music channel opens; it opens every file.
@@ -70,8 +70,8 @@ private:
 // Hands each cue to the player's music channel and records what it opened.
 class RecordingCues final : public SoundCues {
 public:
-    RecordingCues(StoryWalk& walk, MusicChannel& channel, RecordingDevice& device)
-        : walk_(walk)
+    RecordingCues(StoryWalkVisitor& visitor, MusicChannel& channel, RecordingDevice& device)
+        : visitor_(visitor)
         , channel_(channel)
         , device_(device)
     {
@@ -80,11 +80,14 @@ public:
     {
         device_.opened.reset();
         channel_.ApplyCue(cue);
-        walk_.cues.push_back({ cue.line, std::string(cue.text), device_.opened });
+        visitor_.Cue(cue.line, cue.text, device_.opened);
+        ++applied;
     }
 
+    std::size_t applied = 0;
+
 private:
-    StoryWalk& walk_;
+    StoryWalkVisitor& visitor_;
     MusicChannel& channel_;
     RecordingDevice& device_;
 };
@@ -102,30 +105,63 @@ struct ChannelAndStop {
     StoryStop stop;
 };
 
+// The player's page presenter and music channel over recording controls.
+struct RecordingPlayer {
+    RecordingPlayer(const ScenarioLines& lines, const std::filesystem::path& root, StoryWalkVisitor& visitor)
+        : pages(lines)
+        , music(recording, window.Timer1, window.Timer2, window.boxes, window.process, root)
+        , cues(visitor, music.channel, device)
+        , decoders(visitor)
+    {
+    }
+
+    StateOnlyWindow window;
+    std::unique_ptr<RecordingDevice> recording_device = std::make_unique<RecordingDevice>();
+    RecordingDevice& device = *recording_device;
+    MediaDeviceOwner recording { [this] { return std::move(recording_device); } };
+    const ScenarioPages pages;
+    ChannelAndStop music;
+    RecordingCues cues;
+    RecordingDecoders decoders;
+    PageCounters counters;
+    PagePresenter presenter { pages, window.Controls(), music.stop, counters, decoders, cues };
+};
+
 } // namespace
 
-StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& root)
+bool WalkOpening(const ScenarioLines& lines, const std::filesystem::path& root, StoryWalkVisitor& visitor,
+    std::int32_t page)
 {
-    StoryWalk walk;
-    StateOnlyWindow window;
-    const StoryControls controls = window.Controls();
-    StateOnlyLabel* labels[] = { &window.Label1, &window.Label2, &window.Label3 };
-    auto recording_device = std::make_unique<RecordingDevice>();
-    RecordingDevice& device = *recording_device;
-    MediaDeviceOwner recording([&recording_device] { return std::move(recording_device); });
-    ChannelAndStop music(recording, window.Timer1, window.Timer2, window.boxes, window.process, root);
-    RecordingCues cues(walk, music.channel, device);
-    RecordingDecoders decoders(walk);
-    PageCounters counters;
-    const ScenarioPages pages(lines);
-    PagePresenter presenter(pages, controls, music.stop, counters, decoders, cues);
+    RecordingPlayer player(lines, root, visitor);
+    try {
+        player.presenter.OpenAt(page);
+    } catch (const ListIndexError&) {
+        return false;
+    } catch (const ProcessExit&) {
+        return false;
+    }
+    return true;
+}
 
-    auto record_texts = [&](std::int32_t page) {
+StoryWalkEnd WalkStory(const ScenarioLines& lines, const std::filesystem::path& root,
+    StoryWalkVisitor& visitor, std::int32_t last_page)
+{
+    StoryWalkEnd walk;
+    RecordingPlayer player(lines, root, visitor);
+    StateOnlyWindow& window = player.window;
+    StateOnlyLabel* labels[] = { &window.Label1, &window.Label2, &window.Label3 };
+    PageCounters& counters = player.counters;
+    PagePresenter& presenter = player.presenter;
+    RecordingCues& cues = player.cues;
+
+    auto tell_texts = [&](std::int32_t page) {
         for (int k = 1; k <= 3; ++k) {
             if (!labels[k - 1]->text().empty()) {
-                walk.texts.push_back({ ScenarioPages::TextLine(page, k), k, labels[k - 1]->text() });
+                visitor.Text(
+                    ScenarioPages::TextLine(page, k), k, labels[k - 1]->text(), labels[k - 1]->colour());
             }
         }
+        visitor.PageShown(page);
     };
 
     try {
@@ -138,7 +174,11 @@ StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& roo
         walk.page_one_shown = false;
         return walk;
     }
-    record_texts(1);
+    tell_texts(1);
+    if (last_page <= 1) {
+        walk.last_cue_applied = false;
+        return walk;
+    }
     // Each tick of the page clock, as the window's timer gives it, until the
     // presenter stops the clock.
     for (;;) {
@@ -147,15 +187,19 @@ StoryWalk WalkStory(const ScenarioLines& lines, const std::filesystem::path& roo
             break; // the page number cannot grow further
         }
         window.Timer1.SetEnabled(true);
-        const std::size_t cues_before = walk.cues.size();
+        const std::size_t cues_before = cues.applied;
         presenter.TurnPage();
         if (counters.PageNo != page) {
             break; // no page to show: the page on screen stays
         }
         walk.last_page = page;
-        record_texts(page);
+        tell_texts(page);
+        if (page == last_page) {
+            walk.last_cue_applied = false;
+            break;
+        }
         if (!window.Timer1.Enabled()) {
-            walk.last_cue_applied = walk.cues.size() != cues_before;
+            walk.last_cue_applied = cues.applied != cues_before;
             break;
         }
     }

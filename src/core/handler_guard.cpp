@@ -23,6 +23,7 @@ void HandlerGuard::Run(const std::function<void()>& handler)
     } catch (const ProcessExit&) {
         ending_ = true;
         end_application_();
+    } catch (const StoryHalted&) {
     } catch (const std::exception& error) {
         boxes_.ErrorBox(error.what(), "error: " + DetailOf(error));
     } catch (...) {

@@ -7,7 +7,8 @@
 namespace pavo {
 
 // Runs the window's event handlers. An error that escapes a handler is shown
-// in the error box and the program goes on; ProcessExit ends the application.
+// in the error box and the program goes on; ProcessExit ends the application;
+// StoryHalted (its box shown already) ends the handler only.
 // Once the end is under way, no further handler runs.
 class HandlerGuard {
 public:

@@ -49,4 +49,9 @@ public:
 // reports it as a failure.
 struct ProcessExit { };
 
+// Not an error either: unwinds the running handler when a story stopped at a
+// picture or sound that cannot be opened, its box shown, while the window
+// stays for the author to fix the file and read the story again.
+struct StoryHalted { };
+
 } // namespace pavo

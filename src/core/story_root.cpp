@@ -49,4 +49,18 @@ fs::path StoryRootFor(const fs::path& argument)
     return given;
 }
 
+fs::path StoryRootAsGiven(const fs::path& argument, const fs::path& root)
+{
+    if (argument.is_absolute() || root.is_relative()) {
+        return root;
+    }
+    std::error_code error;
+    const fs::path here = fs::current_path(error);
+    if (error) {
+        return root;
+    }
+    const fs::path relative = root.lexically_relative(here);
+    return relative.empty() ? root : relative;
+}
+
 } // namespace pavo

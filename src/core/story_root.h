@@ -11,4 +11,11 @@ namespace pavo {
 // says that it holds no scenario.
 std::filesystem::path StoryRootFor(const std::filesystem::path& argument);
 
+// The story folder `root` that StoryRootFor gave for `argument`, named as the
+// user named it: relative to the working directory when `argument` is
+// relative ("." for the working directory itself), so that the paths shown
+// begin as the user's own.
+std::filesystem::path StoryRootAsGiven(
+    const std::filesystem::path& argument, const std::filesystem::path& root);
+
 } // namespace pavo

@@ -18,7 +18,8 @@ public:
 // Ends the story when a picture or a sound cannot be opened. The page clock
 // and the music's loop stop before the box opens: their ticks keep coming
 // while a modal box waits for the reader, and the music finishes its pass.
-// After the box the process ends.
+// After the box the process ends, or for an author only the story stops
+// (StoryHalted unwinds the handler).
 class StoryStop {
 public:
     StoryStop(Timer& page_clock, MusicLoop& music, MessageBoxes& boxes, ProcessEnd& process)
@@ -35,6 +36,9 @@ public:
         page_clock_.SetEnabled(false);
         music_.StopLooping();
         boxes_.CustomBox(message, detail);
+        if (!process_.EndsWithStoryStop()) {
+            throw StoryHalted {};
+        }
         process_.EndProcess();
     }
 

@@ -79,6 +79,11 @@ public:
         throw ProcessExit {};
     }
 
+    // Whether a story stop ends the process too, as it does for a reader;
+    // for an author (F5, --watch, --page) only the story stops and the
+    // window stays.
+    virtual bool EndsWithStoryStop() const { return true; }
+
 protected:
     // What must happen at once, before the running handler unwinds.
     virtual void OnEndProcess() = 0;

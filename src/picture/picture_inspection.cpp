@@ -56,10 +56,10 @@ PictureInspection InspectPicture(
     }
     PictureInspection inspection;
     try {
-        const Bitmap bitmap = decoder.Convert({});
-        inspection.width = bitmap.width;
-        inspection.height = bitmap.height;
-        inspection.data_ended_at_row = bitmap.data_ended_at_row;
+        inspection.picture = decoder.Convert({});
+        inspection.width = inspection.picture.width;
+        inspection.height = inspection.picture.height;
+        inspection.data_ended_at_row = inspection.picture.data_ended_at_row;
     } catch (const JpegError& error) {
         return DecodeFailed(error);
     } catch (const std::exception& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/text_encoding.h"
+#include "picture/bitmap.h"
 
 #include <filesystem>
 #include <optional>
@@ -28,6 +29,7 @@ struct PictureInspection {
     std::optional<int> data_ended_at_row;
     int width = 0; // the whole picture's size when it is shown
     int height = 0;
+    Bitmap picture; // Shown: the whole picture, decoded
 };
 
 // Loads and decodes the picture of `picture_line` below the story folder

@@ -47,18 +47,7 @@ void StoryReader::OpenStory(std::int32_t page)
     }
     lines_.Load(ReadWholeFile(scenario, ShownDataName("data.txt")));
     presenter_.SetStoryMenus(true);
-    counters_.PageNo = 1;
-    counters_.SwapCount = 1;
-    while (page > 1 && !pages_.Has(page)) {
-        --page;
-    }
-    if (page <= 1) {
-        presenter_.ShowFirstPage();
-        NoteShownPage();
-        return;
-    }
-    counters_.PageNo = page;
-    presenter_.Resume(page);
+    presenter_.OpenAt(page);
     NoteShownPage();
 }
 

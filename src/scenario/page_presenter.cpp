@@ -51,6 +51,21 @@ void PagePresenter::ShowFirstPage()
     counters_.PageNo = 1;
 }
 
+void PagePresenter::OpenAt(std::int32_t page)
+{
+    counters_.PageNo = 1;
+    counters_.SwapCount = 1;
+    while (page > 1 && !pages_.Has(page)) {
+        --page;
+    }
+    if (page <= 1) {
+        ShowFirstPage();
+        return;
+    }
+    counters_.PageNo = page;
+    Resume(page);
+}
+
 void PagePresenter::TurnPage()
 {
     const std::int32_t page = ++counters_.PageNo;

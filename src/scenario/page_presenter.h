@@ -25,6 +25,9 @@ public:
     // Page 1 from the beginning, the page clock off: at the start-up and for
     // the beginning command.
     void ShowFirstPage();
+    // A story opened at page `page` (the last page when the scenario is
+    // shorter): page 1 as at the start-up, a later page as a resume.
+    void OpenAt(std::int32_t page);
     // One tick of the page clock: the page number goes up by one and that
     // page is turned to; at the end marker the clock stops.
     void TurnPage();

@@ -72,6 +72,15 @@ TextEncoding DetectTextEncoding(std::string_view file_bytes)
     return HoldsJapaneseOrCjk(text) ? TextEncoding::Utf8 : TextEncoding::Cp932;
 }
 
+bool IsUtf8ReadAsCp932(std::string_view file_bytes)
+{
+    const std::string_view text = file_bytes.substr(0, file_bytes.find('\0'));
+    const bool beyond_ascii
+        = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return beyond_ascii && !text.starts_with(kUtf8ByteOrderMark)
+        && DetectTextEncoding(file_bytes) == TextEncoding::Cp932 && IsValidUtf8(text);
+}
+
 std::string ToUtf8(std::string_view line, TextEncoding encoding)
 {
     return encoding == TextEncoding::Utf8 ? ValidUtf8(line) : Cp932ToUtf8(line);

@@ -20,6 +20,12 @@ inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // stays part of line 0.
 TextEncoding DetectTextEncoding(std::string_view file_bytes);
 
+// True when DetectTextEncoding reads `file_bytes` as CP932 although its text
+// is valid UTF-8 holding characters beyond ASCII without a byte-order mark
+// (UTF-8 without Japanese text, or CP932 whose bytes happen to be valid
+// UTF-8): a writer should say which it is.
+bool IsUtf8ReadAsCp932(std::string_view file_bytes);
+
 // True for the code points that tell UTF-8 Japanese text: CJK punctuation,
 // kana, enclosed and compatibility CJK, CJK ideographs, CJK compatibility
 // forms and the half-width and full-width forms.

@@ -161,6 +161,8 @@ public:
         : LoggedControl({}, log)
     {
     }
+    bool EndsWithStoryStop() const override { return ends_with_story_stop; }
+    bool ends_with_story_stop = true;
 
 protected:
     void OnEndProcess() override { Note("end process"); }

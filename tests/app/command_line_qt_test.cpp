@@ -163,15 +163,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedOpening,
         std::pair { QStringList { "--check", "--fullscreen" }, std::string("--check opens no window") },
         std::pair { QStringList { "--check", "--continue" }, std::string("--check opens no window") },
         std::pair { QStringList { "--continue", "--resume" }, std::string("--continue does not go with") },
-        std::pair {
-            QStringList { "--continue", "--page", "2" }, std::string("--continue does not go with") }));
+        std::pair { QStringList { "--continue", "--page", "2" }, std::string("--continue does not go with") },
+        std::pair { QStringList { "--check", "--watch" }, std::string("--check opens no window") },
+        std::pair { QStringList { "--transcript", "out.html", "--check" },
+            std::string("--transcript opens no window") },
+        std::pair { QStringList { "--transcript", "out.html", "--page", "2" },
+            std::string("--transcript opens no window") },
+        std::pair { QStringList { "--transcript", "" }, std::string("--transcript takes a file") },
+        std::pair { QStringList { "--transcript" }, std::string("Missing value after '--transcript'") }));
+
+TEST(ParseCommandLine, WatchGoesWithTheWindowAndTranscriptWithAStory)
+{
+    const CommandLine watching = ParseCommandLine({ "pavolinde", "--watch", "--page", "4", "story" });
+    EXPECT_EQ(watching.action, Action::Read);
+    EXPECT_TRUE(watching.watch);
+    EXPECT_EQ(watching.page, 4);
+    EXPECT_FALSE(ParseCommandLine({ "pavolinde", "story" }).watch);
+    const CommandLine html = ParseCommandLine({ "pavolinde", "--transcript", "out.html", "story" });
+    EXPECT_EQ(html.action, Action::Transcript);
+    EXPECT_EQ(html.transcript, "out.html");
+    EXPECT_EQ(html.story, "story");
+    const CommandLine text = ParseCommandLine({ "pavolinde", "--transcript", "-" });
+    EXPECT_EQ(text.action, Action::Transcript);
+    EXPECT_EQ(text.transcript, "-");
+    EXPECT_EQ(text.story, "");
+}
 
 TEST(ParseCommandLine, HelpListsTheWindowsKeysAndTheNewOptions)
 {
     const std::string help = ParseCommandLine({ "pavolinde", "--help" }).standard_output;
-    for (const char* line : { "  --resume ", "  --page N ", "  --continue ", "  --fullscreen ", "  F1, ?  ",
-             "  Ctrl+O, drop a folder ", "  P  ", "  F11, Alt+Enter  ", "  T  ", "  H  ", "  I  ",
-             "  Ctrl+Plus, Ctrl+Minus, Ctrl+0  ", "  Wheel down, wheel up  " }) {
+    for (const char* line : { "  --resume ", "  --page N ", "  --continue ", "  --fullscreen ", "  --watch ",
+             "  --transcript OUT ", "  F1, ?  ", "  Ctrl+O, drop a folder ", "  P  ", "  F11, Alt+Enter  ",
+             "  T  ", "  H  ", "  I  ", "  Ctrl+Plus, Ctrl+Minus, Ctrl+0  ", "  Wheel down, wheel up  " }) {
         EXPECT_THAT(help, HasSubstr(line));
     }
 }
@@ -192,6 +215,7 @@ TEST(ParseCommandLine, HelpHasTheUsageLinesFirstAndItsTablesAligned)
     EXPECT_THAT(help,
         StartsWith("Usage: pavolinde [OPTION]... [STORY]\n"
                    "  or:  pavolinde --check [--json] [STORY]\n"
+                   "  or:  pavolinde --transcript OUT.html|- [STORY]\n"
                    "Reads a picture novel"));
     EXPECT_THAT(help, HasSubstr("\nOptions:\n"));
     EXPECT_THAT(help, HasSubstr("\nKeys in the window:\n"));

@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -40,6 +41,14 @@ using testing::WriteBytes;
 constexpr testing::Rgb kRed { 255, 0, 0 };
 constexpr testing::Rgb kGreen { 0, 255, 0 };
 constexpr testing::Rgb kBlue { 0, 0, 255 };
+
+// Ten pixels a character.
+class TenPixels final : public TextWidth {
+public:
+    int PixelWidth(const std::string& utf8) override { return 10 * static_cast<int>(utf8.size()); }
+    double CharacterWidth(char32_t) override { return 10; }
+    int LineHeight() override { return 26; }
+};
 
 // A story folder for one test.
 class StoryFolder {
@@ -1270,6 +1279,15 @@ TEST(MainWindowAnotherStory, TheNextStoryPlaysOnTheSameDevice)
 namespace pavo {
 namespace {
 
+// F5's check runs off the window's thread; its report comes back through
+// the event loop, and then the story is read again.
+void WaitForTheCheck(TForm1& form)
+{
+    while (form.CheckingStory()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
 // F5 reads the scenario again and shows the page on screen as its bookmark
 // would; a page the shorter scenario lacks gives its last page.
 TEST(MainWindowReadAgain, F5ShowsTheEditedPageOrTheLastOne)
@@ -1278,7 +1296,7 @@ TEST(MainWindowReadAgain, F5ShowsTheEditedPageOrTheLastOne)
     WriteStory(folder);
     Window window;
     std::vector<fs::path> told;
-    window.options.story_read_again = [&told](const fs::path& root) { told.push_back(root); };
+    window.options.findings_found = [&told](const CheckReport& report) { told.push_back(report.scenario); };
     window.Open(folder.root());
     TForm1& form = *window.form;
     ShowActive(form);
@@ -1291,16 +1309,19 @@ TEST(MainWindowReadAgain, F5ShowsTheEditedPageOrTheLastOne)
     edited[1].picture = "blue.jpg";
     folder.Scenario(ScenarioText(edited));
     EXPECT_TRUE(PressKey(form, Qt::Key_F5));
+    EXPECT_FALSE(form.Timer1.Enabled());
+    WaitForTheCheck(form);
     EXPECT_EQ(form.counters().PageNo, 2);
     EXPECT_EQ(form.Label1.text(), "page two, edited");
     EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kBlue));
     EXPECT_FALSE(form.Timer1.Enabled());
-    EXPECT_THAT(told, ::testing::ElementsAre(folder.root()));
+    EXPECT_THAT(told, ::testing::ElementsAre(folder.root() / "data" / "data.txt"));
     form.Timer1Timer(); // the page after is the edited story's
     EXPECT_EQ(form.Label1.text(), "page three");
 
     folder.Scenario(ScenarioText({ kStory[0] }));
     EXPECT_TRUE(PressKey(form, Qt::Key_F5));
+    WaitForTheCheck(form);
     EXPECT_EQ(form.counters().PageNo, 1);
     EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kRed));
     EXPECT_TRUE(window.log.empty());
@@ -1308,6 +1329,7 @@ TEST(MainWindowReadAgain, F5ShowsTheEditedPageOrTheLastOne)
     // Without its scenario the story on screen stays, and the box says why.
     fs::remove(folder.root() / "data/data.txt");
     EXPECT_TRUE(PressKey(form, Qt::Key_F5));
+    EXPECT_FALSE(form.CheckingStory());
     EXPECT_THAT(
         window.log, ::testing::ElementsAre(std::string("information box ") + kScenarioMissingMessage));
     EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kRed));
@@ -1665,6 +1687,113 @@ TEST(MainWindow, ScreenReadersHearThePageInTheReadersLanguage)
     EXPECT_EQ(story.form().PageDescription(),
         ja ? "物語の 1 ページ目、絵 red.jpg" : "Page 1 of the story, showing the picture red.jpg");
     EXPECT_EQ(story.form().Label2.accessibleDescription(), ja ? "テキスト 2 行目" : "Text line 2");
+}
+
+// The author's loop: a story read again whose page cannot be shown (here,
+// page 2's picture, which page 1 preloads) keeps the story on screen as it
+// was; the box names the line, the file and the name meant; fixed, F5 reads
+// it.
+TEST(MainWindowReadAgain, APageThatCannotBeShownKeepsTheStoryOnScreen)
+{
+    StoryWindow story;
+    TForm1& form = story.form();
+    ShowActive(form);
+    std::vector<PageLines> edited = kStory;
+    edited[0].text1 = "edited";
+    edited[1].picture = "gren.jpg";
+    story.folder.Scenario(ScenarioText(edited));
+    EXPECT_TRUE(PressKey(form, Qt::Key_F5));
+    WaitForTheCheck(form);
+    ASSERT_EQ(story.window.log.size(), 1u);
+    EXPECT_THAT(
+        story.window.log[0], ::testing::StartsWith("information box The story was not read again: page 1"));
+    EXPECT_THAT(
+        story.window.log[0], ::testing::HasSubstr("data.txt:7:1: error: picture data\\gren.jpg is missing"));
+    EXPECT_THAT(story.window.log[0], ::testing::HasSubstr("did you mean \"green.jpg\"?"));
+    EXPECT_EQ(form.Label1.text(), "あい"); // the story as it was
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kRed));
+    EXPECT_EQ(story.window.ends, 0);
+    EXPECT_FALSE(form.Ending());
+
+    edited[1].picture = "green.jpg";
+    story.folder.Scenario(ScenarioText(edited));
+    story.window.log.clear();
+    EXPECT_TRUE(PressKey(form, Qt::Key_F5));
+    WaitForTheCheck(form);
+    EXPECT_TRUE(story.window.log.empty());
+    EXPECT_EQ(form.Label1.text(), "edited");
+    form.hide();
+}
+
+// After F5 the window is an author's: a picture that cannot be opened on a
+// later page stops the story with its box, and the program goes on.
+TEST(MainWindowReadAgain, AfterF5AStoryStopKeepsTheWindow)
+{
+    StoryWindow story;
+    TForm1& form = story.form();
+    ShowActive(form);
+    std::vector<PageLines> edited = kStory;
+    edited[2].picture = "gone.jpg";
+    story.folder.Scenario(ScenarioText(edited));
+    EXPECT_TRUE(PressKey(form, Qt::Key_F5)); // page 1 reads pictures 1 and 2: it is read again
+    WaitForTheCheck(form);
+    EXPECT_TRUE(story.window.log.empty());
+    EXPECT_TRUE(PressKey(form, Qt::Key_Space)); // page 2 preloads page 3's picture
+    EXPECT_THAT(story.window.log, ::testing::ElementsAre("custom box 画像ファイル名が不正です。"));
+    EXPECT_EQ(story.window.ends, 0);
+    EXPECT_FALSE(form.Ending());
+    EXPECT_EQ(form.counters().PageNo, 2);
+    EXPECT_TRUE(Near(ShownPane(form).picture().pixelColor(10, 10), kGreen));
+    form.hide();
+}
+
+// --page makes an author's window from the start: a picture that cannot be
+// opened at the start-up stops the story, and the window is there.
+TEST(MainWindowReadAgain, AnAuthorsWindowOutlivesAStopAtTheStartUp)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    std::vector<PageLines> broken = kStory;
+    broken[1].picture = "gone.jpg";
+    folder.Scenario(ScenarioText(broken));
+    Window window;
+    window.options.authoring = true;
+    window.Open(folder.root());
+    EXPECT_THAT(window.log, ::testing::ElementsAre("custom box 画像ファイル名が不正です。"));
+    EXPECT_FALSE(window.form->Ending());
+    window.form->GoToPage(3);
+    EXPECT_EQ(window.form->counters().PageNo, 3);
+    EXPECT_EQ(window.form->Label1.text(), "page three");
+}
+
+// The window answers keys while F5's check runs: here the check waits until
+// the test lets it go on, and the page turns meanwhile.
+TEST(MainWindowReadAgain, KeysAreAnsweredWhileTheCheckRuns)
+{
+    StoryFolder folder;
+    WriteStory(folder);
+    Window window;
+    std::promise<void> go_on;
+    std::shared_future<void> may_go_on = go_on.get_future().share();
+    window.options.check_story = [may_go_on](const fs::path& root) {
+        may_go_on.wait();
+        TenPixels width;
+        return CheckStory(root, width);
+    };
+    window.Open(folder.root());
+    TForm1& form = *window.form;
+    ShowActive(form);
+    EXPECT_TRUE(PressKey(form, Qt::Key_F5));
+    EXPECT_TRUE(form.CheckingStory());
+    EXPECT_TRUE(PressKey(form, Qt::Key_Space));
+    EXPECT_EQ(form.counters().PageNo, 2);
+    EXPECT_EQ(form.Label1.text(), "page two");
+    EXPECT_TRUE(form.CheckingStory());
+    go_on.set_value();
+    WaitForTheCheck(form);
+    EXPECT_EQ(form.counters().PageNo, 2); // read again at the page on screen then
+    EXPECT_TRUE(window.log.empty());
+    form.hide();
 }
 
 } // namespace

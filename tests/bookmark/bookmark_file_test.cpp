@@ -657,8 +657,10 @@ TEST_F(BookmarkFile, AFolderSwappedForAnOutwardLinkDuringSavesIsNeverWrittenThro
             renameat2(AT_FDCWD, (data / "sub").c_str(), AT_FDCWD, (data / "evil").c_str(), RENAME_EXCHANGE);
         }
     }
+    // 500 saves, and on until one has found the folder in place (on a busy
+    // machine the swaps may win many in a row).
     int saved = 0;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 500 || (saved == 0 && i < 50000); ++i) {
         saved += WriteBookmarkFile(data / "shiori.txt", "0012003") ? 1 : 0;
     }
     kill(swapper, SIGKILL);

@@ -56,6 +56,8 @@ std::string FlacStreamInfoOnly()
 class Quiet final : public TextWidth {
 public:
     int PixelWidth(const std::string&) override { return 0; }
+    double CharacterWidth(char32_t) override { return 0; }
+    int LineHeight() override { return 0; }
 };
 
 struct SoundCase {

@@ -1,5 +1,6 @@
 #include "check/story_check.h"
 #include "picture/jpeg_picture.h"
+#include "support/checked_story.h"
 #include "support/jpeg_writer.h"
 #include "support/scenario_text.h"
 #include "support/story_folder.h"
@@ -20,85 +21,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using Severity = Finding::Severity;
+using testing::CutShort;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using testing::Key;
+using testing::KeysOf;
+using testing::NoisePicture;
 using testing::PageLines;
 using testing::ScenarioText;
+using testing::Story;
+using testing::TenPixelsPerCharacter;
+using testing::WithClaimedSize;
 
-const fs::path kTests = fs::path(PAVO_TESTS_DIR);
-const fs::path kSounds = kTests / "fixtures" / "sounds";
-const fs::path kDemo = kTests.parent_path() / "demo";
-
-// Ten pixels a character; remembers what it measured.
-class TenPixelsPerCharacter final : public TextWidth {
-public:
-    int PixelWidth(const std::string& utf8) override
-    {
-        measured.push_back(utf8);
-        int characters = 0;
-        for (const char c : utf8) {
-            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-        }
-        return 10 * characters;
-    }
-    std::vector<std::string> measured;
-};
-
-// A story of three pages whose every file is in order; a fault case changes
-// one thing.
-struct Story {
-    Story()
-    {
-        for (const char* name : { "a.jpg", "b.jpg", "c.jpg" }) {
-            Picture(name);
-        }
-        Sound("music.wav");
-    }
-
-    void Picture(const std::string& name, int width = kPageWidth, int height = kPageHeight)
-    {
-        testing::WriteBytes(Data(name), testing::SolidPicture(width, height, { 200, 100, 50 }));
-    }
-    void Sound(const std::string& name, const char* fixture = "tone_200ms.wav")
-    {
-        fs::copy_file(kSounds / fixture, Data(name), fs::copy_options::overwrite_existing);
-    }
-    void File(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(Data(name), std::ios::binary) << bytes;
-    }
-    fs::path Data(const std::string& name) const { return folder.path / "data" / name; }
-
-    CheckReport Check()
-    {
-        if (!scenario_written) {
-            File("data.txt", ScenarioText(pages, end));
-        }
-        return CheckStory(folder.path, width);
-    }
-
-    testing::StoryFolder folder;
-    std::vector<PageLines> pages = {
-        { "a.jpg", "first", "2", "3", "music.wav", "w" },
-        { "b.jpg", "1", "second", "3", "on", "w" },
-        { "c.jpg", "1", "2", "third", "on", "w" },
-    };
-    std::string end = "end";
-    bool scenario_written = false; // File("data.txt", ...) was called instead
-    TenPixelsPerCharacter width;
-};
-
-// What identifies a finding: line, page, severity, code.
-using Key = std::tuple<std::int64_t, std::int32_t, Severity, std::string>;
-
-std::vector<Key> KeysOf(const CheckReport& report)
-{
-    std::vector<Key> keys;
-    for (const Finding& finding : report.findings) {
-        keys.emplace_back(finding.line, finding.page, finding.severity, finding.code);
-    }
-    return keys;
-}
+const fs::path kDemo = testing::kTestsFolder.parent_path() / "demo";
 
 TEST(StoryCheck, AStoryInOrderHasNoFindings)
 {
@@ -108,43 +43,9 @@ TEST(StoryCheck, AStoryInOrderHasNoFindings)
     EXPECT_EQ(report.encoding, TextEncoding::Cp932);
     EXPECT_THAT(KeysOf(report), ::testing::IsEmpty());
     EXPECT_EQ(CheckExitStatus(report), 0);
-    // Every text line shown was measured, as the label shows it.
-    EXPECT_THAT(story.width.measured, ElementsAre("first", "second", "third"));
-}
-
-// JPEG bytes whose header claims `width` x `height` (libjpeg writes the
-// frame header as FF C0, length, precision, height, width).
-testing::Bytes WithClaimedSize(testing::Bytes jpeg, int width, int height)
-{
-    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
-            jpeg[i + 6] = static_cast<std::uint8_t>(height & 0xFF);
-            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
-            jpeg[i + 8] = static_cast<std::uint8_t>(width & 0xFF);
-            return jpeg;
-        }
-    }
-    std::abort();
-}
-
-// A 640 x 480 picture of noise, whose data is spread over the whole file.
-testing::Bytes NoisePicture(bool progressive)
-{
-    testing::CompressOptions options;
-    options.progressive = progressive;
-    return testing::RgbPicture(
-        kPageWidth, kPageHeight,
-        [](int x, int y) {
-            const unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
-            return testing::Rgb { static_cast<int>(h & 255), static_cast<int>(h >> 8 & 255), 0 };
-        },
-        options);
-}
-
-std::string CutShort(const testing::Bytes& jpeg)
-{
-    return std::string(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 2 / 3));
+    // Short lines are not laid out: their characters cannot make them wider
+    // than the page.
+    EXPECT_THAT(story.width.measured, ::testing::IsEmpty());
 }
 
 struct FaultCase {
@@ -383,9 +284,10 @@ TEST(StoryCheck, FindingsNameTheFileAsTheScenarioWritesIt)
     story.pages[0].cue = "bgm\\gone.wav";
     const CheckReport report = story.Check();
     ASSERT_EQ(report.findings.size(), 2u);
-    EXPECT_EQ(report.findings[0].file, "data\\bgm\\gone.wav");
+    EXPECT_EQ(report.findings[0].name, "data\\bgm\\gone.wav");
+    EXPECT_TRUE(report.findings[0].file.empty()); // nothing found
     EXPECT_THAT(report.findings[0].message, ::testing::HasSubstr("sound data\\bgm\\gone.wav is missing"));
-    EXPECT_EQ(report.findings[1].file, "data\\漢.jpg");
+    EXPECT_EQ(report.findings[1].name, "data\\漢.jpg");
     EXPECT_THAT(report.findings[1].message, ::testing::HasSubstr("picture data\\漢.jpg is missing"));
 }
 
@@ -427,13 +329,20 @@ TEST(StoryCheck, ALargePictureIsCutOffNotScrolled)
     EXPECT_THAT(report.findings[0].message, ::testing::Not(::testing::HasSubstr("scroll bars:")));
 }
 
-TEST(StoryCheck, EachDistinctTextIsMeasuredOnce)
+// Laying a line out is most of what checking it costs: only a line whose
+// characters add up to nearly the page's width or more is laid out, as its
+// label shows it, and so is one whose '&' or control characters lay out
+// unlike their widths alone.
+TEST(StoryCheck, OnlyALineThatCouldBeWiderThanThePageIsLaidOut)
 {
     Story story;
-    story.pages[1].text2 = "first";
-    story.pages[2].text1 = "first";
-    EXPECT_THAT(KeysOf(story.Check()), ::testing::IsEmpty());
-    EXPECT_THAT(story.width.measured, ElementsAre("first", "third"));
+    story.pages[0].text1 = std::string(63, 'x'); // 630 px: 8 px of margin to the page's edge
+    story.pages[1].text2 = std::string(64, 'y'); // 640 px: could be wider
+    story.pages[2].text1 = "R&D";
+    story.pages[2].text3 = std::string(70, 'z');
+    const CheckReport report = story.Check();
+    EXPECT_THAT(KeysOf(report), ElementsAre(Key { 16, 3, W, "text-too-wide" }));
+    EXPECT_THAT(story.width.measured, ElementsAre(std::string(64, 'y'), "R&D", std::string(70, 'z')));
 }
 
 TEST(StoryCheck, BlankLinesAfterTheEndAreNotKept)
@@ -497,6 +406,7 @@ struct EncodingCase {
     std::string text; // page 1's first text line
     TextEncoding encoding;
     std::string shown;
+    bool utf8_read_as_cp932 = false; // valid UTF-8 beyond ASCII, read as CP932: warned
 };
 
 class StoryCheckEncoding : public ::testing::TestWithParam<EncodingCase> { };
@@ -508,16 +418,20 @@ TEST_P(StoryCheckEncoding, DecidesOnceForTheWholeScenario)
     story.pages[0].text1 = c.text;
     story.File("data.txt", c.bom + ScenarioText(story.pages, story.end));
     story.scenario_written = true;
+    story.width.character_width = kPageWidth; // every line laid out, as shown
     const CheckReport report = story.Check();
     EXPECT_EQ(report.encoding, c.encoding);
     ASSERT_FALSE(story.width.measured.empty());
     EXPECT_EQ(story.width.measured[0], c.shown);
     // The mark of a UTF-8 file is no part of the picture name, and either
-    // encoding checks clean: the summary names it.
-    EXPECT_THAT(KeysOf(report), ::testing::IsEmpty());
+    // encoding checks clean but for UTF-8 read as CP932: the summary names
+    // the encoding.
+    const std::vector<Key> warned = { { 2, 1, W, "utf8-read-as-cp932" } };
+    EXPECT_EQ(KeysOf(report), c.utf8_read_as_cp932 ? warned : std::vector<Key> {}) << FormatFindings(report);
     EXPECT_EQ(CheckExitStatus(report), 0);
-    EXPECT_EQ(FormatFindings(report),
-        std::string("0 errors, 0 warnings; the scenario is ") + NameOf(c.encoding) + "\n");
+    EXPECT_THAT(FormatFindings(report),
+        ::testing::EndsWith(std::string(c.utf8_read_as_cp932 ? "0 errors, 1 warning" : "0 errors, 0 warnings")
+            + "; the scenario is " + NameOf(c.encoding) + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StoryCheckEncoding,
@@ -527,8 +441,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StoryCheckEncoding,
         EncodingCase { "utf8_japanese_with_mark", "\xEF\xBB\xBF", "あい", TextEncoding::Utf8, "あい" },
         // Half-width "ﾃｽ" in CP932 is C3 BD, valid UTF-8 for "ý": no
         // Japanese character in UTF-8, so CP932.
-        EncodingCase { "cp932_that_forms_utf8", "", "\xC3\xBD", TextEncoding::Cp932, "ﾃｽ" },
-        EncodingCase { "utf8_latin_without_mark", "", "caf\xC3\xA9", TextEncoding::Cp932, "cafﾃｩ" },
+        EncodingCase { "cp932_that_forms_utf8", "", "\xC3\xBD", TextEncoding::Cp932, "ﾃｽ", true },
+        EncodingCase { "utf8_latin_without_mark", "", "caf\xC3\xA9", TextEncoding::Cp932, "cafﾃｩ", true },
         EncodingCase { "utf8_latin_with_mark", "\xEF\xBB\xBF", "caf\xC3\xA9", TextEncoding::Utf8, "café" },
         EncodingCase { "utf8_full_width_letters", "", "\xEF\xBC\xA1", TextEncoding::Utf8, "Ａ" }),
     [](const auto& info) { return info.param.name; });
@@ -559,222 +473,107 @@ TEST(StoryCheck, TheDemoStoryHasNoErrors)
         << FormatFindings(report);
 }
 
-TEST(FormatFindings, ControlCharactersReachNoTerminal)
-{
-    CheckReport report;
-    report.scenario_found = true;
-    report.findings = {
-        { 7, 2, E, "picture-missing",
-            "picture data\\\x1B]0;owned\x07.jpg\x1B[2J is missing\tnow\x7F\xC2\x9B"
-            "1m\x9B",
-            "data\\x", "" },
-    };
-    EXPECT_EQ(FormatFindings(report),
-        "data.txt:7: error: picture data\\\\x1B]0;owned\\x07.jpg\\x1B[2J is "
-        "missing\\x09now\\x7F\\x9B1m\uFFFD\n"
-        "1 error, 0 warnings; the scenario is CP932\n");
-}
+} // namespace
+} // namespace pavo
 
-TEST(FormatFindings, OneLinePerFindingThenTheSummary)
-{
-    CheckReport report;
-    report.scenario_found = true;
-    report.encoding = TextEncoding::Utf8;
-    report.findings = {
-        { 0, 0, W, "unknown-colour", "a colour", "", "" },
-        { 7, 2, E, "picture-missing", "picture data\\b.jpg is missing", "data\\b.jpg", "" },
-        { 0, 4, E, "no-end-marker", "no end marker", "", "" },
-    };
-    EXPECT_EQ(FormatFindings(report),
-        "data.txt: warning: a colour\n"
-        "data.txt:7: error: picture data\\b.jpg is missing\n"
-        "data.txt: error: no end marker\n"
-        "2 errors, 1 warning; the scenario is UTF-8\n");
-    EXPECT_EQ(CheckExitStatus(report), 1);
-    report.findings.resize(1);
-    EXPECT_EQ(
-        FormatFindings(report), "data.txt: warning: a colour\n0 errors, 1 warning; the scenario is UTF-8\n");
-    EXPECT_EQ(CheckExitStatus(report), 0);
-}
+namespace pavo {
+namespace {
 
-// A small JSON reader for what FormatFindingsJson writes: an array of flat
-// objects whose values are strings or integers.
-class JsonReader {
-public:
-    using Object = std::map<std::string, std::string>; // integers kept as their digits
-
-    explicit JsonReader(std::string text)
-        : text_(std::move(text))
-    {
-    }
-
-    std::vector<Object> Array()
-    {
-        std::vector<Object> objects;
-        Expect('[');
-        if (Peek() == ']') {
-            ++at_;
-        } else {
-            do {
-                objects.push_back(ReadObject());
-            } while (Next() == ',');
-            Back();
-            Expect(']');
-        }
-        Space();
-        if (at_ != text_.size()) {
-            throw std::runtime_error("text after the array");
-        }
-        return objects;
-    }
-
-private:
-    Object ReadObject()
-    {
-        Object object;
-        Expect('{');
-        do {
-            const std::string key = String();
-            Expect(':');
-            if (object.count(key) != 0) {
-                throw std::runtime_error("key twice: " + key);
-            }
-            object[key] = Peek() == '"' ? String() : Integer();
-        } while (Next() == ',');
-        Back();
-        Expect('}');
-        return object;
-    }
-
-    std::string String()
-    {
-        Expect('"');
-        std::string out;
-        for (;;) {
-            const char c = Raw();
-            if (c == '"') {
-                return out;
-            }
-            if (static_cast<unsigned char>(c) < 0x20) {
-                throw std::runtime_error("raw control character in a string");
-            }
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            const char e = Raw();
-            const std::map<char, char> simple { { '"', '"' }, { '\\', '\\' }, { '/', '/' }, { 'n', '\n' },
-                { 'r', '\r' }, { 't', '\t' }, { 'b', '\b' }, { 'f', '\f' } };
-            if (simple.count(e) != 0) {
-                out += simple.at(e);
-            } else if (e == 'u') {
-                const unsigned code = static_cast<unsigned>(std::stoul(text_.substr(at_, 4), nullptr, 16));
-                at_ += 4;
-                if (code >= 0x80) {
-                    throw std::runtime_error("this reader takes \\u escapes of ASCII only");
-                }
-                out += static_cast<char>(code);
-            } else {
-                throw std::runtime_error("bad escape");
-            }
-        }
-    }
-
-    std::string Integer()
-    {
-        Space();
-        const std::size_t start = at_;
-        while (at_ < text_.size()
-            && (std::isdigit(static_cast<unsigned char>(text_[at_])) || text_[at_] == '-')) {
-            ++at_;
-        }
-        if (start == at_) {
-            throw std::runtime_error("no value");
-        }
-        return text_.substr(start, at_ - start);
-    }
-
-    void Space()
-    {
-        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) {
-            ++at_;
-        }
-    }
-    char Raw()
-    {
-        if (at_ >= text_.size()) {
-            throw std::runtime_error("unexpected end");
-        }
-        return text_[at_++];
-    }
-    char Next()
-    {
-        Space();
-        return Raw();
-    }
-    char Peek()
-    {
-        Space();
-        return at_ < text_.size() ? text_[at_] : '\0';
-    }
-    void Back() { --at_; }
-    void Expect(char c)
-    {
-        if (Next() != c) {
-            throw std::runtime_error(std::string("expected ") + c);
-        }
-    }
-
-    std::string text_;
-    std::size_t at_ = 0;
-};
-
-TEST(FormatFindingsJson, ReadsBackAsTheFindings)
-{
-    CheckReport report;
-    report.scenario_found = true;
-    report.findings = {
-        { 0, 0, W, "unknown-colour", "a \"quoted\" name\tand a tab\nand a line\x01", "", "" },
-        { 7, 2, E, "picture-missing", "picture data\\漢.jpg is missing", "data\\漢.jpg", "b.jpg" },
-        // A path on disk may hold bytes that are no UTF-8: they are replaced.
-        { 13, 3, E, "picture-unreadable", "cannot read /x/\x95\x5c.jpg", "data\\\x95", "" },
-    };
-    const std::vector<JsonReader::Object> objects = JsonReader(FormatFindingsJson(report)).Array();
-    ASSERT_EQ(objects.size(), 3u);
-    EXPECT_EQ(objects[0],
-        (JsonReader::Object { { "line", "0" }, { "page", "0" }, { "severity", "warning" },
-            { "code", "unknown-colour" }, { "message", "a \"quoted\" name\tand a tab\nand a line\x01" } }));
-    EXPECT_EQ(objects[1],
-        (JsonReader::Object { { "line", "7" }, { "page", "2" }, { "severity", "error" },
-            { "code", "picture-missing" }, { "message", "picture data\\漢.jpg is missing" },
-            { "file", "data\\漢.jpg" }, { "suggestion", "b.jpg" } }));
-    EXPECT_EQ(objects[2].at("message"), "cannot read /x/\uFFFD\\.jpg");
-    EXPECT_EQ(objects[2].at("file"), "data\\\uFFFD");
-}
-
-TEST(FormatFindingsJson, AStoryInOrderIsAnEmptyArray)
+// "Café" in a scenario saved as UTF-8 without Japanese text reads as CP932:
+// one warning quotes the line both ways and says how to settle it.
+TEST(StoryCheck, Utf8ReadAsCp932QuotesItsFirstSuchLineBothWays)
 {
     Story story;
-    EXPECT_TRUE(JsonReader(FormatFindingsJson(story.Check())).Array().empty());
-}
-
-TEST(FormatFindingsJson, ACheckedStoryReadsBack)
-{
-    Story story;
-    story.end = "End";
-    story.pages[0].cue = "musik.wav"; // near music.wav
+    story.pages[1].text2 = "Caf\xC3\xA9";
+    story.pages[2].text3 = "na\xC3\xAFve"; // a second line beyond ASCII: still one warning
     const CheckReport report = story.Check();
-    const std::vector<JsonReader::Object> objects = JsonReader(FormatFindingsJson(report)).Array();
-    ASSERT_EQ(objects.size(), report.findings.size());
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        const Finding& finding = report.findings[i];
-        EXPECT_EQ(objects[i].at("line"), std::to_string(finding.line));
-        EXPECT_EQ(objects[i].at("page"), std::to_string(finding.page));
-        EXPECT_EQ(objects[i].at("code"), finding.code);
-        EXPECT_EQ(objects[i].at("message"), finding.message);
-        EXPECT_EQ(objects[i].count("file"), finding.file.empty() ? 0u : 1u);
-        EXPECT_EQ(objects[i].count("suggestion"), finding.suggestion.empty() ? 0u : 1u);
+    ASSERT_THAT(KeysOf(report), ElementsAre(Key { 9, 2, Severity::Warning, "utf8-read-as-cp932" }));
+    const std::string& message = report.findings[0].message;
+    EXPECT_THAT(message, ::testing::HasSubstr("line 9 reads \"Cafﾃｩ\", as UTF-8 it would read \"Café\""));
+    EXPECT_THAT(message, ::testing::HasSubstr("byte-order mark"));
+    EXPECT_THAT(message, ::testing::HasSubstr("iconv -f UTF-8 -t CP932"));
+    // A byte-order mark settles it: no warning.
+    story.File("data.txt", "\xEF\xBB\xBF" + ScenarioText(story.pages, story.end));
+    story.scenario_written = true;
+    const CheckReport marked = story.Check();
+    EXPECT_EQ(marked.encoding, TextEncoding::Utf8);
+    EXPECT_THAT(KeysOf(marked), ::testing::IsEmpty());
+}
+
+TEST(StoryCheck, ANameFoundOnlyIgnoringCaseSaysWhatOtherPlayersMeet)
+{
+    Story story;
+    story.pages[2].picture = "C.JPG";
+    const CheckReport report = story.Check();
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(report.findings[0].message,
+        "picture data\\C.JPG is found here only by ignoring letter case (as " + story.Data("c.jpg").string()
+            + "), and is missing for players that tell case apart");
+}
+
+// --watch learns what to watch from the check: the scenario and every file
+// the player reaches, found or not, each once.
+TEST(StoryCheck, TheReportListsEveryFileTheStoryReads)
+{
+    Story story;
+    story.pages[1].picture = "gone.jpg";
+    story.pages[2].picture = "A.JPG";
+    story.pages[2].cue = "music.wav"; // the last page's cue: never opened
+    const CheckReport report = story.Check();
+    EXPECT_THAT(report.files,
+        ::testing::UnorderedElementsAre(
+            story.Data("data.txt"), story.Data("a.jpg"), story.Data("gone.jpg"), story.Data("music.wav")));
+}
+
+} // namespace
+} // namespace pavo
+
+namespace pavo {
+namespace {
+
+std::vector<std::string> CodesInTheWay(Story& story, std::int32_t page)
+{
+    const CheckReport report = story.Check();
+    std::vector<std::string> codes;
+    for (const Finding& finding : FindingsInTheWay(report, story.folder.path, page)) {
+        codes.push_back(std::to_string(finding.line) + " " + finding.code);
     }
+    return codes;
+}
+
+// F5 keeps the story on screen when the story read again cannot be shown at
+// its page: the errors on the lines showing that page reads are in the way,
+// the others are not.
+TEST(FindingsInTheWay, AreThoseOnTheLinesShowingThePageReads)
+{
+    Story story;
+    story.pages[1].picture = "gardn.jpg";
+    // Page 1 preloads page 2's picture; page 3 reads its own and page 2's
+    // cue in force, "on", then page 1's.
+    EXPECT_THAT(CodesInTheWay(story, 1), ElementsAre("7 picture-missing"));
+    EXPECT_THAT(CodesInTheWay(story, 2), ElementsAre("7 picture-missing"));
+    EXPECT_THAT(CodesInTheWay(story, 3), ::testing::IsEmpty());
+    // A page the scenario lacks opens as its last page.
+    EXPECT_THAT(CodesInTheWay(story, 9), ::testing::IsEmpty());
+
+    story.pages[1].picture = "b.jpg";
+    story.pages[0].cue = "gone.wav";
+    EXPECT_THAT(CodesInTheWay(story, 1), ElementsAre("5 sound-missing"));
+    EXPECT_THAT(CodesInTheWay(story, 3), ElementsAre("5 sound-missing"));
+    story.pages[2].cue = "off"; // the cue in force at page 3 is its own
+    story.pages[2].picture = "C.JPG"; // a warning is never in the way
+    EXPECT_THAT(CodesInTheWay(story, 3), ::testing::IsEmpty());
+}
+
+TEST(FindingsInTheWay, AScenarioThatCannotShowPageOneIsInTheWayEverywhere)
+{
+    Story story;
+    story.File("data.txt", "a.jpg\r\nfirst\r\n");
+    story.scenario_written = true;
+    EXPECT_THAT(CodesInTheWay(story, 1), ElementsAre("2 too-few-lines"));
+    EXPECT_THAT(CodesInTheWay(story, 4), ElementsAre("2 too-few-lines"));
+    fs::remove(story.Data("data.txt"));
+    EXPECT_THAT(CodesInTheWay(story, 1), ElementsAre("0 no-scenario"));
 }
 
 } // namespace

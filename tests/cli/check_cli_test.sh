@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # pavolinde --check from the command line, without a display: the demo story
-# passes, a broken story is reported by line with exit status 1, --json gives
-# the same findings, and a folder without a scenario ends with status 2.
+# passes, a broken story is reported by line with exit status 1 in the lines
+# compilers write (the scenario's path as given), --json gives the same
+# findings as one object, and a folder without a scenario ends with status 2.
 # Standard error stays empty for a clean story whatever the environment
 # lacks, names cannot drive the terminal, and neither a long tail after
 # `end` nor a long path breaks the check.
@@ -43,17 +44,32 @@ cp "$demo/data/haru.jpg" "$work/story/data/a.jpg"
 printf '%s\r\n' a.jpg 1 2 3 on w gone.jpg 1 2 3 on w a.jpg 1 2 3 ON w end >"$work/story/data/data.txt"
 check story
 [[ $status == 1 ]] || fail "a missing picture: status $status: $out"
-grep -q '^data.txt:7: error: .*data\\gone.jpg' <<<"$out" || fail "no error on line 7: $out"
-grep -q '^data.txt:17: warning: ' <<<"$out" || fail "no warning on line 17: $out"
+grep -q '^story/data/data.txt:7:1: error: .*data\\gone.jpg.* \[picture-missing\]$' <<<"$out" ||
+    fail "no error on line 7: $out"
+grep -q '^story/data/data.txt:17:1: warning: .* \[last-cue-unused\]$' <<<"$out" || fail "no warning on line 17: $out"
 [[ $(tail -n 1 <<<"$out") == "1 error, "* ]] || fail "summary: $(tail -n 1 <<<"$out")"
+# Given absolute, the path is absolute; from the story's folder, data/data.txt.
+check "$work/story"
+grep -q "^$work/story/data/data.txt:7:1: error: " <<<"$out" || fail "an absolute story: $out"
+status=0
+out=$(cd "$work/story" && env -u DISPLAY "$program" --check 2>/dev/null) || status=$?
+[[ $status == 1 ]] && grep -q '^data/data.txt:7:1: error: ' <<<"$out" || fail "the working directory's story: $out"
 
 check --json story/data/data.txt
 [[ $status == 1 ]] || fail "--json: status $status"
-grep -q '"line": 7, "page": 2, "severity": "error", "code": "picture-missing"' <<<"$out" || fail "--json: $out"
-if command -v python3 >/dev/null; then
-    python3 -c 'import json, sys; f = json.load(sys.stdin); assert any(x["code"] == "picture-missing" and x["line"] == 7 for x in f)' <<<"$out" ||
-        fail "--json is not the JSON it should be: $out"
-fi
+python3 -c '
+import json, sys
+report = json.load(sys.stdin)
+assert report["version"] == 1, report
+assert report["scenario"] == "story/data/data.txt", report["scenario"]
+assert report["encoding"] == "CP932"
+assert report["summary"] == {"errors": 1, "warnings": 1}, report["summary"]
+missing, unused = report["findings"]
+assert missing == {"path": "story/data/data.txt", "line": 7, "page": 2, "severity": "error",
+    "code": "picture-missing", "message": missing["message"], "name": "data\\gone.jpg", "file": None,
+    "suggestion": None}, missing
+assert unused["code"] == "last-cue-unused" and unused["line"] == 17 and unused["name"] is None, unused
+' <<<"$out" || fail "--json is not the JSON it should be: $out"
 
 # A name with escape sequences: they reach the terminal as text.
 mkdir -p "$work/escape/data"

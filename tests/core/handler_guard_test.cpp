@@ -43,6 +43,8 @@ TEST_P(HandlerGuardRun, ReportsWhatEscapesAHandler)
 INSTANTIATE_TEST_SUITE_P(Cases, HandlerGuardRun,
     ::testing::Values(GuardCase { "nothing_escapes", [] {}, {}, 0, true },
         GuardCase { "the_end_of_the_process", [] { throw ProcessExit {}; }, {}, 1, false },
+        // The story stopped with its box already shown: the program goes on.
+        GuardCase { "a_story_halted", [] { throw StoryHalted {}; }, {}, 0, true },
         GuardCase { "an_error_with_a_text", [] { throw FileOpenError("data\\a.jpg"); },
             { "error box ファイル data\\a.jpg は開けません" }, 0, true },
         GuardCase {

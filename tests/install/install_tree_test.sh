@@ -80,6 +80,13 @@ grep -c '' "$root/README.md" >"$work/readme.lines"
 links=$(grep -oE '\]\([^)]*\)' "$readme" | sed 's/^](//; s/)$//' || true)
 [[ -n $links ]] || fail "the installed README has no links left"
 while read -r link; do
+    if [[ $link == '#'* ]]; then
+        # A heading of the README itself.
+        # GitHub's anchor of each heading: lower case, punctuation dropped, blanks as "-".
+        sed -n 's/^#\{1,6\} //p' "$readme" | tr '[:upper:]' '[:lower:]' | sed "s/[^[:alnum:] -]//g; s/ /-/g" |
+            grep -qxF "${link#\#}" || fail "the installed README links to $link, no heading of it"
+        continue
+    fi
     [[ $link == https://github.com/pavolinde/pavolinde/* ]] || fail "the installed README links to '$link'"
     file=${link#https://github.com/pavolinde/pavolinde/*/main/}
     [[ -e $root/$file ]] || fail "the installed README links to $link, which is no file of the clone"

@@ -247,6 +247,24 @@ TEST(StoryReader, AStoryStopClosesBothClocksBeforeTheBox)
             "end process", "decoder released"));
 }
 
+// For an author only the story stops: the same box, then StoryHalted
+// instead of the end of the process, and the page shown stays the one
+// before, the page clock off.
+TEST(StoryReader, ForAnAuthorAStoryStopKeepsTheWindow)
+{
+    Reader r;
+    r.window.process.ends_with_story_stop = false;
+    r.pictures.missing.insert("c.jpg");
+    r.Open();
+    r.window.Timer1.SetEnabled(true);
+    r.window.log.clear();
+    EXPECT_THROW(r.reader.TurnPage(), StoryHalted);
+    EXPECT_THAT(r.window.log, ::testing::Contains("custom box 画像ファイル名が不正です。"));
+    EXPECT_THAT(r.window.log, ::testing::Not(::testing::Contains("end process")));
+    EXPECT_FALSE(r.window.Timer1.Enabled());
+    EXPECT_EQ(r.window.ShownPane().PictureText(), "b.jpg");
+}
+
 TEST(StoryReader, ASoundThatCannotBeOpenedStopsTheStoryTheSameWay)
 {
     Reader r({ { "a.jpg", "1", "2", "3", "on" }, { "b.jpg", "1", "2", "3", "bad.wav" }, { "c.jpg" } });
