@@ -21,12 +21,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PAVO_MAINTAINER}")
-# The shared libraries (Qt, SDL2_mixer, libjpeg-turbo, ...) by dpkg-shlibdeps;
-# besides them a Japanese Gothic font for the text and a General MIDI
-# soundfont for MIDI music.
+# The shared libraries (Qt, SDL2, libsndfile, FluidSynth, libjpeg-turbo, ...)
+# by dpkg-shlibdeps; besides them a Japanese Gothic font for the text and a
+# General MIDI soundfont for MIDI music (the fuller FluidR3 set suggested).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic, timgm6mb-soundfont | fluid-soundfont-gm | musescore-general-soundfont | musescore-general-soundfont-small")
+  "fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic, timgm6mb-soundfont | sf3-soundfont-gm | sf2-soundfont-gm")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fluid-soundfont-gm")
 
 # Qt's Wayland platform, so that the window is a Wayland window on a Wayland
 # desktop (without it Qt falls back to XWayland), and Qt's translations of its

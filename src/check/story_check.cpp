@@ -6,7 +6,7 @@
 #include "core/data_path.h"
 #include "core/program_errors.h"
 #include "core/story_files.h"
-#include "music/media_device.h"
+#include "music/sound_file.h"
 #include "music/sound_refusal.h"
 #include "picture/picture_inspection.h"
 #include "scenario/display_rules.h"
@@ -90,13 +90,11 @@ bool Blank(std::string_view line)
 
 class StoryChecker {
 public:
-    StoryChecker(
-        CheckReport& report, const ScenarioLines& lines, fs::path root, TextWidth& width, SoundOpening sounds)
+    StoryChecker(CheckReport& report, const ScenarioLines& lines, fs::path root, TextWidth& width)
         : report_(report)
         , lines_(lines)
         , root_(std::move(root))
         , width_(width)
-        , sounds_opening_(std::move(sounds))
     {
     }
 
@@ -119,11 +117,6 @@ public:
         }
         for (const StoryWalk::Cue& cue : walk.cues) {
             CheckCue(cue);
-        }
-        if (!sounds_.empty() && sounds_opening_.device == nullptr && !sounds_opening_.why_no_device.empty()) {
-            Add(-1, Severity::Warning, "sounds-not-decoded",
-                "the sounds were checked without the player's music device (" + sounds_opening_.why_no_device
-                    + "): its decoders may still refuse one");
         }
         std::stable_sort(report_.findings.begin(), report_.findings.end(),
             [](const Finding& a, const Finding& b) { return a.line < b.line; });
@@ -451,17 +444,20 @@ private:
         }
     }
 
-    // The music device's Open: its checks before the decoder, then the
-    // device itself when there is one.
+    // The sound opened as the player opens it (OpenSound): its refusal, or
+    // that it plays as silence.
     std::optional<Outcome> SoundOutcome(
         const std::string& name, const DataPathLookup& lookup, const std::string& shown)
     {
-        const fs::path& file = lookup.path;
-        if (const std::optional<SoundRefusal> refusal = SoundFileRefusal(file)) {
-            switch (refusal->kind) {
+        OpenedSound opened;
+        try {
+            opened = OpenSound(lookup.path);
+        } catch (const SoundRefused& refused) {
+            const SoundRefusal& refusal = refused.refusal();
+            switch (refusal.kind) {
             case SoundRefusal::Kind::Unsupported:
                 return Outcome { Severity::Error, "sound-unsupported",
-                    "sound " + shown + ": " + refusal->reason, {} };
+                    "sound " + shown + ": " + refusal.reason, {} };
             case SoundRefusal::Kind::Missing:
             case SoundRefusal::Kind::NotAFile:
                 if (!lookup.found) {
@@ -474,15 +470,12 @@ private:
                     {} };
             case SoundRefusal::Kind::Content:
             case SoundRefusal::Kind::Decoder:
-                return Refused(shown, refusal->reason);
+                return Refused(shown, refusal.reason);
             }
         }
-        if (sounds_opening_.device != nullptr) {
-            try {
-                sounds_opening_.device->Open(file);
-            } catch (const MediaDeviceError& refusal) {
-                return Refused(shown, DetailOf(refusal));
-            }
+        if (!opened.silence.empty()) {
+            return Outcome { Severity::Warning, "sound-silent",
+                "sound " + shown + " plays as silence: " + opened.silence, {} };
         }
         return std::nullopt;
     }
@@ -496,7 +489,6 @@ private:
     const ScenarioLines& lines_;
     fs::path root_;
     TextWidth& width_;
-    SoundOpening sounds_opening_;
     ListedFolders listed_;
     std::map<std::string, DataPathLookup> lookups_;
     bool told_cp437_ = false; // the names' warning comes once a story
@@ -508,7 +500,7 @@ private:
 
 } // namespace
 
-CheckReport CheckStory(const fs::path& story_root, TextWidth& width, SoundOpening sounds)
+CheckReport CheckStory(const fs::path& story_root, TextWidth& width)
 {
     CheckReport report;
     const fs::path scenario = ResolveDataPath("data.txt", story_root);
@@ -534,7 +526,7 @@ CheckReport CheckStory(const fs::path& story_root, TextWidth& width, SoundOpenin
     const bool starts_with_bom = bytes.starts_with(kUtf8ByteOrderMark);
     const ScenarioLines lines(std::move(bytes));
     report.encoding = lines.encoding();
-    StoryChecker(report, lines, story_root, width, std::move(sounds)).Check(starts_with_bom);
+    StoryChecker(report, lines, story_root, width).Check(starts_with_bom);
     return report;
 }
 
