@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sndfile.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -138,6 +139,23 @@ inline WavParts PartsOf(const std::string& wav)
     return parts;
 }
 
+// Ogg Opus, which no tool at hand writes but libsndfile: 0.3 s at 48 kHz.
+inline void WriteOpus(const std::filesystem::path& file)
+{
+    SF_INFO info {};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+    if (!out)
+        throw std::runtime_error("cannot write " + file.string());
+    std::vector<float> tone(14400);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * static_cast<float>(std::sin(static_cast<double>(i) * 2 * 3.14159265 * 440 / 48000));
+    sf_writef_float(out, tone.data(), static_cast<sf_count_t>(tone.size()));
+    sf_close(out);
+}
+
 } // namespace sound_table
 
 // Writes the table into `folder` (sox, lame and twolame must be installed)
@@ -230,7 +248,9 @@ inline std::vector<TableSound> WriteSoundTable(const std::filesystem::path& fold
     Run("sox " + at("stereo44.wav") + " " + at("stereo.flac"));
     Run("sox " + at("pcm16.wav") + " -b 8 " + at("pcm8_for.wav"));
     Run("flac --silent -f " + at("pcm8_for.wav") + " -o " + at("flac8.flac"));
+    WriteOpus(folder / "opus.ogg");
     table.push_back({ "vorbis.ogg", 22050, 1, 6615, 0 });
+    table.push_back({ "opus.ogg", 48000, 1, 14400, 960 });
     table.push_back({ "stereo.flac", 44100, 2, 13230, 0 });
     table.push_back({ "flac8.flac", 22050, 1, 6615, 0 });
     return table;
