@@ -59,7 +59,7 @@ std::filesystem::path RawArgument(int argc, char* argv[], const std::filesystem:
     return decoded;
 }
 
-// Standard error set aside: the mixer's decoders and the synthesizer note
+// Standard error set aside: the decoders (libsndfile's MP3 decoder) note
 // what they meet there, which is no finding.
 class QuietStandardError {
 public:
