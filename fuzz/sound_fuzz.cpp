@@ -1,75 +1,115 @@
 // Sound files come from story folders and may be damaged or made up: the
-// content check must refuse anything only with SoundContentError, read only
-// within the file, and describe what it accepts consistently. The first
-// input byte picks the format; the rest is the file.
+// player opens each as a cue does (OpenSound: the decoder, libsndfile, or
+// the MIDI reader) and plays it: every frame of one pass, then repeating.
+// It must open or refuse it with SoundRefused, never crash, hang or take
+// more than a sound may hold (scripts/fuzz caps each allocation), and its
+// playback must keep position and length straight. The decoders are the
+// system's, not instrumented: a fault in them shows as a crash. The first
+// input byte picks the format by the extension; the rest is the file.
 
 #include "fuzz_check.h"
-#include "music/sound_file_check.h"
+#include "music/sound_file.h"
+#include "music/sound_playback.h"
+#include "music/sound_refusal.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using pavo::SoundFormat;
+namespace fs = std::filesystem;
 
-// Checks that every read the check makes gets what the file holds.
-class WatchedBytes final : public pavo::SoundBytes {
-public:
-    explicit WatchedBytes(std::span<const std::uint8_t> bytes)
-        : bytes_(bytes)
-    {
-    }
-    std::uint64_t Size() const override { return bytes_.Size(); }
-    std::vector<std::uint8_t> Read(std::uint64_t offset, std::size_t count) override
-    {
-        std::vector<std::uint8_t> got = bytes_.Read(offset, count);
-        PAVO_FUZZ_CHECK(got.size() <= count);
-        PAVO_FUZZ_CHECK(offset >= Size() || got.size() == count || offset + got.size() == Size());
-        return got;
-    }
+fs::path folder;
 
-private:
-    pavo::SoundBytesInMemory bytes_;
-};
+// Frames played at most of one input: a small file may say hours of silence.
+constexpr std::int64_t kMaxFrames = 4'000'000;
+constexpr std::size_t kBlock = 1024;
+
+void Play(pavo::SoundPlayback& sound, int channels)
+{
+    std::vector<float> block(kBlock * static_cast<std::size_t>(channels));
+    // One pass to its end: the position is then the length.
+    sound.SetRepeat(false);
+    sound.Play();
+    std::int64_t played = 0;
+    while (sound.Sounding() && played < kMaxFrames) {
+        const std::size_t got = sound.Render(block.data(), kBlock);
+        PAVO_FUZZ_CHECK(got <= kBlock);
+        played += static_cast<std::int64_t>(got);
+        PAVO_FUZZ_CHECK(sound.Position() <= sound.Length());
+    }
+    if (played >= kMaxFrames)
+        return;
+    PAVO_FUZZ_CHECK(sound.Position() == sound.Length());
+    PAVO_FUZZ_CHECK(sound.Length() == played);
+    // Repeating: never at its length, each pass at least the shortest.
+    sound.SetRepeat(true);
+    sound.Rewind();
+    sound.Play();
+    for (std::int64_t frames = 0; frames < 3 * played + 4 * kBlock && frames < kMaxFrames;) {
+        const std::size_t got = sound.Render(block.data(), kBlock);
+        if (got == 0)
+            break; // the decoder could not go back
+        frames += static_cast<std::int64_t>(got);
+        PAVO_FUZZ_CHECK(sound.Position() < sound.Length() || !sound.Sounding());
+    }
+}
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    folder = fs::temp_directory_path() / ("pavo-sound-fuzz-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) {
         return 0;
     }
-    constexpr SoundFormat kFormats[]
-        = { SoundFormat::Wav, SoundFormat::Midi, SoundFormat::Mp3, SoundFormat::Ogg, SoundFormat::Flac };
-    const SoundFormat format = kFormats[data[0] % 5];
-    const std::span<const std::uint8_t> file(data + 1, size - 1);
-    WatchedBytes watched(file);
-    pavo::SoundContent content;
+    static const char* const kExtensions[] = { ".wav", ".mid", ".mp3", ".ogg", ".flac" };
+    const fs::path file = folder / (std::string("sound") + kExtensions[data[0] % 5]);
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+        PAVO_FUZZ_CHECK(out.good());
+    }
+    pavo::OpenedSound opened;
     try {
-        content = pavo::CheckSoundContent(format, watched);
-    } catch (const pavo::SoundContentError&) {
+        opened = pavo::OpenSound(file);
+    } catch (const pavo::SoundRefused& refused) {
+        PAVO_FUZZ_CHECK(!refused.refusal().reason.empty());
+        fs::remove(file);
         return 0;
     }
-    PAVO_FUZZ_CHECK(!file.empty());
-    PAVO_FUZZ_CHECK(content.offset <= file.size() && content.size <= file.size() - content.offset);
-    if (content.length_ms) {
-        PAVO_FUZZ_CHECK(*content.length_ms >= 0);
+    fs::remove(file);
+    if (opened.format == pavo::SoundFormat::Midi) {
+        PAVO_FUZZ_CHECK(opened.midi.length_ms >= 0);
+        PAVO_FUZZ_CHECK(opened.midi.smf.size() <= size - 1);
+        PAVO_FUZZ_CHECK(!opened.samples);
+        return 0;
     }
-    if (format == SoundFormat::Midi) {
-        PAVO_FUZZ_CHECK(content.length_ms.has_value());
-        PAVO_FUZZ_CHECK(content.midi.size() == content.size);
-        PAVO_FUZZ_CHECK(std::equal(content.midi.begin(), content.midi.end(), file.begin() + content.offset));
-    } else {
-        PAVO_FUZZ_CHECK(content.midi.empty());
-        PAVO_FUZZ_CHECK(content.offset == 0 && content.size == file.size());
+    PAVO_FUZZ_CHECK(opened.samples != nullptr);
+    const int channels = opened.samples->Channels();
+    PAVO_FUZZ_CHECK(channels >= 1 && channels <= pavo::kMaxChannels);
+    PAVO_FUZZ_CHECK(
+        opened.samples->Rate() >= pavo::kMinSampleRate && opened.samples->Rate() <= pavo::kMaxSampleRate);
+    if (!opened.silence.empty()) {
+        return 0;
     }
-    // The same bytes in memory give the same answer.
-    const pavo::SoundContent again = pavo::CheckSoundContent(format, file);
-    PAVO_FUZZ_CHECK(again.offset == content.offset && again.size == content.size
-        && again.length_ms == content.length_ms && again.midi == content.midi);
+    pavo::SoundPlayback sound(std::move(opened.samples));
+    Play(sound, channels);
     return 0;
 }

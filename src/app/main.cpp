@@ -64,7 +64,7 @@ std::filesystem::path RawArgument(int argc, char* argv[], const std::filesystem:
     return decoded;
 }
 
-// Standard error set aside: the mixer's decoders and the synthesizer note
+// Standard error set aside: the decoders (libsndfile's MP3 decoder) note
 // what they meet there, which is no finding.
 class QuietStandardError {
 public:
@@ -96,13 +96,10 @@ private:
 
 // Checks the story and prints the findings: no window, no display, no sound
 // heard. Qt is there for the text lines' font metrics only; sounds are opened
-// by the player's own music device on SDL's dummy output, made in `device`,
-// which the caller keeps to the process's end (as the player keeps its own).
-int CheckStoryCommand(
-    int argc, char* argv[], const pavo::CommandLine& command, std::optional<pavo::SdlMusicDevice>& device)
+// as the player opens them, without an audio output.
+int CheckStoryCommand(int argc, char* argv[], const pavo::CommandLine& command)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("SDL_AUDIODRIVER", "dummy");
     // The findings are all the check says: Qt's notes on what the
     // environment lacks (XDG_RUNTIME_DIR, a display) are not about the story.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
@@ -115,13 +112,7 @@ int CheckStoryCommand(
     pavo::CheckReport report;
     {
         const QuietStandardError quiet;
-        pavo::SoundOpening sounds;
-        try {
-            sounds.device = &device.emplace();
-        } catch (const std::exception& error) {
-            sounds.why_no_device = pavo::DetailOf(error);
-        }
-        report = pavo::CheckStory(root, width, std::move(sounds));
+        report = pavo::CheckStory(root, width);
     }
     const std::string out = command.json ? pavo::FormatFindingsJson(report) : pavo::FormatFindings(report);
     std::fputs(out.c_str(), stdout);
@@ -279,8 +270,7 @@ int main(int argc, char* argv[])
         return written ? command.exit_status : 1;
     }
     if (command.action == pavo::CommandLine::Action::Check) {
-        std::optional<pavo::SdlMusicDevice> device;
-        ExitSkippingFinalisers(CheckStoryCommand(argc, argv, command, device));
+        ExitSkippingFinalisers(CheckStoryCommand(argc, argv, command));
     }
     if (command.action == pavo::CommandLine::Action::Transcript) {
         ExitSkippingFinalisers(TranscriptCommand(argc, argv, command));

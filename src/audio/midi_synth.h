@@ -1,25 +1,22 @@
 #pragma once
 
-#include <cstdint>
+#include "music/frame_source.h"
+#include "music/midi_check.h"
+
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
 namespace pavo {
 
-// MIDI through one FluidSynth synthesizer kept for the device's life. The
+// MIDI through one FluidSynth synthesizer kept for the device's life, in GS
+// mode (bank selects and drum kits as Windows' GS sound set takes them). The
 // General MIDI soundfont is parsed once, by the first MIDI cue (about 12 ms
-// for a 6 MB soundfont, its samples read only as songs need them); each song
-// gets a fresh player on that synthesizer. The song is heard through the
-// mixer's music hook, in place of the mixer's own music, at the level the
-// mixer gives MIDI.
-//
-// Made after the mixer's output is open (it renders at the output's rate);
-// the mixer plays its own music again once Halt() has run.
+// for a 6 MB soundfont, its samples read only as songs need them).
 class MidiSynth {
 public:
-    MidiSynth();
+    // Renders at `sample_rate`, the output's.
+    explicit MidiSynth(int sample_rate);
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
     MidiSynth& operator=(const MidiSynth&) = delete;
@@ -28,32 +25,21 @@ public:
     // otherwise why MIDI cannot sound (in English).
     std::string Ready();
 
-    // Plays `song` (a Standard MIDI File, copied) from its beginning,
-    // repeating it at the song's end. Replaces the song that plays. False
+    // `song` from its beginning on the synthesizer (which must be Ready),
+    // stereo at the output's rate, one pass its length; the synthesizer's
+    // player repeats the song by itself, so a pass follows the one before
+    // without a gap. One song plays at a time: the source made last. Null
     // when the synthesizer cannot play it.
-    bool Start(std::span<const std::uint8_t> song);
-    // Silences the song and frees it; the mixer's music plays again.
-    void Halt();
-    // Ends the song now, where the device's clock says the pass ends; safe
-    // from any thread.
-    void EndPass();
-    // A song is started and has not ended; never waits for the audio
-    // thread. On the thread that starts and halts the songs only.
-    bool Playing() const;
-    // How loud the songs sound, 0 (silent) to 1 (the mixer's MIDI level);
-    // safe from any thread, for the song that plays and those to come.
-    void SetVolume(double gain);
+    std::unique_ptr<FrameSource> Play(const MidiSong& song);
 
 private:
     struct State;
     std::unique_ptr<State> state_;
 };
 
-// The soundfonts to try, in order: SDL_SOUNDFONTS (or what the program set)
-// through Mix_GetSoundFonts(), then the General MIDI soundfonts where the
-// distributions install them under each folder of $XDG_DATA_DIRS
-// (soundfonts/, sounds/sf2/, Debian's defaults), then FluidSynth's own
-// default soundfont.
+// The soundfonts to try, in order: SDL_SOUNDFONTS, FluidSynth's own default
+// soundfont, then the General MIDI soundfonts in soundfonts/, sounds/sf2/ and
+// sounds/sf3/ under each $XDG_DATA_DIRS folder, fuller sets first.
 std::vector<std::string> SoundFontCandidates();
 
 } // namespace pavo

@@ -3,25 +3,20 @@
 #include "audio/midi_synth.h"
 #include "core/program_errors.h"
 #include "music/silent_media_device.h"
-#include "music/sound_file_check.h"
+#include "music/sound_file.h"
+#include "music/sound_playback.h"
 #include "music/sound_refusal.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <algorithm>
 #include <alsa/asoundlib.h>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fluidsynth.h>
-#include <functional>
-#include <limits>
 #include <mutex>
+#include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,25 +25,15 @@ namespace pavo {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Reported as the length of a sound whose decoder cannot tell it; far beyond
-// any position, so that only a sound that stopped by itself reaches it.
-constexpr std::int32_t kUnknownLength = std::numeric_limits<std::int32_t>::max();
-
 constexpr int kSampleRate = 44100;
 constexpr int kChannels = 2;
-constexpr int kChunkFrames = 2048; // about 46 ms: no underruns on a busy machine
+constexpr int kBufferFrames = 2048; // about 46 ms: no underruns on a busy machine
+constexpr std::size_t kBlockFrames = 1024; // taken from the sound at a time
 
-struct MusicDeleter {
-    void operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
-};
-using MusicPtr = std::unique_ptr<Mix_Music, MusicDeleter>;
-
-// The synthesizer (FluidSynth, which the mixer links) may report the same
-// trouble many thousand times a second while it plays. Each kind of message
-// (its text with the numbers left out) reaches standard error once, and only
-// the first kMaxSynthMessageKinds kinds at all.
+// The synthesizer may report the same trouble many thousand times a second
+// while it plays. Each kind of message (its text with the numbers left out)
+// reaches standard error once, and only the first kMaxSynthMessageKinds kinds
+// at all.
 constexpr std::size_t kMaxSynthMessageKinds = 32;
 
 void SynthMessageOnce(int level, const char* message, void*)
@@ -70,52 +55,14 @@ void SynthMessageOnce(int level, const char* message, void*)
     std::fprintf(stderr, "fluidsynth: %s\n", message ? message : "");
 }
 
-// Its informational and debugging messages (the file it loads, the tempo,
-// the driver it tries) are dropped: standard error is for trouble.
+// Its informational and debugging messages (the file it loads, the tempo)
+// are dropped: standard error is for trouble.
 void ShowSynthMessagesOnce()
 {
     for (int level : { FLUID_PANIC, FLUID_ERR, FLUID_WARN })
         fluid_set_log_function(level, SynthMessageOnce, nullptr);
     for (int level : { FLUID_INFO, FLUID_DBG })
         fluid_set_log_function(level, nullptr, nullptr);
-}
-
-// The mixer and SDL's audio state are global: a second device would take the
-// music away from the first.
-class OnlyDeviceClaim {
-public:
-    OnlyDeviceClaim()
-    {
-        if (claimed_.exchange(true))
-            throw std::logic_error("only one SdlMusicDevice may exist at a time");
-    }
-    ~OnlyDeviceClaim() { claimed_ = false; }
-    OnlyDeviceClaim(const OnlyDeviceClaim&) = delete;
-    OnlyDeviceClaim& operator=(const OnlyDeviceClaim&) = delete;
-
-private:
-    static inline std::atomic<bool> claimed_ { false };
-};
-
-bool OpenOutput()
-{
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return false;
-    if (Mix_OpenAudio(kSampleRate, MIX_DEFAULT_FORMAT, kChannels, kChunkFrames) != 0) {
-        const std::string reason = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        SDL_SetError("%s", reason.c_str());
-        return false;
-    }
-    return true;
-}
-
-void QuitSdl()
-{
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
-        SDL_Quit();
 }
 
 // alsa-lib's own lines (nine "ALSA lib ..." where there is no sound card)
@@ -128,318 +75,155 @@ void SayMusicIsSilent(const std::string& reason)
     std::fprintf(stderr, "pavolinde: no audio output (%s); music is silent\n", reason.c_str());
 }
 
-// SDL's audio output and the mixer, open while the device lives. Without a
-// usable sound card the music goes to SDL's silent "dummy" output, so the
-// story still runs.
+// SDL's audio output, open while the device lives, its callback running from
+// the start. Without a usable sound card the music goes to SDL's silent
+// "dummy" output, so the story still runs.
 class AudioOutput {
 public:
-    AudioOutput()
+    AudioOutput(SDL_AudioCallback callback, void* data)
     {
         // Before SDL_Init: otherwise SDL takes SIGINT/SIGTERM from the program.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         snd_lib_error_set_handler(DropAlsaMessage);
         ShowSynthMessagesOnce();
-        Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC | MIX_INIT_MID);
-        if (OpenOutput())
+        if (Open(callback, data))
             return;
         const std::string reason = SDL_GetError();
         // Overrides SDL_AUDIODRIVER from the environment, for this one init.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        const bool opened = OpenOutput();
+        const bool opened = Open(callback, data);
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         if (!opened) {
             const std::string dummy_reason = SDL_GetError();
-            QuitSdl();
             throw MediaDeviceError(
                 "音声出力を開けません: " + reason + " / " + dummy_reason, reason + " / " + dummy_reason);
         }
         SayMusicIsSilent(reason);
     }
 
-    // Halted first, so that the drain closing waits for is silence.
+    // Waits for the callback to return: nothing plays after it.
     ~AudioOutput()
     {
-        Mix_HaltMusic();
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
-        QuitSdl();
+        SDL_CloseAudioDevice(id_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
     }
 
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
-};
 
-Mix_MusicType MixerType(SoundFormat format)
-{
-    switch (format) {
-    case SoundFormat::Wav:
-        return MUS_WAV;
-    case SoundFormat::Midi:
-        return MUS_MID;
-    case SoundFormat::Mp3:
-        return MUS_MP3;
-    case SoundFormat::Ogg:
-        return MUS_OGG;
-    case SoundFormat::Flac:
-        return MUS_FLAC;
-    }
-    return MUS_NONE;
-}
-
-// The length the decoder reports, rounded up so that a sound shorter than a
-// millisecond still has a length.
-std::int32_t DecodedLengthMs(Mix_Music* music)
-{
-    const double seconds = Mix_MusicDuration(music);
-    if (seconds < 0)
-        return kUnknownLength;
-    const double ms = std::ceil(seconds * 1000);
-    return static_cast<std::int32_t>(std::min(ms, double { kUnknownLength - 1 }));
-}
-
-// Ends the music when the pass that plays ends (Repeat off), from SDL's
-// timer thread: `end` halts the mixer's music or ends the synthesizer's song. Only one device exists, so the
-// arming is global; each arming has its own number, and a timer whose arming was cancelled or replaced does
-// nothing.
-class PassEndTimer {
-public:
-    static void Arm(std::int32_t after_ms, std::function<void()> end)
-    {
-        Uint64 arming = 0;
-        {
-            const std::lock_guard lock(mutex_);
-            arming = armed_ = ++last_;
-            end_ = std::move(end);
-        }
-        const SDL_TimerID timer = SDL_AddTimer(static_cast<Uint32>(std::max(after_ms, 1)), &Fire,
-            reinterpret_cast<void*>(static_cast<std::uintptr_t>(arming)));
-        const std::lock_guard lock(mutex_);
-        if (timer == 0) {
-            if (armed_ == arming)
-                end_(); // without a timer, ending now beats repeating
-            armed_ = 0;
-            return;
-        }
-        timer_ = timer;
-    }
-
-    // After Cancel() returns, no timer halts the music.
-    static void Cancel()
-    {
-        SDL_TimerID timer = 0;
-        {
-            const std::lock_guard lock(mutex_);
-            armed_ = 0;
-            timer = std::exchange(timer_, 0);
-        }
-        if (timer != 0)
-            SDL_RemoveTimer(timer);
-    }
+    SDL_AudioDeviceID id() const { return id_; }
 
 private:
-    static Uint32 Fire(Uint32, void* param)
+    bool Open(SDL_AudioCallback callback, void* data)
     {
-        const auto arming = static_cast<Uint64>(reinterpret_cast<std::uintptr_t>(param));
-        const std::lock_guard lock(mutex_);
-        if (armed_ == arming && arming != 0) {
-            end_();
-            armed_ = 0;
-            timer_ = 0;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return false;
+        SDL_AudioSpec wanted {};
+        wanted.freq = kSampleRate;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = kChannels;
+        wanted.samples = kBufferFrames;
+        wanted.callback = callback;
+        wanted.userdata = data;
+        // No changes allowed: SDL converts to what the card takes.
+        id_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+        if (id_ == 0) {
+            const std::string reason = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            SDL_SetError("%s", reason.c_str());
+            return false;
         }
-        return 0; // once
+        SDL_PauseAudioDevice(id_, 0);
+        return true;
     }
 
-    static inline std::mutex mutex_;
-    static inline Uint64 last_ = 0;
-    static inline Uint64 armed_ = 0;
-    static inline SDL_TimerID timer_ = 0;
-    static inline std::function<void()> end_;
+    SDL_AudioDeviceID id_ = 0;
 };
+
+// The callback does not run while it is held.
+class AudioLock {
+public:
+    explicit AudioLock(const AudioOutput& output)
+        : id_(output.id())
+    {
+        SDL_LockAudioDevice(id_);
+    }
+    ~AudioLock() { SDL_UnlockAudioDevice(id_); }
+    AudioLock(const AudioLock&) = delete;
+    AudioLock& operator=(const AudioLock&) = delete;
+
+private:
+    SDL_AudioDeviceID id_;
+};
+
+struct StreamDeleter {
+    void operator()(SDL_AudioStream* stream) const { SDL_FreeAudioStream(stream); }
+};
+using StreamPtr = std::unique_ptr<SDL_AudioStream, StreamDeleter>;
 
 } // namespace
 
-// The device's one state, changed only through CloseSound, Rest and PlayFrom:
-//
-//   Closed  --Open-->          Resting at 0
-//   Resting --Play-->          Playing (a sound without samples ends at once)
-//   Playing --Stop-->          Resting where it was
-//   Playing --Rewind-->        Playing from 0, or Resting at 0 once it ended
-//   any     --Open, Close-->   Closed first
-//
-// Playing includes a sound that has played to its end by itself (it is no
-// longer heard): its position is then its length until it is rewound.
+// Everything but the synthesizer's loading and the output is shared with the
+// audio callback and changed only under the audio lock.
 struct SdlMusicDevice::State {
-    enum class Phase { Closed, Resting, Playing };
+    MidiSynth synth { kSampleRate }; // before the sound, whose song plays on it
+    std::optional<SoundPlayback> sound; // the open sound; none: closed
+    StreamPtr stream; // the sound's frames converted to the output's
+    bool flushed = false; // the stream holds the sound's last frames
+    float gain = 1;
+    bool repeat = true;
+    std::vector<float> block = std::vector<float>(kBlockFrames * kMaxChannels);
+    AudioOutput output { &Callback, this }; // last: closed first, so no callback outlives the rest
 
-    // The open sound: the mixer's music, or a song for the synthesizer;
-    // neither for a sound without samples.
-    struct Sound {
-        MusicPtr music;
-        std::vector<std::uint8_t> midi; // the standard MIDI data of a MIDI song
-        std::int32_t length_ms = 0;
-        bool HasSamples() const { return music || !midi.empty(); }
-    };
-
-    OnlyDeviceClaim claim;
-    AudioOutput output;
-    MidiSynth synth; // after the output: it renders into the open output
-    Phase phase = Phase::Closed;
-    Sound sound;
-    std::int32_t rest_ms = 0; // Resting: where Play starts
-    Clock::time_point started; // Playing: when, and from where
-    std::int32_t started_from_ms = 0;
-    bool repeat = true; // Repeat(): a pass follows the last one
-    std::int64_t last_pass_end_ms = -1; // Playing without repeat: where it ends
-
-    void CloseSound()
+    // On SDL's audio thread: what the sound plays, converted, at the gain.
+    static void Callback(void* data, Uint8* out, int bytes)
     {
-        Halt();
-        phase = Phase::Closed;
-        sound = {};
-    }
-
-    void Rest(std::int32_t at_ms)
-    {
-        Halt();
-        phase = Phase::Resting;
-        rest_ms = at_ms;
-    }
-
-    // Endless loops: the mixer (or the synthesizer's player, which the mixer
-    // used for MIDI too) repeats the sound at its end, without the gap that a
-    // restart from the program's loop timer would leave. Without repeat, a
-    // timer ends the pass.
-    void PlayFrom(std::int32_t from_ms)
-    {
-        Halt();
-        phase = Phase::Playing;
-        started = Clock::now();
-        started_from_ms = 0;
-        if (!sound.HasSamples())
-            return; // over at once
-        bool sounding = false;
-        if (!sound.midi.empty()) {
-            // The synthesizer's player cannot seek by time: MIDI starts over.
-            sounding = synth.Start(sound.midi);
-        } else {
-            sounding = Mix_PlayMusic(sound.music.get(), -1) == 0;
-            if (sounding && from_ms > 0 && Mix_SetMusicPosition(from_ms / 1000.0) == 0)
-                started_from_ms = from_ms;
-        }
-        if (sounding && !repeat)
-            EndThisPass();
-    }
-
-    // Heard: playing, and not stopped by itself.
-    bool Sounding() const
-    {
-        if (phase != Phase::Playing)
-            return false;
-        if (!sound.midi.empty())
-            return synth.Playing();
-        return sound.music && Mix_PlayingMusic() != 0;
-    }
-
-    std::int32_t Position() const
-    {
-        switch (phase) {
-        case Phase::Closed:
-            return 0;
-        case Phase::Resting:
-            return rest_ms;
-        case Phase::Playing:
-            return Sounding() ? SoundingPosition() : sound.length_ms; // at its end: waits to be rewound
-        }
-        return 0;
-    }
-
-    // The mixer's own position is unusable: it reports how far the decoder has
-    // read ahead, and nothing at all for MIDI. The clock serves every format.
-    std::int32_t SoundingPosition() const
-    {
-        std::int64_t position = FromStart();
-        if (sound.length_ms == kUnknownLength)
-            return static_cast<std::int32_t>(std::min<std::int64_t>(position, kUnknownLength - 1));
-        // The last pass: the timer that ends it may come a little late, but
-        // no new pass begins.
-        if (last_pass_end_ms >= 0)
-            position = std::min(position, last_pass_end_ms - 1);
-        return static_cast<std::int32_t>(position % sound.length_ms);
-    }
-
-    // Milliseconds played, counted over the passes, from the sound's start.
-    std::int64_t FromStart() const
-    {
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-        return started_from_ms + elapsed.count();
-    }
-
-    // The mixer cannot change the loops of a sound it plays: a timer ends it
-    // where the pass ends by the position clock, as it does the synthesizer's
-    // song (whose player would only stop after the voices faded).
-    void EndThisPass()
-    {
-        if (!Sounding() || sound.length_ms == kUnknownLength || last_pass_end_ms >= 0)
-            return; // no known end: it stops when the decoder ends
-        last_pass_end_ms = (FromStart() / sound.length_ms + 1) * sound.length_ms;
-        const std::int32_t rest = static_cast<std::int32_t>(last_pass_end_ms - FromStart());
-        if (sound.midi.empty()) {
-            PassEndTimer::Arm(rest, [] { Mix_HaltMusic(); });
-        } else {
-            PassEndTimer::Arm(rest, [&synth = synth] { synth.EndPass(); });
+        std::memset(out, 0, static_cast<std::size_t>(bytes));
+        State& state = *static_cast<State*>(data);
+        if (!state.sound || !state.stream)
+            return;
+        const auto channels = static_cast<std::size_t>(state.sound->source()->Channels());
+        for (int done = 0; done < bytes;) {
+            const int got = SDL_AudioStreamGet(state.stream.get(), out + done, bytes - done);
+            if (got < 0)
+                return;
+            if (got > 0) {
+                done += got;
+                continue;
+            }
+            if (state.flushed)
+                return;
+            const std::size_t frames = state.sound->Render(state.block.data(), kBlockFrames);
+            if (frames == 0) {
+                SDL_AudioStreamFlush(state.stream.get());
+                state.flushed = true;
+                continue;
+            }
+            const std::size_t samples = frames * channels;
+            if (state.gain != 1) {
+                for (std::size_t i = 0; i < samples; ++i)
+                    state.block[i] *= state.gain;
+            }
+            if (SDL_AudioStreamPut(
+                    state.stream.get(), state.block.data(), static_cast<int>(samples * sizeof(float)))
+                != 0)
+                return;
         }
     }
 
-    void KeepRepeating()
+    // What the stream holds is not heard: the sound goes on from where it is.
+    void ClearStream()
     {
-        PassEndTimer::Cancel();
-        last_pass_end_ms = -1;
-    }
-
-    // Silences whatever plays.
-    void Halt()
-    {
-        KeepRepeating();
-        synth.Halt();
-        Mix_HaltMusic();
-    }
-
-    // MIDI goes to the program's own synthesizer from memory (it is small, and
-    // read whole for the check); the other formats stream from the file
-    // through the mixer, which so decodes the bytes that were checked.
-    Sound LoadSamples(const std::filesystem::path& file, OpenedSoundFile& opened)
-    {
-        const auto refuse = [&file](const std::string& why) {
-            return SoundRefused(file, { SoundRefusal::Kind::Decoder, why });
-        };
-        Sound sound;
-        if (opened.format == SoundFormat::Midi) {
-            if (const std::string why = synth.Ready(); !why.empty())
-                throw refuse(why);
-            sound.length_ms = *opened.content.length_ms;
-            sound.midi = std::move(opened.content.midi);
-            return sound;
-        }
-        std::FILE* checked = opened.file.Release();
-        SDL_RWops* stream = SDL_RWFromFP(checked, SDL_TRUE);
-        if (!stream) {
-            std::fclose(checked);
-            throw refuse(SDL_GetError());
-        }
-        // The mixer closes the stream, also when it fails.
-        sound.music.reset(Mix_LoadMUSType_RW(stream, MixerType(opened.format), SDL_TRUE));
-        if (!sound.music)
-            throw refuse(Mix_GetError());
-        sound.length_ms
-            = opened.content.length_ms ? *opened.content.length_ms : DecodedLengthMs(sound.music.get());
-        if (sound.length_ms == 0)
-            sound.music.reset();
-        return sound;
+        if (stream)
+            SDL_AudioStreamClear(stream.get());
+        flushed = false;
     }
 
     void RequireOpen() const
     {
-        if (phase == Phase::Closed)
+        if (!sound)
             throw MediaDeviceError::NoDevice();
     }
 };
@@ -449,94 +233,120 @@ SdlMusicDevice::SdlMusicDevice()
 {
 }
 
-SdlMusicDevice::~SdlMusicDevice()
-{
-    state_->CloseSound();
-}
+SdlMusicDevice::~SdlMusicDevice() = default;
 
 void SdlMusicDevice::Open(const std::filesystem::path& file)
 {
     State& state = *state_;
-    state.CloseSound();
-    OpenedSoundFile opened = OpenSoundFile(file);
-    State::Sound sound;
-    // A sound without samples opens, but is never handed to the mixer:
-    // repeating it would keep the mixer busy without end. Its position and
-    // length are both 0, so the loop timer rewinds it at every tick, silently.
-    if (opened.content.length_ms != 0) {
-        sound = state.LoadSamples(file, opened);
+    {
+        // Taken out under the lock, freed after it: the callback waits for nothing.
+        std::optional<SoundPlayback> closed;
+        StreamPtr closed_stream;
+        {
+            const AudioLock lock(state.output);
+            closed = std::move(state.sound);
+            state.sound.reset();
+            closed_stream = std::move(state.stream);
+        }
     }
-    state.sound = std::move(sound);
-    state.Rest(0);
-}
-
-bool SdlMusicDevice::Sounding() const
-{
-    return state_->Sounding();
+    OpenedSound opened = OpenSound(file);
+    std::unique_ptr<FrameSource> source = std::move(opened.samples);
+    if (!opened.silence.empty()) {
+        source.reset(); // nothing to decode: a sound of length 0
+    } else if (opened.format == SoundFormat::Midi) {
+        if (const std::string why = state.synth.Ready(); !why.empty())
+            throw SoundRefused(file, { SoundRefusal::Kind::Decoder, why });
+        source = state.synth.Play(opened.midi);
+        if (!source)
+            throw SoundRefused(
+                file, { SoundRefusal::Kind::Decoder, "the MIDI synthesizer cannot play the song" });
+    }
+    StreamPtr stream;
+    if (source) {
+        stream.reset(SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(source->Channels()), source->Rate(),
+            AUDIO_S16SYS, kChannels, kSampleRate));
+        if (!stream)
+            throw SoundRefused(file, { SoundRefusal::Kind::Decoder, SDL_GetError() });
+    }
+    const AudioLock lock(state.output);
+    state.sound.emplace(std::move(source));
+    state.sound->SetRepeat(state.repeat);
+    state.stream = std::move(stream);
+    state.flushed = false;
 }
 
 bool SdlMusicDevice::IsOpen() const
 {
-    return state_->phase != State::Phase::Closed;
+    return state_->sound.has_value();
+}
+
+bool SdlMusicDevice::Sounding() const
+{
+    const AudioLock lock(state_->output);
+    return state_->sound && state_->sound->Sounding();
 }
 
 void SdlMusicDevice::Play()
 {
     State& state = *state_;
     state.RequireOpen();
-    if (state.Sounding())
+    const AudioLock lock(state.output);
+    if (state.sound->Sounding())
         return;
-    // After the sound stopped by itself there is nothing left to play from
-    // where it was: it starts over.
-    state.PlayFrom(state.phase == State::Phase::Playing ? 0 : state.rest_ms);
+    state.ClearStream();
+    state.sound->Play();
 }
 
 void SdlMusicDevice::Stop()
 {
     State& state = *state_;
     state.RequireOpen();
-    if (state.phase == State::Phase::Playing)
-        state.Rest(state.Sounding() ? state.SoundingPosition() : 0);
+    const AudioLock lock(state.output);
+    state.sound->Stop();
+    state.ClearStream();
 }
 
 void SdlMusicDevice::Rewind()
 {
     State& state = *state_;
     state.RequireOpen();
-    if (state.Sounding())
-        state.PlayFrom(0);
-    else
-        state.Rest(0);
+    const AudioLock lock(state.output);
+    state.sound->Rewind();
+    state.ClearStream();
 }
 
-std::int32_t SdlMusicDevice::Position()
+std::int64_t SdlMusicDevice::Position()
 {
-    return state_->Position();
+    State& state = *state_;
+    if (!state.sound)
+        return 0;
+    const AudioLock lock(state.output);
+    return state.sound->Position();
 }
 
-std::int32_t SdlMusicDevice::Length()
+std::int64_t SdlMusicDevice::Length()
 {
-    state_->RequireOpen();
-    return state_->sound.length_ms;
+    State& state = *state_;
+    state.RequireOpen();
+    const AudioLock lock(state.output);
+    return state.sound->Length();
 }
 
 bool SdlMusicDevice::Repeat(bool on)
 {
     State& state = *state_;
+    const AudioLock lock(state.output);
     state.repeat = on;
-    if (on)
-        state.KeepRepeating();
-    else
-        state.EndThisPass();
-    return state.phase == State::Phase::Closed || state.sound.HasSamples();
+    if (!state.sound)
+        return true;
+    state.sound->SetRepeat(on);
+    return state.sound->HasSamples();
 }
 
 void SdlMusicDevice::SetVolume(double gain)
 {
-    // The mixer keeps the music's volume for every sound it plays later; MIDI
-    // is the device's own synthesizer, which the mixer's volume does not reach.
-    Mix_VolumeMusic(static_cast<int>(std::lround(std::clamp(gain, 0.0, 1.0) * MIX_MAX_VOLUME)));
-    state_->synth.SetVolume(gain);
+    const AudioLock lock(state_->output);
+    state_->gain = static_cast<float>(std::clamp(gain, 0.0, 1.0));
 }
 
 std::unique_ptr<MediaDevice> MakeMusicDevice()

@@ -6,15 +6,16 @@
 
 namespace pavo {
 
-// The music device on SDL2_mixer (audio only). Positions and lengths are in
-// milliseconds. While Repeat is on (as from the start) the mixer repeats the
-// sound without a gap (MIDI: the device's own synthesizer, heard through the
-// mixer), so Position() equals Length() only if the sound stopped by itself;
-// with Repeat off, also at the end of the pass that plays.
-// Only one device may exist at a time: the mixer has one music channel.
+// The music device on SDL's audio output: the open sound's frames (decoded
+// by libsndfile, or MIDI from the device's own synthesizer) are converted to
+// the output's rate and channels and played from SDL's audio callback.
+// Positions and lengths are the sound's frames. While Repeat is on (as from
+// the start) the callback goes back to the sound's first frame at its end,
+// without a gap, so Position() equals Length() only once the sound is over:
+// with Repeat off, at the end of the pass that plays.
 // Destroying it closes SDL's audio output, which waits for SDL's audio thread
-// to drain (about 140 ms): the program never destroys its device, and leaves
-// the output to the system when the process ends.
+// to drain: the program never destroys its device, and leaves the output to
+// the system when the process ends.
 class SdlMusicDevice final : public MediaDevice {
 public:
     // Throws MediaDeviceError when no audio output opens, not even SDL's
@@ -29,12 +30,12 @@ public:
     void Play() override;
     void Stop() override;
     void Rewind() override;
-    std::int32_t Position() override;
-    std::int32_t Length() override;
+    std::int64_t Position() override;
+    std::int64_t Length() override;
     bool Repeat(bool on) override;
     void SetVolume(double gain) override;
 
-    // The open sound is heard: started, and neither halted nor at its end.
+    // The open sound is heard: started, and neither halted nor over.
     bool Sounding() const;
 
 private:
@@ -42,8 +43,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The program's music device: the mixer's, or, when no audio output opens at
-// all, a silent one (SilentMediaDevice), as standard error then says.
+// The program's music device: SDL's, or, when no audio output opens at all,
+// a silent one (SilentMediaDevice), as standard error then says.
 std::unique_ptr<MediaDevice> MakeMusicDevice();
 
 } // namespace pavo

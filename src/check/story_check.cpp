@@ -7,7 +7,7 @@
 #include "core/data_path.h"
 #include "core/program_errors.h"
 #include "core/story_files.h"
-#include "music/media_device.h"
+#include "music/sound_file.h"
 #include "music/sound_refusal.h"
 #include "picture/picture_inspection.h"
 #include "scenario/display_rules.h"
@@ -148,14 +148,12 @@ constexpr std::size_t kBackdropsKept = 8;
 
 class StoryChecker final : private StoryWalkVisitor {
 public:
-    StoryChecker(
-        CheckReport& report, const ScenarioLines& lines, fs::path root, TextWidth& width, SoundOpening sounds)
+    StoryChecker(CheckReport& report, const ScenarioLines& lines, fs::path root, TextWidth& width)
         : report_(report)
         , lines_(lines)
         , pages_(lines)
         , root_(std::move(root))
         , width_(width)
-        , sounds_opening_(std::move(sounds))
     {
     }
 
@@ -181,11 +179,6 @@ public:
         CheckColourCode();
         first.insert(
             first.end(), std::make_move_iterator(walked.begin()), std::make_move_iterator(walked.end()));
-        if (!sounds_.empty() && sounds_opening_.device == nullptr && !sounds_opening_.why_no_device.empty()) {
-            Add(-1, Severity::Warning, "sounds-not-decoded",
-                "the sounds were checked without the player's music device (" + sounds_opening_.why_no_device
-                    + "): its decoders may still refuse one");
-        }
         std::stable_sort(
             first.begin(), first.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
         report_.findings = std::move(first);
@@ -711,17 +704,20 @@ private:
         }
     }
 
-    // The music device's Open: its checks before the decoder, then the
-    // device itself when there is one.
+    // The sound opened as the player opens it (OpenSound): its refusal, or
+    // that it plays as silence.
     std::optional<Outcome> SoundOutcome(
         const std::string& name, const DataPathLookup& lookup, const std::string& shown)
     {
-        const fs::path& file = lookup.path;
-        if (const std::optional<SoundRefusal> refusal = SoundFileRefusal(file)) {
-            switch (refusal->kind) {
+        OpenedSound opened;
+        try {
+            opened = OpenSound(lookup.path);
+        } catch (const SoundRefused& refused) {
+            const SoundRefusal& refusal = refused.refusal();
+            switch (refusal.kind) {
             case SoundRefusal::Kind::Unsupported:
                 return Outcome { Severity::Error, "sound-unsupported",
-                    "sound " + shown + ": " + refusal->reason, {} };
+                    "sound " + shown + ": " + refusal.reason, {} };
             case SoundRefusal::Kind::Missing:
             case SoundRefusal::Kind::NotAFile:
                 if (!lookup.found) {
@@ -734,15 +730,12 @@ private:
                     {} };
             case SoundRefusal::Kind::Content:
             case SoundRefusal::Kind::Decoder:
-                return Refused(shown, refusal->reason);
+                return Refused(shown, refusal.reason);
             }
         }
-        if (sounds_opening_.device != nullptr) {
-            try {
-                sounds_opening_.device->Open(file);
-            } catch (const MediaDeviceError& refusal) {
-                return Refused(shown, DetailOf(refusal));
-            }
+        if (!opened.silence.empty()) {
+            return Outcome { Severity::Warning, "sound-silent",
+                "sound " + shown + " plays as silence: " + opened.silence, {} };
         }
         return std::nullopt;
     }
@@ -770,7 +763,6 @@ private:
     const ScenarioPages pages_;
     fs::path root_;
     TextWidth& width_;
-    SoundOpening sounds_opening_;
     std::optional<std::int64_t> end_line_; // a near miss of the end marker
     ListedFolders listed_;
     std::map<std::string, DataPathLookup> lookups_;
@@ -838,13 +830,12 @@ const std::vector<FindingCode>& FindingCodes()
             "code that would read best)" },
         { "lines-after-end", W, "lines after the end marker are never read" },
         { "last-cue-unused", W, "the last page's cue is never applied: the music before it goes on" },
-        { "sounds-not-decoded", W,
-            "the sounds were checked without the player's music device: its decoders may still refuse one" },
+        { "sound-silent", W, "a sound plays as silence (a file of no samples, a song of no notes)" },
     };
     return codes;
 }
 
-CheckReport CheckStory(const fs::path& story_root, TextWidth& width, SoundOpening sounds)
+CheckReport CheckStory(const fs::path& story_root, TextWidth& width)
 {
     CheckReport report;
     const fs::path scenario = ResolveDataPath("data.txt", story_root);
@@ -873,8 +864,7 @@ CheckReport CheckStory(const fs::path& story_root, TextWidth& width, SoundOpenin
     const bool utf8_read_as_cp932 = IsUtf8ReadAsCp932(bytes);
     const ScenarioLines lines(std::move(bytes));
     report.encoding = lines.encoding();
-    StoryChecker(report, lines, story_root, width, std::move(sounds))
-        .Check(starts_with_bom, utf8_read_as_cp932);
+    StoryChecker(report, lines, story_root, width).Check(starts_with_bom, utf8_read_as_cp932);
     return report;
 }
 

@@ -10,8 +10,6 @@
 
 namespace pavo {
 
-class MediaDevice;
-
 // One problem a story's reader would meet.
 struct Finding {
     enum class Severity { Error, Warning };
@@ -73,18 +71,9 @@ struct CheckReport {
 // controls, and each picture and sound it reaches is opened as the player
 // opens it. Errors are what would stop the player with a box or make it read
 // a line the scenario lacks; warnings are what plays, but probably not as
-// meant.
-//
-// Sounds are opened by `sounds.device`, the player's own music device (the
-// mixer's, on SDL's dummy output), after the checks every device makes
-// before its decoder. Without one only those checks are made; when
-// `sounds.why_no_device` says why, a warning says that some sounds may still
-// be refused.
-struct SoundOpening {
-    MediaDevice* device = nullptr;
-    std::string why_no_device;
-};
-CheckReport CheckStory(const std::filesystem::path& story_root, TextWidth& width, SoundOpening sounds = {});
+// meant. Sounds are opened with the player's OpenSound (music/sound_file.h),
+// without an audio output.
+CheckReport CheckStory(const std::filesystem::path& story_root, TextWidth& width);
 
 // One line per finding, as compilers and linters write them, so that
 // editors can jump to it: "PATH:LINE:COLUMN: SEVERITY: MESSAGE [CODE]", or

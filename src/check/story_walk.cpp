@@ -57,8 +57,8 @@ public:
     void Play() override { }
     void Stop() override { }
     void Rewind() override { }
-    std::int32_t Position() override { return 0; }
-    std::int32_t Length() override { return 1; }
+    std::int64_t Position() override { return 0; }
+    std::int64_t Length() override { return 1; }
     bool Repeat(bool) override { return true; }
 
     std::optional<std::filesystem::path> opened;

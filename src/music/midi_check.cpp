@@ -1,5 +1,7 @@
+#include "music/midi_check.h"
+
 #include "music/sound_bytes_reading.h"
-#include "music/sound_format_checks.h"
+#include "music/sound_refusal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +16,16 @@ using namespace sound_bytes;
 namespace {
 
 // Where the standard MIDI data the synthesizer gets lies in a MIDI file read
-// whole, and how long it plays.
-struct MidiSong {
+// whole.
+struct SongBytes {
     std::size_t offset = 0;
     std::size_t size = 0;
+};
+
+// How long a song plays, and whether it sounds a note at all.
+struct SongLength {
     std::int32_t length_ms = 0;
+    bool has_notes = false;
 };
 
 // One event of a track, as the synthesizer reads it.
@@ -29,6 +36,7 @@ struct TrackEvent {
     bool end_of_track = false;
     bool tempo_change = false;
     std::uint32_t tempo = 0; // microseconds a quarter note
+    bool note_on = false; // a Note On of a velocity above 0
 };
 
 // Reads one track's events in order. Like the synthesizer, events are read
@@ -70,7 +78,7 @@ private:
             status = running_status_;
         }
         running_status_ = status;
-        event = { tick_, true, false, false, 0 };
+        event = { tick_, true, false, false, 0, false };
         if (status == 0xF0) {
             const std::size_t size = ReadVariableLength();
             Skip(size);
@@ -79,7 +87,7 @@ private:
             ReadMeta(event);
             end_of_track_ = event.end_of_track;
         } else {
-            ReadChannelMessage(status);
+            event.note_on = ReadChannelMessage(status);
         }
         return true;
     }
@@ -114,11 +122,12 @@ private:
         if (status >= 0xF0)
             return false;
         const int kind = status & 0xF0;
+        const bool note_on = kind == 0x90 && bytes[at + 1] != 0;
         at += kind == 0xC0 || kind == 0xD0 ? 1 : 2;
         tick_ += delta;
         running_status_ = status;
         pos_ += at;
-        event = { tick_, true, false, false, 0 };
+        event = { tick_, true, false, false, 0, note_on };
         return true;
     }
 
@@ -164,20 +173,22 @@ private:
         }
     }
 
-    void ReadChannelMessage(int status)
+    // Whether it is a Note On that sounds.
+    bool ReadChannelMessage(int status)
     {
         NextByte();
         switch (status & 0xF0) {
-        case 0x80:
         case 0x90:
+            return NextByte() != 0;
+        case 0x80:
         case 0xA0:
         case 0xB0:
         case 0xE0:
             NextByte();
-            break;
+            return false;
         case 0xC0:
         case 0xD0:
-            break;
+            return false;
         default: // F1-FE except FF, including the F7 sysex escape
             throw SoundContentError("MIDI file has a system event that cannot be played");
         }
@@ -260,31 +271,38 @@ public:
     {
     }
 
-    std::int32_t LengthMs()
+    SongLength Length()
     {
         ReadHeader();
+        // A song of no tracks, or one that ends at tick 0, has length 0: the
+        // device keeps it silent.
+        if (track_count_ == 0)
+            return {};
         ReadTracks();
-        // A song that ends at tick 0 has length 0: the device keeps it silent.
         if (end_tick_ == 0)
-            return 0;
+            return { 0, has_notes_ };
         const Merged merged = MergeTracks();
         const double ms = std::ceil(merged.length_microseconds / 1000);
         const auto length_ms = static_cast<std::int32_t>(
             std::clamp(ms, 1.0, double { std::numeric_limits<std::int32_t>::max() }));
         // The synthesizer must render the song in real time, repeated without
-        // end (see kMaxMidiEventsPerWindow).
-        if (!has_events_)
-            return length_ms;
-        if (length_ms < kMinMidiSongMs)
-            throw SoundContentError("MIDI song is too short (" + std::to_string(length_ms) + " ms, less than "
-                + std::to_string(kMinMidiSongMs) + " ms)");
-        if (merged.too_dense)
+        // end (see kMaxMidiEventsPerWindow): a song shorter than the window
+        // repeats within it, each pass lasting at least kMinPassMs.
+        if (merged.too_dense
+            || (length_ms < kMidiWindowMs && RepeatedEvents(length_ms) > kMaxMidiEventsPerWindow))
             throw SoundContentError("MIDI events are too dense to be played in real time (more than "
                 + std::to_string(kMaxMidiEventsPerWindow) + " in " + std::to_string(kMidiWindowMs) + " ms)");
-        return length_ms;
+        return { length_ms, has_notes_ };
     }
 
 private:
+    // The song's events as often as a song of `length_ms` plays in a window.
+    std::uint64_t RepeatedEvents(std::int32_t length_ms) const
+    {
+        const std::int32_t pass_ms = std::max(length_ms, kMinPassMs);
+        return events_ * static_cast<std::uint64_t>((kMidiWindowMs + pass_ms - 1) / pass_ms);
+    }
+
     // Where a track's events are, and the running status it starts with.
     struct TrackStart {
         std::size_t body;
@@ -303,8 +321,6 @@ private:
             throw SoundContentError(
                 "MIDI format " + std::to_string(BigEndian16(smf_, 8)) + " is none of 0, 1, 2");
         track_count_ = BigEndian16(smf_, 10);
-        if (track_count_ == 0)
-            throw SoundContentError("MIDI header says 0 tracks");
         // The synthesizer takes the count's low byte as a signed char.
         if (track_count_ > 127)
             throw SoundContentError(
@@ -343,7 +359,8 @@ private:
                 if (event.sent)
                     end_tick_ = std::max(end_tick_, event.tick);
                 if (event.sent && !event.end_of_track)
-                    has_events_ = true;
+                    ++events_;
+                has_notes_ = has_notes_ || event.note_on;
             }
             running_status = track.running_status();
             pos = track.ChunkEnd();
@@ -448,11 +465,12 @@ private:
     std::uint32_t division_ = 0;
     std::vector<TrackStart> tracks_;
     std::uint64_t end_tick_ = 0; // of the last event the synthesizer keeps, End of Track included
-    bool has_events_ = false; // besides End of Track
+    std::uint64_t events_ = 0; // sent, besides End of Track
+    bool has_notes_ = false;
 };
 
 // A RIFF MIDI file ("RMID") carries standard MIDI data in its "data" chunk.
-MidiSong UnwrapRmid(Bytes bytes)
+SongBytes UnwrapRmid(Bytes bytes)
 {
     if (!HasAt(bytes, 8, "RMID"))
         throw SoundContentError("RIFF file is not RMID (MIDI)");
@@ -463,7 +481,7 @@ MidiSong UnwrapRmid(Bytes bytes)
         if (length > bytes.size() - body)
             break;
         if (HasAt(bytes, pos, "data"))
-            return { body, length, 0 };
+            return { body, length };
         pos = body + length + (length & 1); // chunks are padded to even sizes
         if (pos > bytes.size())
             break;
@@ -471,38 +489,18 @@ MidiSong UnwrapRmid(Bytes bytes)
     throw SoundContentError("RMID file has no MIDI data chunk");
 }
 
-// The file read whole: refuses an empty file and one larger than
-// kMaxMidiFileBytes.
-std::vector<std::uint8_t> ReadMidiFile(SoundBytes& file)
-{
-    ExpectNotEmpty(file);
-    if (file.Size() > kMaxMidiFileBytes)
-        throw SoundContentError(
-            "MIDI file is larger than " + std::to_string(kMaxMidiFileBytes / 1024 / 1024) + " MB");
-    return file.Read(0, static_cast<std::size_t>(file.Size()));
-}
-
-// Checks a MIDI file read whole (RIFF wrapping included); throws
-// SoundContentError with the reason.
-MidiSong CheckMidiSong(Bytes file)
-{
-    MidiSong song { 0, file.size(), 0 };
-    if (HasAt(file, 0, "RIFF"))
-        song = UnwrapRmid(file);
-    song.length_ms = MidiReader(file.subspan(song.offset, song.size)).LengthMs();
-    return song;
-}
-
 } // namespace
 
-SoundContent CheckMidi(SoundBytes& file)
+MidiSong CheckMidiSong(std::vector<std::uint8_t> file)
 {
-    std::vector<std::uint8_t> whole = ReadMidiFile(file);
-    const MidiSong song = CheckMidiSong(whole);
+    SongBytes song { 0, file.size() };
+    if (HasAt(file, 0, "RIFF"))
+        song = UnwrapRmid(file);
+    const SongLength length = MidiReader(Bytes(file).subspan(song.offset, song.size)).Length();
     // The song is the one copy of the bytes: an RMID's wrapping is cut off in place.
-    whole.resize(song.offset + song.size);
-    whole.erase(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(song.offset));
-    return { song.offset, song.size, song.length_ms, std::move(whole) };
+    file.resize(song.offset + song.size);
+    file.erase(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(song.offset));
+    return { std::move(file), length.length_ms, length.has_notes };
 }
 
 } // namespace pavo

@@ -105,8 +105,8 @@ void MusicChannel::LoopTick()
         return; // this story has played nothing yet
     }
     MediaDevice& device = device_.Get();
-    const std::int32_t position = device.Position();
-    const std::int32_t length = device.Length();
+    const std::int64_t position = device.Position();
+    const std::int64_t length = device.Length();
     if (position == length) {
         device.Rewind();
         device.Play();

@@ -1,7 +1,7 @@
 #include "music/silent_media_device.h"
 
 #include "core/program_errors.h"
-#include "music/sound_refusal.h"
+#include "music/sound_file.h"
 
 #include <limits>
 
@@ -10,14 +10,14 @@ namespace pavo {
 void SilentMediaDevice::Open(const std::filesystem::path& file)
 {
     open_ = false;
-    CheckSoundFile(file);
+    OpenSound(file);
     open_ = true;
 }
 
-std::int32_t SilentMediaDevice::Length()
+std::int64_t SilentMediaDevice::Length()
 {
     RequireOpen();
-    return std::numeric_limits<std::int32_t>::max();
+    return std::numeric_limits<std::int64_t>::max();
 }
 
 void SilentMediaDevice::RequireOpen() const

@@ -1,26 +1,29 @@
 #pragma once
 
 #include "core/program_errors.h"
-#include "music/file_sound_bytes.h"
-#include "music/sound_file_check.h"
 
 #include <filesystem>
-#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace pavo {
 
-// Why a sound file cannot be opened: what the music devices (the mixer's
-// device and the silent one) throw from Open, and what the story check
-// reports.
+// The bytes of a sound file hold no sound the player can play.
+class SoundContentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Why a sound file cannot be opened: what the music devices throw from Open
+// (OpenSound), and what the story check reports.
 struct SoundRefusal {
     enum class Kind {
-        Unsupported, // the name's extension is no format the device plays
+        Unsupported, // the name's extension is no format the player plays
         Missing, // nothing of that name
         NotAFile, // a folder or another non-regular file of that name
         Unreadable, // the file cannot be read
-        Content, // the content check refuses it (SoundContentError)
-        Decoder, // the mixer's decoder or the synthesizer refuses it
+        Content, // the decoder or the MIDI reader refuses its content (SoundContentError)
+        Decoder, // the device cannot play it (no synthesizer for MIDI)
     };
     Kind kind;
     std::string reason; // English, without the file
@@ -39,25 +42,5 @@ public:
 private:
     SoundRefusal refusal_;
 };
-
-// A sound file as every music device opens it, its checks passed: the
-// format its name gives, what its content holds, and the file, still open,
-// for the decoder.
-struct OpenedSoundFile {
-    SoundFormat format;
-    SoundContent content;
-    FileSoundBytes file;
-};
-
-// Opens `file` with the checks a music device makes before its decoder sees
-// it: a sound format by the name, a regular file there, and its content
-// (CheckSoundContent, read piece by piece). Throws SoundRefused.
-OpenedSoundFile OpenSoundFile(const std::filesystem::path& file);
-
-// OpenSoundFile's checks alone: what the content holds.
-SoundContent CheckSoundFile(const std::filesystem::path& file);
-
-// The refusal CheckSoundFile would throw, or none.
-std::optional<SoundRefusal> SoundFileRefusal(const std::filesystem::path& file);
 
 } // namespace pavo

@@ -92,7 +92,7 @@ struct Window {
     TForm1::Options options;
     int ends = 0;
     // How the window's music device is made, by the first cue that opens a
-    // file: the mixer's, on SDL's dummy output.
+    // file: SDL's, on the dummy output.
     MediaDeviceOwner::Maker make_device = [] { return std::make_unique<SdlMusicDevice>(); };
     MediaDeviceOwner music { [this] { return make_device(); } };
     std::unique_ptr<TForm1> form;
@@ -1211,8 +1211,8 @@ public:
     void Play() override { log_.push_back(name_ + " play"); }
     void Stop() override { log_.push_back(name_ + " stop"); }
     void Rewind() override { }
-    std::int32_t Position() override { return 0; }
-    std::int32_t Length() override { return 1000; }
+    std::int64_t Position() override { return 0; }
+    std::int64_t Length() override { return 1000; }
     bool Repeat(bool) override { return true; }
     void SetVolume(double gain) override { log_.push_back(name_ + " volume " + std::to_string(gain)); }
 
@@ -1231,10 +1231,10 @@ void WriteSoundStory(StoryFolder& folder, const char* picture, const char* sound
     folder.Scenario(ScenarioText({ { picture, "words", "2", "3", sound, "w" }, { picture } }));
 }
 
-// The program's own device: page 1's sound plays on the mixer from the
+// The program's own device: page 1's sound plays on SDL's device from the
 // start, another story's on the same device, and a story without a sound
 // file leaves it silent.
-TEST(MainWindowAnotherStory, TheMixersDevicePlaysEachStorysSound)
+TEST(MainWindowAnotherStory, TheSdlDevicePlaysEachStorysSound)
 {
     StoryFolder first;
     StoryFolder second;

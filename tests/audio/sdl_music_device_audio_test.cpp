@@ -3,9 +3,9 @@
 #include "core/program_errors.h"
 #include "music/sound_refusal.h"
 #include "support/sound_bytes.h"
+#include "support/sound_table.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,7 +18,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -33,16 +32,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
-using testing::BigEndian16;
-using testing::BigEndian32;
-using testing::Chunk;
 using testing::Header;
-using testing::LittleEndian16;
 using testing::LittleEndian32;
 using testing::Track;
 using testing::WrapInRmid;
 
 const fs::path kSounds = fs::path(PAVO_TESTS_DIR) / "fixtures" / "sounds";
+
+// The output's rate: positions and lengths of MIDI songs are its frames.
+constexpr std::int64_t kOutputRate = 44100;
 
 std::string ReadFile(const fs::path& file)
 {
@@ -80,389 +78,40 @@ private:
     fs::path path_;
 };
 
-// The mixer plays music: its own, or the device's synthesizer (MIDI) through
-// the mixer's music hook.
-bool MixerPlaying(const SdlMusicDevice& device)
+// Waits until `done` holds; false only after a generous while, so that a
+// broken device fails rather than hangs.
+bool Eventually(const std::function<bool()>& done)
 {
-    return Mix_PlayingMusic() != 0 || (Mix_GetMusicHookData() != nullptr && device.Sounding());
-}
-
-class SdlMusicDeviceTest : public ::testing::Test {
-protected:
-    SdlMusicDevice device;
-    ScratchDir scratch;
-};
-
-struct GoodSound {
-    const char* file;
-    std::int32_t min_length_ms;
-    std::int32_t max_length_ms;
-};
-
-TEST_F(SdlMusicDeviceTest, EachFormatOpensPlaysAndHasItsLength)
-{
-    const GoodSound sounds[] = {
-        { "tone_200ms.wav", 200, 200 },
-        { "tone_200ms.ogg", 200, 200 },
-        { "tone_200ms.flac", 200, 200 },
-        { "tone_200ms.mp3", 200, 300 }, // the encoder pads the frames
-        { "tone_500ms.mid", 500, 500 },
-    };
-    for (const GoodSound& sound : sounds) {
-        SCOPED_TRACE(sound.file);
-        device.Open(kSounds / sound.file);
-        ASSERT_TRUE(device.IsOpen());
-        EXPECT_GE(device.Length(), sound.min_length_ms);
-        EXPECT_LE(device.Length(), sound.max_length_ms);
-        EXPECT_EQ(device.Position(), 0);
-        device.Play();
-        EXPECT_TRUE(MixerPlaying(device));
-        std::this_thread::sleep_for(80ms);
-        EXPECT_TRUE(MixerPlaying(device));
-        EXPECT_GT(device.Position(), 0);
-        EXPECT_LT(device.Position(), device.Length());
-    }
-}
-
-TEST_F(SdlMusicDeviceTest, ExtensionsAreMatchedWithoutRegardToCase)
-{
-    const std::string wav = ReadFile(kSounds / "tone_200ms.wav");
-    const std::string midi = ReadFile(kSounds / "tone_500ms.mid");
-    const std::pair<std::string, const std::string*> files[] = {
-        { "TONE.WAV", &wav },
-        { "Tone.Wav", &wav },
-        { "tone.MID", &midi },
-        { "tone.midi", &midi },
-    };
-    for (const auto& [name, bytes] : files) {
-        SCOPED_TRACE(name);
-        device.Open(scratch.Write(name, *bytes));
-        EXPECT_TRUE(device.IsOpen());
-        device.Play();
-        EXPECT_TRUE(MixerPlaying(device));
-    }
-}
-
-TEST_F(SdlMusicDeviceTest, RiffMidiIsUnwrapped)
-{
-    const std::string smf = ReadFile(kSounds / "tone_500ms.mid");
-    const std::pair<std::string, std::string> files[] = {
-        { "plain.rmi", WrapInRmid(smf) },
-        // An odd-sized chunk before the data is padded to an even size.
-        { "with_info.rmi", WrapInRmid(smf, "INFO"s + LittleEndian32(3) + "abc\0"s) },
-        { "riff_midi.mid", WrapInRmid(smf) },
-    };
-    for (const auto& [name, bytes] : files) {
-        SCOPED_TRACE(name);
-        device.Open(scratch.Write(name, bytes));
-        EXPECT_EQ(device.Length(), 500);
-        device.Play();
-        EXPECT_TRUE(MixerPlaying(device));
-    }
-}
-
-// A sound of length 0 is over as soon as it starts: the loop timer finds its
-// position equal to its length and rewinds it at every tick, and the mixer is
-// never kept busy with it.
-TEST_F(SdlMusicDeviceTest, SoundsWithoutSamplesOpenAndStaySilent)
-{
-    const fs::path files[] = {
-        kSounds / "no_samples.wav",
-        kSounds / "no_samples.ogg",
-        kSounds / "no_samples.flac",
-        kSounds / "id3_only.mp3",
-        scratch.Write("notes_at_tick_0.mid", Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x00\x80\x3C\x40"s)),
-    };
-    for (const fs::path& file : files) {
-        SCOPED_TRACE(file.filename().string());
-        ASSERT_TRUE(fs::is_regular_file(file));
-        device.Open(file);
-        EXPECT_TRUE(device.IsOpen());
-        EXPECT_FALSE(device.Repeat(true)) << "the loop timer rewinds it";
-        EXPECT_EQ(device.Length(), 0);
-        for (int tick = 0; tick < 3; ++tick) {
-            device.Play();
-            EXPECT_FALSE(MixerPlaying(device));
-            EXPECT_EQ(device.Position(), device.Length());
-            device.Rewind();
-        }
-        device.Stop();
-        EXPECT_EQ(device.Position(), 0);
-    }
-}
-
-TEST_F(SdlMusicDeviceTest, ShortSoundRepeatsWhileTheLoopTimerPolls)
-{
-    device.Open(kSounds / "short_50ms.wav");
-    device.Play();
-    EXPECT_TRUE(device.Repeat(true));
-    // Like the program's 10 ms loop timer: equality would restart the sound.
-    for (int poll = 0; poll < 30; ++poll) {
-        std::this_thread::sleep_for(10ms);
-        const std::int32_t position = device.Position();
-        ASSERT_NE(position, device.Length()) << "poll " << poll;
-        ASSERT_GE(position, 0);
-        ASSERT_LT(position, device.Length());
-    }
-    EXPECT_TRUE(MixerPlaying(device));
-}
-
-TEST_F(SdlMusicDeviceTest, MidiRepeatsWithoutReachingItsLength)
-{
-    device.Open(kSounds / "tone_500ms.mid");
-    device.Play();
-    for (int poll = 0; poll < 70; ++poll) {
-        std::this_thread::sleep_for(10ms);
-        ASSERT_LT(device.Position(), device.Length()) << "poll " << poll;
-    }
-    EXPECT_TRUE(MixerPlaying(device));
-}
-
-TEST_F(SdlMusicDeviceTest, StopHaltsAndKeepsThePosition)
-{
-    device.Open(kSounds / "tone_200ms.wav");
-    device.Play();
-    std::this_thread::sleep_for(90ms);
-    device.Stop();
-    EXPECT_TRUE(device.IsOpen());
-    EXPECT_FALSE(MixerPlaying(device));
-    const std::int32_t stopped_at = device.Position();
-    EXPECT_GT(stopped_at, 0);
-    EXPECT_NE(stopped_at, device.Length());
-    std::this_thread::sleep_for(150ms);
-    EXPECT_EQ(device.Position(), stopped_at);
-
-    device.Play(); // resumes where it stopped
-    EXPECT_TRUE(MixerPlaying(device));
-    EXPECT_GE(device.Position(), stopped_at);
-}
-
-TEST_F(SdlMusicDeviceTest, RewindGoesBackToTheStart)
-{
-    device.Open(kSounds / "tone_500ms.mid");
-    device.Play();
-    std::this_thread::sleep_for(150ms);
-    device.Rewind(); // while playing: starts over and keeps playing
-    EXPECT_TRUE(MixerPlaying(device));
-    EXPECT_LT(device.Position(), 100);
-
-    std::this_thread::sleep_for(150ms);
-    device.Stop();
-    device.Rewind();
-    EXPECT_EQ(device.Position(), 0);
-    EXPECT_FALSE(MixerPlaying(device));
-}
-
-TEST_F(SdlMusicDeviceTest, SoundThatStoppedByItselfWaitsToBeRewound)
-{
-    device.Open(kSounds / "tone_200ms.ogg");
-    device.Play();
-    std::this_thread::sleep_for(50ms);
-    Mix_HaltMusic(); // what the mixer does when the decoder gives up
-    EXPECT_EQ(device.Position(), device.Length());
-
-    // The loop timer's answer.
-    device.Rewind();
-    EXPECT_NE(device.Position(), device.Length());
-    device.Play();
-    EXPECT_TRUE(MixerPlaying(device));
-    EXPECT_LT(device.Position(), device.Length());
-}
-
-TEST_F(SdlMusicDeviceTest, ReopeningTheSameFileStartsItOver)
-{
-    const fs::path file = kSounds / "tone_500ms.mid";
-    device.Open(file);
-    device.Play();
-    std::this_thread::sleep_for(200ms);
-    ASSERT_GE(device.Position(), 150);
-    device.Open(file);
-    EXPECT_FALSE(MixerPlaying(device));
-    EXPECT_EQ(device.Position(), 0);
-    device.Play();
-    EXPECT_TRUE(MixerPlaying(device));
-    EXPECT_LT(device.Position(), 100);
-}
-
-// Each cue reads and checks the file as it is then: a MIDI file broken since
-// it was last opened is refused with the reason its content gives.
-TEST_F(SdlMusicDeviceTest, AMidiFileIsCheckedAsItIsAtEachOpen)
-{
-    const std::string smf = ReadFile(kSounds / "tone_500ms.mid");
-    const fs::path file = scratch.Write("song.mid", smf);
-    device.Open(file);
-    EXPECT_EQ(device.Length(), 500);
-    device.Play();
-    EXPECT_TRUE(MixerPlaying(device));
-
-    std::string broken = smf;
-    broken[smf.find("MTrk") - 1] = 0; // the header says 0 ticks a quarter note
-    WriteFile(file, broken);
-    try {
-        device.Open(file);
-        ADD_FAILURE() << "opened";
-    } catch (const SoundRefused& refused) {
-        EXPECT_EQ(refused.refusal(),
-            (SoundRefusal { SoundRefusal::Kind::Content, "MIDI header says 0 ticks per quarter note" }));
-    }
-    EXPECT_FALSE(device.IsOpen());
-    EXPECT_FALSE(MixerPlaying(device));
-}
-
-// Waits (at most a few seconds) until the device no longer sounds; the
-// position must not go back meanwhile: no second pass starts.
-::testing::AssertionResult FallsSilentWithinThePass(SdlMusicDevice& device)
-{
-    const auto give_up = std::chrono::steady_clock::now() + 5s;
-    std::int32_t last = device.Position();
-    while (device.Sounding()) {
-        const std::int32_t position = device.Position();
-        if (position < last)
-            return ::testing::AssertionFailure() << "a new pass started: " << last << " then " << position;
-        last = position;
+    const auto give_up = std::chrono::steady_clock::now() + 20s;
+    while (!done()) {
         if (std::chrono::steady_clock::now() > give_up)
-            return ::testing::AssertionFailure() << "still sounding";
-        std::this_thread::sleep_for(2ms);
+            return false;
+        std::this_thread::sleep_for(1ms);
     }
+    return true;
+}
+
+// Waits until the position has gone back to the start `passes` times; it
+// must stay below the length all the while.
+::testing::AssertionResult Repeats(SdlMusicDevice& device, int passes)
+{
+    std::int64_t last = device.Position();
+    int wraps = 0;
+    std::optional<std::string> failure;
+    const bool repeated = Eventually([&] {
+        const std::int64_t position = device.Position();
+        const std::int64_t length = device.Length();
+        if (position >= length)
+            failure = "position " + std::to_string(position) + " of " + std::to_string(length);
+        wraps += position < last;
+        last = position;
+        return failure || wraps >= passes;
+    });
+    if (failure)
+        return ::testing::AssertionFailure() << *failure;
+    if (!repeated)
+        return ::testing::AssertionFailure() << "does not repeat";
     return ::testing::AssertionSuccess();
-}
-
-// With the loop timer switched off, the sound plays to the end of its pass
-// and does not start again; it then waits to be rewound, as a sound that
-// stopped by itself.
-TEST_F(SdlMusicDeviceTest, RepeatOffStopsTheSoundAtTheEndOfItsPass)
-{
-    for (const char* file : { "tone_200ms.wav", "tone_200ms.ogg", "tone_500ms.mid" }) {
-        SCOPED_TRACE(file);
-        device.Open(kSounds / file);
-        device.Play();
-        EXPECT_TRUE(device.Repeat(false));
-        EXPECT_TRUE(MixerPlaying(device)) << "the pass goes on";
-        EXPECT_LT(device.Position(), device.Length());
-        ASSERT_TRUE(FallsSilentWithinThePass(device));
-        EXPECT_FALSE(MixerPlaying(device));
-        EXPECT_EQ(device.Position(), device.Length());
-        std::this_thread::sleep_for(100ms);
-        EXPECT_FALSE(MixerPlaying(device)) << "started again";
-        EXPECT_EQ(device.Position(), device.Length());
-
-        // The loop timer's answer, once it runs again: the sound repeats.
-        EXPECT_TRUE(device.Repeat(true));
-        device.Rewind();
-        device.Play();
-        std::this_thread::sleep_for(std::chrono::milliseconds(device.Length() + 100));
-        EXPECT_TRUE(MixerPlaying(device)) << "repeats after the rewind";
-    }
-}
-
-// The switch holds for what plays later: while it is off every start plays
-// one pass (a stopped sound played again, a rewind, another sound); on
-// again, the sound that plays goes on past the end of its pass.
-TEST_F(SdlMusicDeviceTest, TheRepeatSwitchHoldsForWhatPlaysLater)
-{
-    const std::pair<const char*, std::function<void()>> starts[] = {
-        { "stop and play",
-            [&] {
-                device.Stop();
-                device.Play();
-            } },
-        { "rewind while playing", [&] { device.Rewind(); } },
-        { "another sound",
-            [&] {
-                device.Open(kSounds / "tone_200ms.ogg");
-                device.Play();
-            } },
-    };
-    for (const auto& [name, start] : starts) {
-        SCOPED_TRACE(name);
-        device.Open(kSounds / "tone_200ms.wav");
-        device.Play();
-        std::this_thread::sleep_for(50ms);
-        device.Repeat(false);
-        start();
-        EXPECT_TRUE(MixerPlaying(device));
-        ASSERT_TRUE(FallsSilentWithinThePass(device));
-        EXPECT_EQ(device.Position(), device.Length());
-
-        device.Rewind();
-        device.Play();
-        device.Repeat(true);
-        std::this_thread::sleep_for(400ms); // past the end of the pass
-        EXPECT_TRUE(MixerPlaying(device));
-        EXPECT_LT(device.Position(), device.Length());
-    }
-    device.Open(kSounds / "tone_500ms.mid");
-    device.Play();
-    device.Repeat(false);
-    device.Repeat(true);
-    std::this_thread::sleep_for(700ms);
-    EXPECT_TRUE(MixerPlaying(device)) << "MIDI on again";
-}
-
-TEST_F(SdlMusicDeviceTest, RepeatOffKeepsAStoppedOrSilentSoundAsItIs)
-{
-    device.Open(kSounds / "tone_200ms.wav");
-    device.Play();
-    std::this_thread::sleep_for(50ms);
-    device.Stop();
-    const std::int32_t stopped_at = device.Position();
-    device.Repeat(false);
-    EXPECT_EQ(device.Position(), stopped_at);
-    EXPECT_FALSE(MixerPlaying(device));
-
-    device.Open(kSounds / "no_samples.wav");
-    device.Play();
-    EXPECT_FALSE(device.Repeat(false));
-    EXPECT_EQ(device.Position(), device.Length());
-}
-
-TEST_F(SdlMusicDeviceTest, RequestsWithoutAFileAreRefused)
-{
-    const std::string no_device = MediaDeviceError::NoDevice().what();
-    const auto expect_no_device = [&](auto request) {
-        try {
-            request();
-            ADD_FAILURE() << "no error";
-        } catch (const MediaDeviceError& error) {
-            EXPECT_EQ(error.what(), no_device);
-        }
-    };
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round == 0 ? "never opened" : "after a refused open");
-        EXPECT_FALSE(device.IsOpen());
-        expect_no_device([&] { device.Play(); });
-        expect_no_device([&] { device.Stop(); });
-        expect_no_device([&] { device.Rewind(); });
-        expect_no_device([&] { device.Length(); });
-        EXPECT_EQ(device.Position(), 0);
-        EXPECT_TRUE(device.Repeat(true)) << "nothing open to restart";
-        device.Open(kSounds / "tone_200ms.wav");
-        device.Play();
-        EXPECT_THROW(device.Open(scratch.Path("gone.wav")), MediaDeviceError);
-        EXPECT_FALSE(MixerPlaying(device));
-    }
-}
-
-TEST(SdlMusicDeviceLifetime, OnlyOneDeviceAtATime)
-{
-    SdlMusicDevice first;
-    EXPECT_THROW(SdlMusicDevice second, std::logic_error);
-    first.Open(kSounds / "tone_200ms.wav");
-    first.Play();
-    EXPECT_TRUE(MixerPlaying(first));
-}
-
-TEST(SdlMusicDeviceLifetime, CanBeMadeAgainAndAgain)
-{
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        SdlMusicDevice device;
-        device.Open(kSounds / (round % 2 ? "tone_500ms.mid" : "tone_200ms.ogg"));
-        device.Play();
-        EXPECT_TRUE(MixerPlaying(device));
-    }
-    // Closed with the device: nothing of SDL's audio is left.
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 // Sets an environment variable for one scope; SDL reads it at init.
@@ -497,6 +146,438 @@ int LinesContaining(const std::string& text, const std::string& part)
     for (std::string line; std::getline(lines, line);)
         count += line.find(part) != std::string::npos;
     return count;
+}
+
+// The samples (-1..1) of 16-bit output.
+std::vector<double> Samples(const std::string& raw)
+{
+    std::vector<double> samples;
+    for (std::size_t at = 0; at + 2 <= raw.size(); at += 2) {
+        Sint16 value;
+        std::memcpy(&value, raw.data() + at, sizeof value);
+        samples.push_back(value / 32768.0);
+    }
+    return samples;
+}
+
+bool Loud(double sample)
+{
+    return std::abs(sample) >= 0.001;
+}
+
+// RMS level (0..1) of 16-bit output, from the first sound to the last.
+double SoundingLevel(const std::string& raw)
+{
+    const std::vector<double> samples = Samples(raw);
+    const auto first = std::find_if(samples.begin(), samples.end(), Loud);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), Loud).base();
+    if (first >= last)
+        return 0;
+    double sum = 0;
+    for (auto sample = first; sample < last; ++sample)
+        sum += *sample * *sample;
+    return std::sqrt(sum / static_cast<double>(last - first));
+}
+
+// SDL's disk output, as fast as the device renders (no wait between
+// buffers unless told), writing to `file` while the device lives.
+class DiskOutput {
+public:
+    explicit DiskOutput(const fs::path& file, const char* delay_ms = "0")
+        : driver_("SDL_AUDIODRIVER", "disk")
+        , file_("SDL_DISKAUDIOFILE", file.c_str())
+        , delay_("SDL_DISKAUDIODELAY", delay_ms)
+    {
+    }
+
+private:
+    EnvironmentOverride driver_;
+    EnvironmentOverride file_;
+    EnvironmentOverride delay_;
+};
+
+// What SDL's disk output wrote while `play` ran on a fresh device, at the
+// pace of a sound card.
+template <typename Play> std::string CaptureOnDisk(const ScratchDir& scratch, const char* name, Play play)
+{
+    {
+        const DiskOutput disk(scratch.Path(name), "46");
+        SdlMusicDevice device;
+        play(device);
+        std::this_thread::sleep_for(1200ms);
+    }
+    return ReadFile(scratch.Path(name)); // written whole once the device is closed
+}
+
+// ---- Every kind of sound file ------------------------------------------------
+
+std::vector<testing::TableSound> TableIn(const fs::path& folder)
+{
+    return testing::WriteSoundTable(folder);
+}
+
+const ScratchDir& TableFolder()
+{
+    static const ScratchDir folder;
+    return folder;
+}
+
+class EveryKindOfSound : public ::testing::TestWithParam<testing::TableSound> { };
+
+// Each kind opens, plays one pass to its end (its position then its length,
+// the frames the file holds), is heard, and repeats without its position
+// ever reaching its length.
+TEST_P(EveryKindOfSound, PlaysAndRepeats)
+{
+    const testing::TableSound& sound = GetParam();
+    const fs::path file = TableFolder().Path("table") / sound.file;
+    ScratchDir scratch;
+    {
+        const DiskOutput disk(scratch.Path("out.raw"));
+        SdlMusicDevice device;
+        device.Open(file);
+        EXPECT_EQ(device.Position(), 0);
+        EXPECT_GT(device.Length(), 0);
+        EXPECT_FALSE(device.Sounding());
+        EXPECT_TRUE(device.Repeat(false));
+        device.Play();
+        ASSERT_TRUE(Eventually([&] { return device.Position() == device.Length(); }));
+        EXPECT_FALSE(device.Sounding());
+        EXPECT_NEAR(static_cast<double>(device.Length()), static_cast<double>(sound.frames),
+            static_cast<double>(sound.slack));
+
+        EXPECT_TRUE(device.Repeat(true));
+        device.Rewind();
+        device.Play();
+        EXPECT_TRUE(Repeats(device, 2));
+        EXPECT_TRUE(device.Sounding());
+    }
+    EXPECT_GT(SoundingLevel(ReadFile(scratch.Path("out.raw"))), 0.1) << "the tone is not heard";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EveryKindOfSound, ::testing::ValuesIn(TableIn(TableFolder().Path("table"))), [](const auto& info) {
+        std::string name = info.param.file;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
+
+// ---- The device's requests -----------------------------------------------------
+
+class SdlMusicDeviceTest : public ::testing::Test {
+protected:
+    SdlMusicDevice device;
+    ScratchDir scratch;
+};
+
+TEST_F(SdlMusicDeviceTest, ExtensionsAreMatchedWithoutRegardToCase)
+{
+    const std::string wav = ReadFile(kSounds / "tone_200ms.wav");
+    const std::string midi = ReadFile(kSounds / "tone_500ms.mid");
+    const std::pair<std::string, const std::string*> files[] = {
+        { "TONE.WAV", &wav },
+        { "Tone.Wav", &wav },
+        { "tone.MID", &midi },
+        { "tone.midi", &midi },
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        device.Open(scratch.Write(name, *bytes));
+        EXPECT_TRUE(device.IsOpen());
+        device.Play();
+        EXPECT_TRUE(device.Sounding());
+    }
+}
+
+TEST_F(SdlMusicDeviceTest, RiffMidiIsUnwrapped)
+{
+    const std::string smf = ReadFile(kSounds / "tone_500ms.mid");
+    const std::pair<std::string, std::string> files[] = {
+        { "plain.rmi", WrapInRmid(smf) },
+        // An odd-sized chunk before the data is padded to an even size.
+        { "with_info.rmi", WrapInRmid(smf, "INFO"s + LittleEndian32(3) + "abc\0"s) },
+        { "riff_midi.mid", WrapInRmid(smf) },
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        device.Open(scratch.Write(name, bytes));
+        EXPECT_EQ(device.Length(), kOutputRate / 2);
+        device.Play();
+        EXPECT_TRUE(device.Sounding());
+    }
+}
+
+// A sound of length 0 is over as soon as it starts: the loop timer finds its
+// position equal to its length and rewinds it at every tick, and the audio
+// callback is never kept busy with it.
+TEST_F(SdlMusicDeviceTest, SoundsWithoutSamplesOpenAndStaySilent)
+{
+    const fs::path files[] = {
+        kSounds / "no_samples.wav",
+        kSounds / "no_samples.ogg",
+        kSounds / "no_samples.flac",
+        scratch.Write("notes_at_tick_0.mid", Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x00\x80\x3C\x40"s)),
+        scratch.Write("no_tracks.mid", Header(0, 0, 96)),
+    };
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        ASSERT_TRUE(fs::is_regular_file(file));
+        device.Open(file);
+        EXPECT_TRUE(device.IsOpen());
+        EXPECT_FALSE(device.Repeat(true)) << "the loop timer rewinds it";
+        EXPECT_EQ(device.Length(), 0);
+        for (int tick = 0; tick < 3; ++tick) {
+            device.Play();
+            EXPECT_FALSE(device.Sounding());
+            EXPECT_EQ(device.Position(), device.Length());
+            device.Rewind();
+        }
+        device.Stop();
+        EXPECT_EQ(device.Position(), 0);
+    }
+}
+
+TEST_F(SdlMusicDeviceTest, ShortSoundRepeatsWhileTheLoopTimerPolls)
+{
+    device.Open(kSounds / "short_50ms.wav");
+    device.Play();
+    EXPECT_TRUE(device.Repeat(true));
+    EXPECT_TRUE(Repeats(device, 3));
+}
+
+TEST_F(SdlMusicDeviceTest, MidiRepeatsWithoutReachingItsLength)
+{
+    device.Open(kSounds / "tone_500ms.mid");
+    device.Play();
+    EXPECT_TRUE(Repeats(device, 2));
+}
+
+// A song of one short note repeats as the loop timer would restart it: a
+// pass of at least 10 ms.
+TEST_F(SdlMusicDeviceTest, ASongOfOneShortNoteRepeats)
+{
+    device.Open(scratch.Write(
+        "short.mid", Header(0, 1, 96) + Track("\x00\x90\x3C\x64\x01\x80\x3C\x40\x00\xFF\x2F\x00"s)));
+    EXPECT_TRUE(device.Repeat(true));
+    device.Play();
+    EXPECT_TRUE(Repeats(device, 3));
+}
+
+TEST_F(SdlMusicDeviceTest, StopHaltsAndKeepsThePosition)
+{
+    device.Open(kSounds / "tone_200ms.wav");
+    device.Play();
+    ASSERT_TRUE(Eventually([&] { return device.Position() > 0; }));
+    device.Stop();
+    EXPECT_TRUE(device.IsOpen());
+    EXPECT_FALSE(device.Sounding());
+    const std::int64_t stopped_at = device.Position();
+    EXPECT_GT(stopped_at, 0);
+    EXPECT_NE(stopped_at, device.Length());
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(device.Position(), stopped_at);
+
+    device.Play(); // resumes where it stopped
+    EXPECT_TRUE(device.Sounding());
+    EXPECT_GE(device.Position(), stopped_at);
+}
+
+TEST_F(SdlMusicDeviceTest, RewindGoesBackToTheStart)
+{
+    device.Open(kSounds / "tone_500ms.mid");
+    device.Play();
+    ASSERT_TRUE(Eventually([&] { return device.Position() > kOutputRate / 10; }));
+    device.Rewind(); // while playing: starts over and keeps playing
+    EXPECT_TRUE(device.Sounding());
+    EXPECT_LT(device.Position(), kOutputRate / 10);
+
+    device.Stop();
+    device.Rewind();
+    EXPECT_EQ(device.Position(), 0);
+    EXPECT_FALSE(device.Sounding());
+}
+
+TEST_F(SdlMusicDeviceTest, ReopeningTheSameFileStartsItOver)
+{
+    const fs::path file = kSounds / "tone_500ms.mid";
+    device.Open(file);
+    device.Play();
+    ASSERT_TRUE(Eventually([&] { return device.Position() > kOutputRate / 10; }));
+    device.Open(file);
+    EXPECT_FALSE(device.Sounding());
+    EXPECT_EQ(device.Position(), 0);
+    device.Play();
+    EXPECT_TRUE(device.Sounding());
+    EXPECT_LT(device.Position(), kOutputRate / 10);
+}
+
+// Each cue reads and checks the file as it is then: a MIDI file broken since
+// it was last opened is refused with the reason its content gives.
+TEST_F(SdlMusicDeviceTest, AMidiFileIsCheckedAsItIsAtEachOpen)
+{
+    const std::string smf = ReadFile(kSounds / "tone_500ms.mid");
+    const fs::path file = scratch.Write("song.mid", smf);
+    device.Open(file);
+    EXPECT_EQ(device.Length(), kOutputRate / 2);
+    device.Play();
+    EXPECT_TRUE(device.Sounding());
+
+    std::string broken = smf;
+    broken[smf.find("MTrk") - 1] = 0; // the header says 0 ticks a quarter note
+    WriteFile(file, broken);
+    try {
+        device.Open(file);
+        ADD_FAILURE() << "opened";
+    } catch (const SoundRefused& refused) {
+        EXPECT_EQ(refused.refusal(),
+            (SoundRefusal { SoundRefusal::Kind::Content, "MIDI header says 0 ticks per quarter note" }));
+    }
+    EXPECT_FALSE(device.IsOpen());
+    EXPECT_FALSE(device.Sounding());
+}
+
+// Waits until the device no longer sounds; the position must not go back
+// meanwhile: no second pass starts.
+::testing::AssertionResult FallsSilentWithinThePass(SdlMusicDevice& device)
+{
+    std::int64_t last = device.Position();
+    std::optional<std::string> failure;
+    const bool silent = Eventually([&] {
+        const std::int64_t position = device.Position();
+        if (position < last)
+            failure = "a new pass started: " + std::to_string(last) + " then " + std::to_string(position);
+        last = position;
+        return failure || !device.Sounding();
+    });
+    if (failure)
+        return ::testing::AssertionFailure() << *failure;
+    if (!silent)
+        return ::testing::AssertionFailure() << "still sounding";
+    return ::testing::AssertionSuccess();
+}
+
+// With the loop timer switched off, the sound plays to the end of its pass
+// and does not start again; it then waits to be rewound.
+TEST_F(SdlMusicDeviceTest, RepeatOffStopsTheSoundAtTheEndOfItsPass)
+{
+    for (const char* file : { "tone_200ms.wav", "tone_200ms.ogg", "tone_500ms.mid" }) {
+        SCOPED_TRACE(file);
+        device.Open(kSounds / file);
+        device.Play();
+        EXPECT_TRUE(device.Repeat(false));
+        EXPECT_TRUE(device.Sounding()) << "the pass goes on";
+        EXPECT_LT(device.Position(), device.Length());
+        ASSERT_TRUE(FallsSilentWithinThePass(device));
+        EXPECT_EQ(device.Position(), device.Length());
+        std::this_thread::sleep_for(100ms);
+        EXPECT_FALSE(device.Sounding()) << "started again";
+        EXPECT_EQ(device.Position(), device.Length());
+
+        // The loop timer's answer, once it runs again: the sound repeats.
+        EXPECT_TRUE(device.Repeat(true));
+        device.Rewind();
+        device.Play();
+        EXPECT_TRUE(Repeats(device, 1)) << "repeats after the rewind";
+    }
+}
+
+// The switch holds for what plays later: while it is off every start plays
+// one pass (a stopped sound played again, a rewind, another sound); on
+// again, the sound that plays goes on past the end of its pass.
+TEST_F(SdlMusicDeviceTest, TheRepeatSwitchHoldsForWhatPlaysLater)
+{
+    const std::pair<const char*, std::function<void()>> starts[] = {
+        { "stop and play",
+            [&] {
+                device.Stop();
+                device.Play();
+            } },
+        { "rewind while playing", [&] { device.Rewind(); } },
+        { "another sound",
+            [&] {
+                device.Open(kSounds / "tone_200ms.ogg");
+                device.Play();
+            } },
+    };
+    for (const auto& [name, start] : starts) {
+        SCOPED_TRACE(name);
+        device.Open(kSounds / "tone_200ms.wav");
+        device.Play();
+        ASSERT_TRUE(Eventually([&] { return device.Position() > 0; }));
+        device.Repeat(false);
+        start();
+        EXPECT_TRUE(device.Sounding());
+        ASSERT_TRUE(FallsSilentWithinThePass(device));
+        EXPECT_EQ(device.Position(), device.Length());
+
+        device.Rewind();
+        device.Play();
+        device.Repeat(true);
+        EXPECT_TRUE(Repeats(device, 1)) << "past the end of the pass";
+        EXPECT_TRUE(device.Sounding());
+    }
+    device.Open(kSounds / "tone_500ms.mid");
+    device.Play();
+    device.Repeat(false);
+    device.Repeat(true);
+    EXPECT_TRUE(Repeats(device, 1)) << "MIDI on again";
+}
+
+TEST_F(SdlMusicDeviceTest, RepeatOffKeepsAStoppedOrSilentSoundAsItIs)
+{
+    device.Open(kSounds / "tone_200ms.wav");
+    device.Play();
+    ASSERT_TRUE(Eventually([&] { return device.Position() > 0; }));
+    device.Stop();
+    const std::int64_t stopped_at = device.Position();
+    device.Repeat(false);
+    EXPECT_EQ(device.Position(), stopped_at);
+    EXPECT_FALSE(device.Sounding());
+
+    device.Open(kSounds / "no_samples.wav");
+    device.Play();
+    EXPECT_FALSE(device.Repeat(false));
+    EXPECT_EQ(device.Position(), device.Length());
+}
+
+TEST_F(SdlMusicDeviceTest, RequestsWithoutAFileAreRefused)
+{
+    const std::string no_device = MediaDeviceError::NoDevice().what();
+    const auto expect_no_device = [&](auto request) {
+        try {
+            request();
+            ADD_FAILURE() << "no error";
+        } catch (const MediaDeviceError& error) {
+            EXPECT_EQ(error.what(), no_device);
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "never opened" : "after a refused open");
+        EXPECT_FALSE(device.IsOpen());
+        expect_no_device([&] { device.Play(); });
+        expect_no_device([&] { device.Stop(); });
+        expect_no_device([&] { device.Rewind(); });
+        expect_no_device([&] { device.Length(); });
+        EXPECT_EQ(device.Position(), 0);
+        EXPECT_TRUE(device.Repeat(true)) << "nothing open to restart";
+        device.Open(kSounds / "tone_200ms.wav");
+        device.Play();
+        EXPECT_THROW(device.Open(scratch.Path("gone.wav")), MediaDeviceError);
+        EXPECT_FALSE(device.Sounding());
+    }
+}
+
+TEST(SdlMusicDeviceLifetime, CanBeMadeAgainAndAgain)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        SdlMusicDevice device;
+        device.Open(kSounds / (round % 2 ? "tone_500ms.mid" : "tone_200ms.ogg"));
+        device.Play();
+        EXPECT_TRUE(device.Sounding());
+    }
+    // Closed with the device: nothing of SDL's audio is left.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 // The synthesizer may report the same trouble thousands of times a second
@@ -536,15 +617,12 @@ TEST(SdlMusicDeviceLifetime, SynthesizerChatterIsDropped)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
-// SDL_SOUNDFONTS first, then where the distributions put their General MIDI
-// soundfonts, under each folder of $XDG_DATA_DIRS in turn.
-TEST(SoundFonts, TheEnvironmentsFirstThenTheDistributionsPlaces)
+// SDL_SOUNDFONTS first, then FluidSynth's own default, then the soundfonts
+// under each data folder, fuller sets before TimGM6mb.
+TEST(SoundFonts, TheEnvironmentsFirstThenFluidSynthsThenTheDataFolders)
 {
-    // The mixer's list: SDL_SOUNDFONTS, unless the program set one (as an
-    // earlier device may have). An empty XDG_DATA_DIRS means the default.
     EnvironmentOverride environment("SDL_SOUNDFONTS", "/my/own.sf2:/my/other.sf2");
-    EnvironmentOverride data_dirs("XDG_DATA_DIRS", "");
-    Mix_SetSoundFonts(nullptr);
+    EnvironmentOverride data("XDG_DATA_DIRS", "/opt/share:/usr/share");
     const std::vector<std::string> files = SoundFontCandidates();
     ASSERT_GE(files.size(), 4u);
     EXPECT_EQ(files[0], "/my/own.sf2");
@@ -552,29 +630,19 @@ TEST(SoundFonts, TheEnvironmentsFirstThenTheDistributionsPlaces)
     const auto place = [&files](const std::string& file) {
         return std::find(files.begin(), files.end(), file) - files.begin();
     };
-    EXPECT_LT(place("/usr/local/share/soundfonts/default.sf2"), place("/usr/share/soundfonts/default.sf2"));
-    EXPECT_LT(place("/usr/share/soundfonts/default.sf2"), place("/usr/share/sounds/sf2/FluidR3_GM.sf2"));
-    EXPECT_LT(place("/usr/share/sounds/sf2/FluidR3_GM.sf2"), place("/usr/share/sounds/sf2/default-GM.sf2"));
-    EXPECT_LT(place("/usr/share/sounds/sf2/default-GM.sf2"), static_cast<std::ptrdiff_t>(files.size()));
-}
+    const auto end = static_cast<std::ptrdiff_t>(files.size());
+    EXPECT_LT(place("/opt/share/sounds/sf2/FluidR3_GM.sf2"), place("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+    EXPECT_LT(
+        place("/usr/share/sounds/sf3/MuseScore_General.sf3"), place("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+    EXPECT_LT(place("/opt/share/soundfonts/FluidR3_GM.sf2"), end);
+    EXPECT_LT(place("/usr/share/sounds/sf2/TimGM6mb.sf2"), end);
+    EXPECT_EQ(place("/usr/local/share/sounds/sf2/TimGM6mb.sf2"), end)
+        << "XDG_DATA_DIRS stands for the default";
 
-TEST(SoundFonts, FollowTheDataFolders)
-{
-    EnvironmentOverride environment("SDL_SOUNDFONTS", "/my/own.sf2");
-    EnvironmentOverride data_dirs("XDG_DATA_DIRS", "/first:/second/");
-    Mix_SetSoundFonts(nullptr);
-    const std::vector<std::string> files = SoundFontCandidates();
-    const auto place = [&files](const std::string& file) {
-        return std::find(files.begin(), files.end(), file) - files.begin();
-    };
-    const auto size = static_cast<std::ptrdiff_t>(files.size());
-    EXPECT_EQ(place("/my/own.sf2"), 0);
-    EXPECT_EQ(place("/first/soundfonts/default.sf2"), 1);
-    EXPECT_LT(place("/first/sounds/sf2/TimGM6mb.sf2"), place("/second/soundfonts/default.sf2"));
-    EXPECT_LT(place("/second/sounds/sf2/TimGM6mb.sf2"), size);
-    EXPECT_EQ(place("/usr/local/share/soundfonts/default.sf2"), size);
-    // At most FluidSynth's own default comes after the folders' files.
-    EXPECT_GE(place("/second/sounds/sf2/TimGM6mb.sf2"), size - 2);
+    EnvironmentOverride no_data("XDG_DATA_DIRS", "");
+    const std::vector<std::string> defaults = SoundFontCandidates();
+    EXPECT_NE(std::find(defaults.begin(), defaults.end(), "/usr/local/share/sounds/sf2/TimGM6mb.sf2"),
+        defaults.end());
 }
 
 TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)
@@ -601,7 +669,7 @@ TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)
 
         device->Open(kSounds / "tone_200ms.wav");
         device->Play();
-        EXPECT_TRUE(MixerPlaying(*device));
+        EXPECT_TRUE(device->Sounding());
         std::this_thread::sleep_for(30ms);
         EXPECT_LT(device->Position(), device->Length());
     }
@@ -614,101 +682,8 @@ TEST(SdlMusicDeviceLifetime, FallsBackToSilentOutputWhenTheDriverCannotOpen)
     EXPECT_EQ(std::string(SDL_GetCurrentAudioDriver()), "disk");
 }
 
-// Where ALSA cannot open an output, its own lines stay off standard error:
-// the one line there is the program's, saying that the music is silent.
-TEST(SdlMusicDeviceLifetime, AlsaTroubleIsOneLineOfTheProgramsOwn)
-{
-    ScratchDir scratch;
-    // A default output of a type no library provides: alsa-lib reports it on
-    // any machine, with a sound card or without.
-    const fs::path config = scratch.Write("asound.conf", "pcm.!default { type no_such_type }\n");
-    EnvironmentOverride alsa_config("ALSA_CONFIG_PATH", config.c_str());
-    EnvironmentOverride driver("SDL_AUDIODRIVER", "alsa");
-    ::testing::internal::CaptureStderr();
-    const std::unique_ptr<MediaDevice> device = MakeMusicDevice();
-    const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(LinesContaining(errors, "ALSA lib"), 0) << errors;
-    EXPECT_EQ(LinesContaining(errors, ""), 1) << errors;
-    EXPECT_EQ(LinesContaining(errors, "pavolinde: no audio output (ALSA: "), 1) << errors;
-}
-
-// The samples (-1..1) of 16-bit output.
-std::vector<double> Samples(const std::string& raw)
-{
-    std::vector<double> samples;
-    for (std::size_t at = 0; at + 2 <= raw.size(); at += 2) {
-        Sint16 value;
-        std::memcpy(&value, raw.data() + at, sizeof value);
-        samples.push_back(value / 32768.0);
-    }
-    return samples;
-}
-
-bool Loud(double sample)
-{
-    return std::abs(sample) >= 0.001;
-}
-
-// RMS level (0..1) of 16-bit output, from the first sound to the last.
-double SoundingLevel(const std::string& raw)
-{
-    const std::vector<double> samples = Samples(raw);
-    const auto first = std::find_if(samples.begin(), samples.end(), Loud);
-    const auto last = std::find_if(samples.rbegin(), samples.rend(), Loud).base();
-    if (first >= last)
-        return 0;
-    double sum = 0;
-    for (auto sample = first; sample < last; ++sample)
-        sum += *sample * *sample;
-    return std::sqrt(sum / static_cast<double>(last - first));
-}
-
-// What SDL's disk output wrote while `play` ran on a fresh device.
-template <typename Play> std::string CaptureOnDisk(const ScratchDir& scratch, const char* name, Play play)
-{
-    EnvironmentOverride driver("SDL_AUDIODRIVER", "disk");
-    EnvironmentOverride file("SDL_DISKAUDIOFILE", scratch.Path(name).c_str());
-    {
-        SdlMusicDevice device;
-        int frequency = 0;
-        int channels = 0;
-        Uint16 format = 0;
-        Mix_QuerySpec(&frequency, &format, &channels);
-        EXPECT_EQ(format, AUDIO_S16SYS);
-        play(device);
-        std::this_thread::sleep_for(1200ms);
-    }
-    return ReadFile(scratch.Path(name)); // written whole once the device is closed
-}
-
-// The device plays MIDI on its own synthesizer; it sounds as loud as the
-// mixer played the same file (within 1 dB).
-TEST(SdlMusicDeviceLevel, MidiIsAsLoudAsTheMixerPlayedIt)
-{
-    ScratchDir scratch;
-    const std::string song = ReadFile(kSounds / "tone_500ms.mid");
-    Mix_Music* by_mixer = nullptr;
-    const std::string mixer_output = CaptureOnDisk(scratch, "mixer.raw", [&](SdlMusicDevice&) {
-        by_mixer = Mix_LoadMUSType_RW(
-            SDL_RWFromConstMem(song.data(), static_cast<int>(song.size())), MUS_MID, SDL_TRUE);
-        ASSERT_NE(by_mixer, nullptr) << Mix_GetError();
-        Mix_PlayMusic(by_mixer, -1);
-    });
-    const std::string device_output = CaptureOnDisk(scratch, "device.raw", [&](SdlMusicDevice& device) {
-        device.Open(kSounds / "tone_500ms.mid");
-        device.Play();
-    });
-    Mix_FreeMusic(by_mixer);
-    const double mixer_level = SoundingLevel(mixer_output);
-    const double device_level = SoundingLevel(device_output);
-    ASSERT_GT(mixer_level, 0.001);
-    ASSERT_GT(device_level, 0.001);
-    EXPECT_LE(std::abs(20 * std::log10(device_level / mixer_level)), 1.0)
-        << "mixer " << mixer_level << ", device " << device_level;
-}
-
-// The reader's volume scales what every format sounds like, MIDI (the
-// device's own synthesizer) as well as the mixer's own music; 0 is silence.
+// The reader's volume scales what every format sounds like, MIDI as well as
+// sampled sound; 0 is silence.
 TEST(SdlMusicDeviceLevel, TheVolumeScalesWavAndMidiAlike)
 {
     ScratchDir scratch;
@@ -767,10 +742,7 @@ TEST(SdlMusicDeviceLevel, ASongCuedWhileAnotherPlaysSoundsFromItsStart)
     ScratchDir scratch;
     int frequency = 0;
     const std::string output = CaptureOnDisk(scratch, "two_songs.raw", [&](SdlMusicDevice& device) {
-        Uint16 format = 0;
-        int channels = 0;
-        Mix_QuerySpec(&frequency, &format, &channels);
-        ASSERT_EQ(channels, 2);
+        frequency = 44100;
         device.Open(kSounds / "tone_500ms.mid");
         device.Play();
         std::this_thread::sleep_for(300ms);
@@ -781,6 +753,24 @@ TEST(SdlMusicDeviceLevel, ASongCuedWhileAnotherPlaysSoundsFromItsStart)
     const Sounding sounding = SoundingOf(output, frequency);
     EXPECT_GT(sounding.span_ms, 1200.0);
     EXPECT_LT(sounding.longest_silence_ms, 100.0);
+}
+
+// Where ALSA cannot open an output, its own lines stay off standard error:
+// the one line there is the program's, saying that the music is silent.
+TEST(SdlMusicDeviceLifetime, AlsaTroubleIsOneLineOfTheProgramsOwn)
+{
+    ScratchDir scratch;
+    // A default output of a type no library provides: alsa-lib reports it on
+    // any machine, with a sound card or without.
+    const fs::path config = scratch.Write("asound.conf", "pcm.!default { type no_such_type }\n");
+    EnvironmentOverride alsa_config("ALSA_CONFIG_PATH", config.c_str());
+    EnvironmentOverride driver("SDL_AUDIODRIVER", "alsa");
+    ::testing::internal::CaptureStderr();
+    const std::unique_ptr<MediaDevice> device = MakeMusicDevice();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LinesContaining(errors, "ALSA lib"), 0) << errors;
+    EXPECT_EQ(LinesContaining(errors, ""), 1) << errors;
+    EXPECT_EQ(LinesContaining(errors, "pavolinde: no audio output (ALSA: "), 1) << errors;
 }
 
 } // namespace

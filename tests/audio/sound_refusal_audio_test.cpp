@@ -1,12 +1,12 @@
 // What every music device refuses at Open, and how: the silent device (the
-// program's when no audio output opens) and the mixer's device make the same
-// checks before a decoder sees the file, with the same refusal; only the
-// mixer's decoders refuse more.
+// program's when no audio output opens) and SDL's device open the sound the
+// same way (OpenSound), with the same refusal.
 
 #include "audio/sdl_music_device.h"
 #include "music/silent_media_device.h"
 #include "music/sound_refusal.h"
 #include "support/sound_bytes.h"
+#include "support/sound_table.h"
 #include "support/story_folder.h"
 
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace pavo {
@@ -51,7 +52,6 @@ struct RefusalCase {
     std::function<std::optional<std::string>()> bytes; // none: no file; "folder": a folder
     Kind kind;
     std::string reason; // empty: any (a decoder's words)
-    bool silent_refuses = true; // false: only the mixer's decoder sees the fault
 };
 
 const RefusalCase kCases[] = {
@@ -62,59 +62,49 @@ const RefusalCase kCases[] = {
     { "no_extension", "tone", [] { return Fixture("tone_200ms.wav"); }, Kind::Unsupported, kExtensions },
     { "wav_backup", "tone.wav.bak", [] { return Fixture("tone_200ms.wav"); }, Kind::Unsupported,
         kExtensions },
+    // Kinds no decoder the player trusts reads: named, with a way to convert them.
+    { "wma", "bgm.wma", [] { return kGarbage; }, Kind::Unsupported,
+        "Windows Media Audio is not played: no decoder the player trusts reads it; convert it, e.g. ffmpeg "
+        "-i "
+        "\"bgm.wma\" \"bgm.ogg\" (or sox for WAV and FLAC), and name the new file in the cue" },
+    { "real_audio", "bgm.ra", [] { return kGarbage; }, Kind::Unsupported, "" },
+    { "video", "movie.avi", [] { return kGarbage; }, Kind::Unsupported, "" },
+    { "asf_named_mp3", "bgm.mp3", [] { return "\x30\x26\xB2\x75\x8E\x66\xCF\x11"s + kGarbage; },
+        Kind::Content,
+        "Windows Media Audio (ASF) is not played: no decoder the player trusts reads it; convert it, e.g. "
+        "ffmpeg -i \"bgm.mp3\" \"bgm.ogg\" (or sox for WAV and FLAC), and name the new file in the cue" },
+    { "wma_in_wav", "wma.wav",
+        [] {
+            using namespace testing::sound_table;
+            return Riff(RiffChunk("fmt ",
+                            Le16(0x161) + Le16(2) + Le32(44100) + Le32(16000) + Le16(2) + Le16(16) + Le16(0))
+                + RiffChunk("data", kGarbage));
+        },
+        Kind::Content, "" },
     { "empty", "empty.ogg", [] { return ""s; }, Kind::Content, "the file is empty" },
-    { "garbage_wav", "garbage.wav", [] { return kGarbage; }, Kind::Content, "the content is not WAV" },
+    { "garbage_wav", "garbage.wav", [] { return kGarbage; }, Kind::Content,
+        "the content is not WAV (RIFF WAVE)" },
     { "garbage_mid", "garbage.mid", [] { return kGarbage; }, Kind::Content, "" },
     { "garbage_rmi", "garbage.rmi", [] { return kGarbage; }, Kind::Content, "" },
     { "garbage_mp3", "garbage.mp3", [] { return kGarbage; }, Kind::Content, "the content is not MP3" },
     { "garbage_ogg", "garbage.ogg", [] { return kGarbage; }, Kind::Content, "the content is not Ogg" },
     { "garbage_flac", "garbage.flac", [] { return kGarbage; }, Kind::Content, "the content is not FLAC" },
+    { "wav_named_ogg", "tone.ogg", [] { return Fixture("tone_200ms.wav"); }, Kind::Content,
+        "the content is not Ogg" },
     { "midi_without_tracks", "none.mid", [] { return testing::Header(0, 1, 96); }, Kind::Content,
         "MIDI file has fewer tracks than its header says" },
     { "empty_rmid", "empty.rmi", [] { return testing::WrapInRmid(""); }, Kind::Content, "" },
     { "zero_channel_wav", "zero.wav", [] { return Fixture("zero_channels.wav"); }, Kind::Content, "" },
     { "dense_midi", "dense.mid", [] { return DenseMidi(); }, Kind::Content, "" },
-    // Its frames are mono where its header says stereo: the mixer's FLAC
-    // decoder would write past its buffer.
+    // Its frames are mono where its header says stereo: no frame is sound.
     { "flac_frames_disagree", "mono.flac", [] { return Fixture("stereo_header_mono_frames.flac"); },
-        Kind::Content, "FLAC frame holds 1 channels where its STREAMINFO says 2" },
-    // The mixer would copy the comment the FLAC library gives as no string.
-    { "flac_empty_comment", "comment.flac",
-        [] {
-            std::string flac = Fixture("tone_200ms.flac");
-            flac[86] = 0; // the one comment's length, after the vendor string
-            return flac;
-        },
-        Kind::Content, "FLAC VORBIS_COMMENT block holds an empty comment" },
-    // The decoder would read the headers of every link, for seconds.
-    { "ogg_of_101_links", "chain.ogg",
-        [] {
-            std::string chain;
-            for (int link = 0; link < 101; ++link)
-                chain += Fixture("tone_200ms.ogg");
-            return chain;
-        },
-        Kind::Content, "Ogg file chains more than 100 streams, which take too long to open" },
-    // The decoder would find no second frame, and say so on standard error.
-    { "frame_then_garbage_mp3", "frame.mp3", [] { return "\xFF\xFB\x90\x00"s + kGarbage; }, Kind::Content,
-        "MP3 file has no MPEG audio frame followed by another where it ends, within 65536 bytes after its "
-        "tags" },
-    // The mixer's tag reader would copy the title by its declared size out
-    // of a 1024-byte buffer on the stack (the tag is the 34 bytes it says).
-    { "mp3_title_past_the_tag_buffer", "title.mp3",
-        [] {
-            const std::string title = "TIT2"s + "\x00\x4D\x49\x44"s + "\0\0\0"s + std::string(23, 't');
-            return "ID3\x03\x00\x00\x00\x00\x00\x22"s + title + Fixture("tone_200ms.mp3");
-        },
-        Kind::Content,
-        "ID3 tag's TIT2 frame is 5065028 bytes; the mixer reads text frames of less than 1024" },
-    // The content check reads an Ogg stream's first page only; the decoder
-    // refuses the rest.
-    { "ogg_of_one_page", "page.ogg", [] { return Fixture("first_page_only.ogg"); }, Kind::Decoder, "",
-        false },
+        Kind::Content, "the decoder finds no sound in it: Error : flac channel changed mid stream." },
+    { "mp3_of_a_tag_only", "tag.mp3", [] { return Fixture("id3_only.mp3"); }, Kind::Content,
+        "the content is not MP3" },
+    { "ogg_of_one_page", "page.ogg", [] { return Fixture("first_page_only.ogg"); }, Kind::Content, "" },
 };
 
-enum class Device { Silent, Mixer };
+enum class Device { Silent, Sdl };
 
 class SoundRefusalContract : public ::testing::TestWithParam<std::tuple<Device, RefusalCase>> {
 protected:
@@ -130,7 +120,7 @@ protected:
 
 TEST_P(SoundRefusalContract, OpenRefusesTheFileAndClosesTheOneThatWasOpen)
 {
-    const auto& [kind_of_device, c] = GetParam();
+    const RefusalCase& c = std::get<1>(GetParam());
     const fs::path file = folder.path / "data" / c.file_name;
     if (const std::optional<std::string> bytes = c.bytes(); bytes && *bytes == "folder") {
         fs::create_directory(file);
@@ -140,11 +130,6 @@ TEST_P(SoundRefusalContract, OpenRefusesTheFileAndClosesTheOneThatWasOpen)
     const std::unique_ptr<MediaDevice> device = Make();
     device->Open(kSounds / "tone_200ms.wav");
     device->Play();
-    if (kind_of_device == Device::Silent && !c.silent_refuses) {
-        device->Open(file);
-        EXPECT_TRUE(device->IsOpen());
-        return;
-    }
     try {
         device->Open(file);
         FAIL() << "opened";
@@ -163,21 +148,25 @@ TEST_P(SoundRefusalContract, OpenRefusesTheFileAndClosesTheOneThatWasOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SoundRefusalContract,
-    ::testing::Combine(::testing::Values(Device::Silent, Device::Mixer), ::testing::ValuesIn(kCases)),
+    ::testing::Combine(::testing::Values(Device::Silent, Device::Sdl), ::testing::ValuesIn(kCases)),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param) == Device::Silent ? "silent_" : "mixer_")
+        return std::string(std::get<0>(info.param) == Device::Silent ? "silent_" : "sdl_")
             + std::get<1>(info.param).name;
     });
 
-// The checks alone, as the story check asks for them: the silent device's refusal.
-TEST(SoundFileRefusal, IsTheRefusalOfTheChecksOrNone)
+// A FIFO in a sound's place is refused at once, never waited on.
+TEST(SoundRefusal, AFifoIsNotWaitedOn)
 {
     testing::StoryFolder folder;
-    EXPECT_EQ(SoundFileRefusal(kSounds / "tone_200ms.flac"), std::nullopt);
-    EXPECT_EQ(
-        SoundFileRefusal(folder.path / "gone.mid"), (SoundRefusal { Kind::Missing, "the file is missing" }));
-    EXPECT_EQ(SoundFileRefusal(kSounds / "stereo_header_mono_frames.flac"),
-        (SoundRefusal { Kind::Content, "FLAC frame holds 1 channels where its STREAMINFO says 2" }));
+    const fs::path fifo = folder.path / "data" / "bgm.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    SilentMediaDevice device;
+    try {
+        device.Open(fifo);
+        FAIL() << "opened";
+    } catch (const SoundRefused& refused) {
+        EXPECT_EQ(refused.refusal(), (SoundRefusal { Kind::NotAFile, "the name is not a file" }));
+    }
 }
 
 } // namespace

@@ -145,7 +145,7 @@ const std::vector<CodeCase>& CodeCases()
             } },
         { "lines-after-end", [](Story& s) { Scenario(s, ScenarioText(s.pages) + "more.jpg\r\n"); } },
         { "last-cue-unused", [](Story& s) { s.pages[2].cue = "off"; } },
-        { "sounds-not-decoded", [](Story& s) { s.sounds.why_no_device = "no audio output"; } },
+        { "sound-silent", [](Story& s) { s.Sound("music.wav", "no_samples.wav"); } },
     };
     return cases;
 }
@@ -316,16 +316,16 @@ TEST(FormatFindings, OneLinePerFindingThenTheSummary)
     report.scenario = "/stories/mike/data/data.txt";
     report.encoding = TextEncoding::Utf8;
     report.findings = {
-        { 0, 0, W, "sounds-not-decoded", "no device", "", {}, "" },
+        { 0, 0, W, "one-page", "one page", "", {}, "" },
         { 7, 2, E, "picture-missing", "picture data\\b.jpg is missing", "data\\b.jpg", {}, "" },
     };
     EXPECT_EQ(FormatFindings(report),
-        "/stories/mike/data/data.txt: warning: no device [sounds-not-decoded]\n"
+        "/stories/mike/data/data.txt: warning: one page [one-page]\n"
         "/stories/mike/data/data.txt:7:1: error: picture data\\b.jpg is missing [picture-missing]\n"
         "1 error, 1 warning; the scenario is UTF-8\n");
     report.findings.resize(1);
     EXPECT_EQ(FormatFindings(report),
-        "/stories/mike/data/data.txt: warning: no device [sounds-not-decoded]\n"
+        "/stories/mike/data/data.txt: warning: one page [one-page]\n"
         "0 errors, 1 warning; the scenario is UTF-8\n");
 }
 

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Listens to what the program plays through SDL's disk audio driver, which
-# writes the mixer's output (44.1 kHz, 16 bit, stereo) to $capture: launch
+# writes the device's output (44.1 kHz, 16 bit, stereo) to $capture: launch
 # with SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture".
 
 e2e_need sox

@@ -43,11 +43,11 @@ while read -r package; do
     ! grep -qx "$package" "$work/installed" || fail "$package is on both lists"
 done < <(listed "$root/scripts/packages-test.txt")
 
-# Every pkg-config module that CMakeLists.txt asks for (its prefixes JPEG and
-# AUDIO) comes from a package of the build list, or from one that a package
-# of the list depends on.
-wanted=$(sed -nE 's/^(JPEG|AUDIO)(_[A-Za-z0-9_]*)?_MODULE_NAME:INTERNAL=(.+)$/\3/p' "$build/CMakeCache.txt" | sort -u)
-[[ $wanted == *SDL2_mixer* ]] || fail "no pkg-config modules in $build/CMakeCache.txt: $wanted"
+# Every pkg-config module that CMakeLists.txt asks for (its prefixes JPEG,
+# SNDFILE and AUDIO) comes from a package of the build list, or from one that
+# a package of the list depends on.
+wanted=$(sed -nE 's/^(JPEG|SNDFILE|AUDIO)(_[A-Za-z0-9_]*)?_MODULE_NAME:INTERNAL=(.+)$/\3/p' "$build/CMakeCache.txt" | sort -u)
+[[ $wanted == *sdl2* && $wanted == *sndfile* ]] || fail "no pkg-config modules in $build/CMakeCache.txt: $wanted"
 reachable=$(listed "$root/scripts/packages-build.txt" | xargs apt-cache depends --recurse --no-recommends --no-suggests \
     --no-conflicts --no-breaks --no-replaces --no-enhances 2>/dev/null | sed -n 's/^ *\(Pre\)\{0,1\}Depends: //p; /^[a-z]/p' | sed 's/[<>]//g; s/:.*//' | sort -u)
 for module in $wanted; do

@@ -46,8 +46,10 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
 diff -u "$work/expected" "$work/installed" >&2 || fail "the installed files differ from the list above (- expected, + installed)"
 
 [[ -x $prefix/bin/pavolinde ]] || fail "bin/pavolinde is not executable"
-readelf -d "$prefix/bin/pavolinde" | grep 'NEEDED.*libSDL2_mixer' >/dev/null ||
-    fail "bin/pavolinde does not link SDL2_mixer (the package's dependencies come from it)"
+for library in libSDL2 libsndfile libfluidsynth; do
+    readelf -d "$prefix/bin/pavolinde" | grep "NEEDED.*$library" >/dev/null ||
+        fail "bin/pavolinde does not link $library (the package's dependencies come from it)"
+done
 for file in $(git -C "$root" ls-files demo/data); do
     cmp -s "$root/$file" "$prefix/share/pavolinde/$file" || fail "the installed $file differs from the clone's"
 done

@@ -261,8 +261,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MusicChannelSetMusic, ::testing::ValuesIn(SetMus
 
 struct TickCase {
     const char* name;
-    std::int32_t position;
-    std::int32_t length;
+    std::int64_t position;
+    std::int64_t length;
     std::vector<std::string> log;
 };
 

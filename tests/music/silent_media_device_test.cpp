@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSounds = fs::path(PAVO_TESTS_DIR) / "fixtures" / "sounds";
 
-TEST(SilentMediaDevice, OpensEveryFormatTheMixersDevicePlays)
+TEST(SilentMediaDevice, OpensEveryFormatTheSdlDevicePlays)
 {
     SilentMediaDevice device;
     for (const char* fixture : { "tone_200ms.wav", "tone_500ms.mid", "tone_200ms.mp3", "tone_200ms.ogg",
@@ -37,12 +37,12 @@ TEST(SilentMediaDevice, NothingEnds)
         step();
         EXPECT_NE(device.Position(), device.Length());
     }
-    EXPECT_EQ(device.Length(), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(device.Length(), std::numeric_limits<std::int64_t>::max());
     EXPECT_TRUE(device.Repeat(true));
     EXPECT_TRUE(device.Repeat(false));
 }
 
-TEST(SilentMediaDevice, RequestsWithoutAFileAreRefusedAsByTheMixersDevice)
+TEST(SilentMediaDevice, RequestsWithoutAFileAreRefusedAsByTheSdlDevice)
 {
     SilentMediaDevice device;
     for (int round = 0; round < 2; ++round) {

@@ -73,7 +73,7 @@ struct Story {
         if (!scenario_written) {
             File("data.txt", ScenarioText(pages, end));
         }
-        return CheckStory(folder.path, width, sounds);
+        return CheckStory(folder.path, width);
     }
 
     StoryFolder folder;
@@ -85,7 +85,6 @@ struct Story {
     std::string end = "end";
     bool scenario_written = false; // File("data.txt", ...) was called instead
     TenPixelsPerCharacter width;
-    SoundOpening sounds;
 };
 
 // JPEG bytes whose header claims `width` x `height` (libjpeg writes the

@@ -35,8 +35,8 @@ public:
     // What a failing Open throws; MediaDeviceError when not set.
     std::function<void()> open_error;
     // What Position() and Length() report while a file is open.
-    std::int32_t position = 0;
-    std::int32_t length = 1000;
+    std::int64_t position = 0;
+    std::int64_t length = 1000;
     // What Repeat(true) answers: whether the device repeats the sound itself.
     bool repeats_itself = false;
     // The last Repeat() switch.
@@ -74,12 +74,12 @@ public:
         return repeats_itself;
     }
     void SetVolume(double gain) override { volume = gain; }
-    std::int32_t Position() override
+    std::int64_t Position() override
     {
         log_.push_back("position");
         return open_ ? position : 0;
     }
-    std::int32_t Length() override
+    std::int64_t Length() override
     {
         Request("length");
         return length;

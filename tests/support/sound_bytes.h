@@ -46,29 +46,4 @@ inline std::string WrapInRmid(const std::string& smf, const std::string& chunks_
     return "RIFF" + LittleEndian32(body.size()) + body;
 }
 
-// The test MP3 (tone_200ms.mp3) is MPEG-2 layer III, mono, 32 kbit/s at
-// 22.05 kHz: frames of 104 bytes, 105 when padded, the first unpadded.
-inline constexpr std::size_t kToneMp3FrameBytes = 104;
-
-// A LAME "Info" frame for the test MP3: a frame of its header and length
-// that holds no sound, only the tag (after 4 header and 9 side-info bytes).
-inline std::string ToneMp3InfoFrame(const std::string& tone_mp3)
-{
-    std::string frame = tone_mp3.substr(0, 4) + std::string(9, '\0') + "Info";
-    frame.resize(kToneMp3FrameBytes, '\0');
-    return frame;
-}
-
-// The test MP3 with each frame's bitrate index set to 0 ("free format"):
-// the decoder learns the frames' length from where the next one starts.
-inline std::string ToneMp3AsFreeFormat(std::string tone_mp3)
-{
-    for (std::size_t at = 0; at + 4 <= tone_mp3.size();) {
-        const bool padded = (tone_mp3[at + 2] & 0x02) != 0;
-        tone_mp3[at + 2] = static_cast<char>(tone_mp3[at + 2] & 0x0F);
-        at += kToneMp3FrameBytes + (padded ? 1 : 0);
-    }
-    return tone_mp3;
-}
-
 } // namespace pavo::testing
